@@ -1,0 +1,34 @@
+# Build helpers shared by every folder.
+#
+#   orvanex_library(<target> SOURCES <files...> [DEPS <targets...>])
+#     One static library per folder; the repository root is its include root, so
+#     headers are included as "kit/src/braxel/decode.hpp".
+#   orvanex_test(<target> SOURCES <files...> [DEPS <targets...>])
+#     One GoogleTest executable per library; every test is registered with CTest.
+
+set(ORVANEX_WARNINGS -Wall -Wextra -Werror)
+if(ORVANEX_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+function(orvanex_library target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${ORVANEX_WARNINGS})
+  if(ARG_DEPS)
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  endif()
+endfunction()
+
+function(orvanex_test target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${ORVANEX_WARNINGS})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE ORVANEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "ORVANEX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()

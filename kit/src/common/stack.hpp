@@ -1,0 +1,75 @@
+// Guarding recursion against stack exhaustion.
+//
+// Deep values from outside (a list nested a million levels, a cyclic pointer)
+// must end in a clean `Stack_overflow`, never a crash.  Every recursive reader,
+// converter and writer opens a `Depth_guard` per level: it checks the real stack
+// pointer against the current thread's stack bounds (so the check holds whatever
+// a frame costs, with or without sanitizers) and, optionally, a depth limit that
+// tests set small.  Heavy work runs on a thread with a large stack through
+// `run_with_large_stack`, so valid deep artifacts fit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+namespace orvanekit::common {
+
+struct Stack_options {
+  // Size reserved for the worker's stack; pages are committed as they are used.
+  std::size_t worker_stack_bytes = std::size_t{4} << 30;
+  // Room kept free below the deepest guarded frame.
+  std::size_t safety_margin_bytes = std::size_t{1} << 20;
+};
+
+namespace detail {
+struct Stack_state {
+  std::uintptr_t low = 0;  // lowest usable address (limit + margin); 0 until known
+  long depth = 0;
+  long max_depth = -1;  // -1: no count limit
+};
+extern thread_local Stack_state stack_state;
+void init_stack_state();
+[[noreturn]] void raise_stack_overflow();
+}  // namespace detail
+
+// Throws `Stack_overflow` when the stack or the depth limit is nearly exhausted.
+inline void check_stack() {
+  auto& st = detail::stack_state;
+  if (st.low == 0) detail::init_stack_state();
+  auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  if (here < st.low) detail::raise_stack_overflow();
+}
+
+// One level of recursion; balanced on unwinding.
+class Depth_guard {
+ public:
+  Depth_guard() {
+    auto& st = detail::stack_state;
+    check_stack();
+    if (st.max_depth >= 0 && st.depth >= st.max_depth) detail::raise_stack_overflow();
+    ++st.depth;
+  }
+  ~Depth_guard() { --detail::stack_state.depth; }
+  Depth_guard(const Depth_guard&) = delete;
+  Depth_guard& operator=(const Depth_guard&) = delete;
+};
+
+// Sets a depth limit for the current thread (negative: none) and restores the
+// previous one when it goes out of scope.  For tests.
+class Scoped_depth_limit {
+ public:
+  explicit Scoped_depth_limit(long max_depth);
+  ~Scoped_depth_limit();
+
+ private:
+  long saved_;
+};
+
+const Stack_options& stack_options();
+
+// Runs `fn` on a fresh thread whose stack is `stack_options().worker_stack_bytes`
+// large and waits for it; an exception thrown by `fn` is rethrown here.
+void run_with_large_stack(const std::function<void()>& fn);
+
+}  // namespace orvanekit::common
