@@ -32,3 +32,17 @@ function(orvanex_test target)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "ORVANEX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
+
+# The same, taking every .cpp file of the folder (tests: every *_test.cpp), so
+# that several people can add modules to one folder without editing its list.
+function(orvanex_glob_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  orvanex_library(${target} SOURCES ${srcs} DEPS ${ARG_DEPS})
+endfunction()
+
+function(orvanex_glob_test target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  orvanex_test(${target} SOURCES ${srcs} DEPS ${ARG_DEPS})
+endfunction()

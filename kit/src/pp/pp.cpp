@@ -1,0 +1,1 @@
+// placeholder: the pretty-printing engine lands here
