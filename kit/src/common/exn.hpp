@@ -66,14 +66,14 @@ class Sys_error : public Message_exn {
 class Json_syntax_error : public Message_exn {
  public:
   using Message_exn::Message_exn;
-  const char* name() const noexcept override { return "Json_error"; }
+  const char* name() const noexcept override { return "Json.Syntax_error"; }
 };
 
 // A JSON value of the wrong type where a reader expected another.
 class Json_type_error : public Message_exn {
  public:
   using Message_exn::Message_exn;
-  const char* name() const noexcept override { return "Yojson__Safe.Util.Type_error"; }
+  const char* name() const noexcept override { return "Json.Type_error"; }
 };
 
 // The braxel codec error: bad braxel data.
