@@ -28,9 +28,9 @@
 namespace orvanekit::json {
 
 class t;
-struct member;
+struct field;  // one member of an object: key and value
 using array = std::vector<t>;    // elements of a JSON array
-using object = std::vector<member>;  // members of a JSON object, in order
+using object = std::vector<field>;  // members of a JSON object, in order
 
 enum class Tag : std::uint8_t { Null, Bool, Int, Intlit, Float, String, List, Assoc };
 
@@ -97,7 +97,7 @@ class t {
   storage v_;
 };
 
-struct member {
+struct field {
   std::string key;
   t value;
 };
