@@ -1,0 +1,63 @@
+// The command-line driver of orvanex-codegen: arguments, input, format choice,
+// the guarded run, output and the one error handler.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "kit/src/json/json.hpp"
+
+namespace orvanex::cli::Parse {
+
+enum class mode { Model, Fun_decomp, Decl };
+const char* mode_name(mode m) noexcept;  // "model", "fun-decomp", "decl"
+
+struct input_source {
+  bool is_stdin = true;
+  std::string path;  // when not stdin
+};
+struct output_target {
+  bool is_stdout = true;
+  std::string path;  // when not stdout
+};
+enum class input_format { Yaml, Json };
+
+struct config {
+  input_source input;
+  output_target output;
+  input_format format = input_format::Json;
+  mode mode_ = mode::Model;
+  bool as_dict = false;
+};
+
+// Ends the process with the given status once the stack has unwound to main.
+struct Exit_request {
+  int status;
+};
+
+// Progress line on standard output, unless quiet.
+void log(bool quiet, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// The whole input text; raises Sys_error on an input/output error.
+std::string read_content(const input_source& src);
+// Raises the empty-input failure for text that is blank after trimming.
+void validate_content(const std::string& text);
+// Standard input is JSON; otherwise by the name's ending; raises a failure for others.
+input_format determine_format(const std::string& path, bool is_stdin);
+// Writes the statements' JSON array: compact with a newline to standard output,
+// or pretty to a file, replacing it only once the whole text is written.
+void write_output(const output_target& out, const orvanekit::json::t& statements);
+// Prints the handler's message for the current exception and requests exit 1.
+[[noreturn]] void handle_error(const input_source& src, const std::exception_ptr& e);
+[[noreturn]] void print_usage(const char* program);
+
+// What a run does between reading the arguments and writing the output:
+// parse the text, decode the payload for the mode and convert it, returning the
+// statements' JSON array.  Raises on failure.
+orvanekit::json::t parse_and_convert(const config& cfg, bool quiet);
+
+// The whole command; returns the exit status.
+int main(int argc, char** argv);
+
+}  // namespace orvanex::cli::Parse
