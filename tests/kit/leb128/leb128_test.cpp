@@ -1,0 +1,113 @@
+#include "kit/src/leb128/leb128.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+#include "kit/src/common/exn.hpp"
+
+namespace {
+
+using namespace orvanekit;
+using bytes::Byte_buf::t;
+using orvanekit::common::Invalid_argument;
+
+std::string hex(const std::string& s) {
+  static const char* d = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : s) {
+    if (!out.empty()) out += ' ';
+    out += d[c >> 4];
+    out += d[c & 15];
+  }
+  return out;
+}
+
+bytes::Byte_slice::t of_bytes(std::vector<int> v) {
+  std::string s;
+  for (int b : v) s += static_cast<char>(b);
+  return bytes::Byte_slice::of_string(s);
+}
+
+std::string invalid_text(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Invalid_argument& e) {
+    return e.message();
+  }
+  return "<no error>";
+}
+
+TEST(Leb128, VarintSize) {
+  struct Case {
+    std::uint64_t v;
+    int size;
+  } cases[] = {{0, 1}, {127, 1}, {128, 2}, {16383, 2}, {16384, 3}, {(1ull << 63) - 1, 9}, {~0ull, 10}};
+  for (auto c : cases) EXPECT_EQ(leb128::caml_ov_leb128_varint_size(c.v), c.size) << c.v;
+}
+
+TEST(Leb128, EncodeBytes) {
+  auto enc = [](auto f) {
+    t b = bytes::Byte_buf::create();
+    f(b);
+    return hex(bytes::Byte_buf::contents(b));
+  };
+  EXPECT_EQ(enc([](t& b) { leb128::Encode::u64(b, 300); }), "AC 02");
+  EXPECT_EQ(enc([](t& b) { leb128::Encode::u64(b, 0); }), "00");
+  EXPECT_EQ(enc([](t& b) { leb128::Encode::u64(b, ~0ull); }), "FF FF FF FF FF FF FF FF FF 01");
+  EXPECT_EQ(enc([](t& b) { leb128::Encode::i64(b, -1); }), "01");
+  EXPECT_EQ(enc([](t& b) { leb128::Encode::i64(b, 1); }), "02");
+  EXPECT_EQ(enc([](t& b) { leb128::Encode::i64(b, -64); }), "7F");
+  EXPECT_EQ(enc([](t& b) { leb128::Encode::i64(b, 64); }), "80 01");
+  EXPECT_EQ(enc([](t& b) { leb128::Encode::uint(b, -5); }).size(), 10u * 3 - 1);
+}
+
+TEST(Leb128, ZigzagRoundTrip) {
+  const auto lo = std::numeric_limits<std::int64_t>::min();
+  const auto hi = std::numeric_limits<std::int64_t>::max();
+  for (std::int64_t v : {lo, lo + 1, std::int64_t{-2}, std::int64_t{-1}, std::int64_t{0}, std::int64_t{1}, hi})
+    EXPECT_EQ(leb128::Decode::decode_zigzag(leb128::Encode::encode_zigzag(v)), v);
+  EXPECT_EQ(leb128::Encode::encode_zigzag(lo), ~0ull);
+}
+
+TEST(Leb128, DecodeValuesAndCounts) {
+  EXPECT_EQ(leb128::Decode::u64(of_bytes({0xAC, 0x02}), 0), (std::pair<std::uint64_t, int>{300, 2}));
+  EXPECT_EQ(leb128::Decode::u64(of_bytes({0x00, 0xAC, 0x02}), 1), (std::pair<std::uint64_t, int>{300, 2}));
+  EXPECT_EQ(leb128::Decode::skip(of_bytes({0x00, 0xAC, 0x02}), 1), 2);
+  auto max = of_bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01});
+  EXPECT_EQ(leb128::Decode::u64(max, 0), (std::pair<std::uint64_t, int>{~0ull, 10}));
+  EXPECT_EQ(leb128::Decode::i64(of_bytes({0x7F}), 0).first, -64);
+  EXPECT_EQ(leb128::Decode::uint_truncate(max, 0).first, -1);
+  // A redundant tenth byte 0x00 is accepted.
+  auto padded = of_bytes({0x81, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x00});
+  EXPECT_EQ(leb128::Decode::u64(padded, 0), (std::pair<std::uint64_t, int>{1, 10}));
+}
+
+TEST(Leb128, MalformedInput) {
+  struct Case {
+    std::vector<int> bytes;
+    std::int64_t off;
+    const char* error;
+  } cases[] = {
+      {{}, 0, "out of bound"},
+      {{0x80}, 0, "out of bound"},
+      {{0x05}, 1, "out of bound"},
+      {{0x05}, -1, "out of bound"},
+      {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02}, 0, "leb128 varint is too long"},
+      // The tenth byte may not continue either.
+      {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x81, 0x00}, 0, "leb128 varint is too long"},
+      {{0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x00}, 0, "leb128 varint is too long"},
+  };
+  for (const auto& c : cases) {
+    auto s = of_bytes(c.bytes);
+    EXPECT_EQ(invalid_text([&] { leb128::Decode::u64(s, c.off); }), c.error) << hex(bytes::Byte_slice::contents(s));
+    EXPECT_EQ(invalid_text([&] { leb128::Decode::skip(s, c.off); }), c.error);
+  }
+  // The slice ends before its storage does: still out of bound.
+  auto whole = of_bytes({0x05, 0xAC, 0x02});
+  auto cut = bytes::Byte_slice::sub(whole, 0, 2);
+  EXPECT_EQ(invalid_text([&] { leb128::Decode::u64(cut, 1); }), "out of bound");
+}
+
+}  // namespace
