@@ -1,0 +1,44 @@
+// Reading YAML text into the ordered value tree of the JSON module.
+//
+// Only the first document of the text is read; a text without a document
+// (empty, or only comments) gives null.  Mappings become objects (every
+// occurrence of a repeated key kept, in order; lookups find the first),
+// sequences arrays, and scalars are resolved as follows:
+//   - a scalar written in single or double quotes, or as a literal ("|") or
+//     folded (">") block, without a tag, stays a string;
+//   - every other scalar (plain, or carrying any tag) becomes, by its text:
+//       null   "null" "Null" "NULL" "~" and the empty text
+//       true   "y" "Y" "yes" "Yes" "YES" "true" "True" "TRUE" "on" "On" "ON"
+//       false  "n" "N" "no" "No" "NO" "false" "False" "FALSE" "off" "Off" "OFF"
+//       NaN    ".nan" ".NaN" ".NAN";  +inf ".inf";  -inf "-.inf"
+//       a float when the text with its underscores removed reads completely
+//       with the C library's strtod (decimal or hexadecimal, with strtod's own
+//       spellings of infinity and NaN);
+//       a string otherwise.
+// There are no integers: "12" is the float 12.0.  A mapping key must be a
+// scalar and is taken as its text, unresolved.
+//
+// Failures raise orvanekit::common::Invalid_argument: anchors and aliases
+// ("Anchors are not supported when serialising to JSON"), a mapping or
+// sequence used as a key ("non-string key is not supported"), nesting deeper
+// than the limit, and syntax errors (libyaml's description and the place).
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "kit/src/json/json.hpp"
+
+namespace orvanex::codegen::Yaml_reader {
+
+struct Read_options {
+  // Deepest nesting of mappings and sequences accepted; one more level fails.
+  std::size_t max_depth = 10000;
+};
+
+orvanekit::json::t of_string(std::string_view text, const Read_options& opts = {});
+
+// The value of a plain (or tagged) scalar with this text, by the table above.
+orvanekit::json::t resolve_scalar(std::string_view text);
+
+}  // namespace orvanex::codegen::Yaml_reader
