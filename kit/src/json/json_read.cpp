@@ -31,7 +31,9 @@ void rapidjson_assertion(const char* what) {
 namespace {
 
 // A stream over a byte range, read as UTF-8 without validation.  It reports
-// '\0' at the end; a NUL byte inside the text is caught before parsing.
+// '\0' at the end; a NUL byte inside the text is caught before parsing.  The
+// parser uses it by reference (no copy optimisation), so the handler can ask
+// it for the current position.
 struct Text_stream {
   using Ch = char;
   Text_stream(const char* begin, const char* end) : src_(begin), end_(end), head_(begin) {}
@@ -48,18 +50,6 @@ struct Text_stream {
   const char* head_;
 };
 
-}  // namespace
-}  // namespace orvanekit::json
-
-namespace rapidjson {
-template <>
-struct StreamTraits<orvanekit::json::Text_stream> {
-  enum { copyOptimization = 1 };
-};
-}  // namespace rapidjson
-
-namespace orvanekit::json {
-namespace {
 
 constexpr std::int64_t kMaxInt = (std::int64_t{1} << 62) - 1;
 
@@ -110,7 +100,12 @@ class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> 
   bool open(t container) {
     if (frames_.size() >= max_depth_) {
       error_ = "Nesting too deep (more than " + std::to_string(max_depth_) + " levels)";
-      error_offset_ = stream_.Tell() > 0 ? stream_.Tell() - 1 : 0;
+      // The position of the opening bracket: the parser may or may not have
+      // taken it yet.
+      std::size_t pos = stream_.Tell();
+      char here = stream_.Peek();
+      if (here != '[' && here != '{' && pos > 0) --pos;
+      error_offset_ = pos;
       return false;
     }
     frames_.push_back(Frame{std::move(container), std::string()});
@@ -223,6 +218,10 @@ t from_string(std::string_view text, const Read_options& opts) {
     if (nul && offset >= nul_at) syntax_error(text, nul_at, "Unexpected NUL byte");
     if (result.Code() == rapidjson::kParseErrorTermination && !builder.error().empty())
       syntax_error(text, builder.error_offset(), builder.error());
+    // The parser reports a raw control byte in a string as a bad escape.
+    if (result.Code() == rapidjson::kParseErrorStringEscapeInvalid && offset < text.size() &&
+        static_cast<unsigned char>(text[offset]) < 0x20)
+      syntax_error(text, offset, "Control character in string");
     syntax_error(text, offset, message_of(result.Code()));
   }
   if (nul) syntax_error(text, nul_at, "Unexpected NUL byte");
