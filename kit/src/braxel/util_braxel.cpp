@@ -1,0 +1,1 @@
+#include "kit/src/braxel/util_braxel.hpp"
