@@ -1,0 +1,118 @@
+// The decode cache and the per-decoder state.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "kit/src/braxel/decode.hpp"
+#include "tests/kit/braxel/decode_fixtures.hpp"
+
+namespace {
+
+using namespace decode_fixtures;
+using Ints = std::shared_ptr<const std::vector<std::int64_t>>;
+
+struct Counting_reader {
+  int* calls;
+  Ints operator()(D::t& d, D::offset o) const {
+    ++*calls;
+    return std::make_shared<const std::vector<std::int64_t>>(D::list_of(D::int64, d, o));
+  }
+};
+
+TEST(DecodeCache, SharedValueDecodedOnce) {
+  // Outer array at 3 holds "x" and a pointer (at 6) to the inner array at 0.
+  auto d = dec("62 11 12 62 41 78 F5 03");
+  int calls = 0;
+  auto r = D::with_cache(D::create_cache_key<Ints>(), Counting_reader{&calls});
+  auto c = D::array(*d, 3);
+  D::consume(c);
+  Ints via_pointer = r(*d, D::Array_cursor::current(c));
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(*via_pointer, (std::vector<std::int64_t>{1, 2}));
+  Ints direct = r(*d, 0);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(direct.get(), via_pointer.get());  // the very same value
+
+  // A new decoder over the same bytes starts empty.
+  auto d2 = dec("62 11 12 62 41 78 F5 03");
+  Ints other = r(*d2, 0);
+  EXPECT_EQ(calls, 2);
+  EXPECT_NE(other.get(), direct.get());
+}
+
+TEST(DecodeCache, ImmediatesAreNeverCached) {
+  for (const char* hex : {"1F 00", "42 68 69", "A2"}) {
+    auto d = dec(hex);
+    int calls = 0;
+    auto r = D::with_cache(D::create_cache_key<std::string>(), [&](D::t& dd, D::offset o) {
+      ++calls;
+      return D::show(D::read(dd, o));
+    });
+    r(*d, 0);
+    r(*d, 0);
+    EXPECT_EQ(calls, 2) << hex;
+    EXPECT_TRUE(d->cache.empty()) << hex;
+  }
+}
+
+TEST(DecodeCache, FirstKeyOwnsTheOffset) {
+  auto d = dec("62 11 12 03");
+  int a_calls = 0, b_calls = 0;
+  auto a = D::with_cache(D::create_cache_key<Ints>(), Counting_reader{&a_calls});
+  auto b = D::with_cache(D::create_cache_key<Ints>(), Counting_reader{&b_calls});
+  Ints first = a(*d, 0);
+  b(*d, 0);
+  b(*d, 0);
+  EXPECT_EQ(b_calls, 2);
+  EXPECT_EQ(a(*d, 0).get(), first.get());
+  EXPECT_EQ(a_calls, 1);
+}
+
+TEST(DecodeCache, FailureStoresNothing) {
+  auto d = dec("62 11 42 68 69 05");
+  int calls = 0;
+  auto r = D::with_cache(D::create_cache_key<Ints>(), Counting_reader{&calls});
+  EXPECT_EQ(braxel_error([&] { r(*d, 0); }), "Braxel: decode: expected integer at offset=0x2");
+  EXPECT_TRUE(d->cache.empty());
+  EXPECT_NE(braxel_error([&] { r(*d, 0); }), "<no error>");
+  EXPECT_EQ(calls, 2);
+}
+
+TEST(DecodeCache, AddCacheWrapsAReference) {
+  int calls = 0;
+  D::reader<Ints> ref = Counting_reader{&calls};
+  D::add_cache(ref);
+  auto d = dec("62 11 12 F2 04");
+  Ints x = ref(*d, 3);  // through the pointer
+  Ints y = ref(*d, 0);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(x.get(), y.get());
+}
+
+TEST(DecodeState, SetGetTransfer) {
+  auto a = D::hmap_key<int>::create();
+  auto b = D::hmap_key<std::string>::create();
+  auto c = D::hmap_key<int>::create();
+  auto d1 = dec("15 00");
+  auto d2 = dec("15 00");
+  EXPECT_FALSE(D::hmap_get(*d1, a).has_value());
+  D::hmap_set(*d1, a, 1);
+  D::hmap_set(*d1, a, 2);
+  EXPECT_EQ(D::hmap_get(*d1, a), 2);
+  D::hmap_set(*d1, b, std::string("from"));
+  D::hmap_set(*d2, b, std::string("into"));
+  D::hmap_set(*d2, c, 3);
+  D::hmap_transfer(*d1, *d2);
+  EXPECT_EQ(D::hmap_get(*d2, a), 2);
+  EXPECT_EQ(D::hmap_get(*d2, b), std::string("from"));
+  EXPECT_EQ(D::hmap_get(*d2, c), 3);
+  EXPECT_FALSE(D::hmap_get(*d1, c).has_value());
+  // A state held in place: later readers see changes made through hmap_find.
+  auto counter = D::hmap_key<std::vector<int>>::create();
+  D::hmap_set(*d1, counter, {});
+  D::hmap_find(*d1, counter)->push_back(7);
+  EXPECT_EQ(D::hmap_get(*d1, counter)->size(), 1u);
+}
+
+}  // namespace
