@@ -123,16 +123,19 @@ const t* t::find(std::string_view key) const noexcept {
   return nullptr;
 }
 
+template <class A, class... Args>
+t::t(std::in_place_type_t<A> tag, Args&&... args) : v_(tag, std::forward<Args>(args)...) {}
+
 t null() noexcept { return t(); }
-t bool_(bool b) noexcept { return t(t::storage(std::in_place_type<bool>, b)); }
-t int_(std::int64_t i) noexcept { return t(t::storage(std::in_place_type<std::int64_t>, i)); }
+t bool_(bool b) noexcept { return t(std::in_place_type<bool>, b); }
+t int_(std::int64_t i) noexcept { return t(std::in_place_type<std::int64_t>, i); }
 t intlit(std::string decimal_text) {
-  return t(t::storage(std::in_place_type<Intlit_text>, Intlit_text{std::move(decimal_text)}));
+  return t(std::in_place_type<Intlit_text>, Intlit_text{std::move(decimal_text)});
 }
-t float_(double d) noexcept { return t(t::storage(std::in_place_type<double>, d)); }
-t string(std::string s) { return t(t::storage(std::in_place_type<std::string>, std::move(s))); }
-t list(array elements) { return t(t::storage(std::in_place_type<array>, std::move(elements))); }
-t assoc(object members) { return t(t::storage(std::in_place_type<object>, std::move(members))); }
+t float_(double d) noexcept { return t(std::in_place_type<double>, d); }
+t string(std::string s) { return t(std::in_place_type<std::string>, std::move(s)); }
+t list(array elements) { return t(std::in_place_type<array>, std::move(elements)); }
+t assoc(object members) { return t(std::in_place_type<object>, std::move(members)); }
 
 bool operator==(const t& a, const t& b) {
   if (a.tag() != b.tag()) return false;

@@ -91,7 +91,9 @@ class t {
  private:
   using storage =
       std::variant<std::monostate, bool, std::int64_t, Intlit_text, double, std::string, array, object>;
-  explicit t(storage s) noexcept;
+  // Builds the alternative in place; used by the factories only.
+  template <class A, class... Args>
+  explicit t(std::in_place_type_t<A> tag, Args&&... args);
   void release_children() noexcept;
 
   storage v_;
@@ -106,7 +108,6 @@ inline t::t() noexcept = default;
 inline t::t(std::nullptr_t) noexcept {}
 inline t::t(t&&) noexcept = default;
 inline t& t::operator=(t&&) noexcept = default;
-inline t::t(storage s) noexcept : v_(std::move(s)) {}
 
 t null() noexcept;
 t bool_(bool b) noexcept;
