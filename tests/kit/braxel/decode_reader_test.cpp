@@ -90,7 +90,7 @@ TEST(DecodeReader, ConstructorsAndTags) {
   auto [idx, cur] = D::cstor(*d, 0);
   EXPECT_EQ(D::to_list_of([&](D::offset o) { return D::int64(*d, o); }, cur), (std::vector<std::int64_t>{1, 2}));
   auto c0 = dec("A2");
-  auto [i0, empty] = D::cstor(*c0, 0);
+  D::cursor empty = D::cstor(*c0, 0).second;
   EXPECT_EQ(braxel_error([&] { D::consume(empty); }), "Braxel: cursor: no more elements");
   auto t = dec("83 41 78");
   EXPECT_EQ(D::tag(*t, 0), (std::pair<std::int64_t, D::offset>{3, 1}));
