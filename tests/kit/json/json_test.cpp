@@ -115,7 +115,8 @@ TEST(JsonTree, CopiesAreDeepAndMovesAreCheap) {
   EXPECT_EQ(&c.get_list()[0].get_string(), data);
   b = c;
   EXPECT_TRUE(b == c);
-  b = b;  // self-assignment keeps the value
+  const t& same = b;
+  b = same;  // self-assignment keeps the value
   EXPECT_TRUE(b == c);
 }
 
