@@ -441,7 +441,7 @@ bool bool_(t& d, offset o) {
   fail_decode_type_("bool", o);
 }
 
-std::int64_t int64(t& d, offset o) {
+std::int64_t detail::int64_slow(t& d, offset o) {
   d.charge();
   std::uint8_t c;
   o = deref_from(d, o, c);
@@ -455,7 +455,6 @@ std::int64_t int64(t& d, offset o) {
   }
 }
 
-std::int64_t int_truncate(t& d, offset o) { return int64(d, o); }
 
 double float_(t& d, offset o) {
   d.charge();
@@ -531,9 +530,7 @@ offset ref_(t& d, offset o) {
 // ---------------------------------------------------------------------------
 // Cursors.
 
-namespace Array_cursor {
-
-void consume(cursor& c) {
+void detail::consume_slow(cursor& c) {
   if (c.num_items <= 0) no_more_elements();
   t& d = *c.decoder;
   d.charge();
@@ -541,6 +538,8 @@ void consume(cursor& c) {
   c.off += size;
   --c.num_items;
 }
+
+namespace Array_cursor {
 
 value get_value_and_consume(cursor& c) {
   if (c.num_items <= 0) no_more_elements();

@@ -266,8 +266,48 @@ std::int64_t skip_(t& d, offset o);
 // Typed readers: each follows pointers, then accepts only its kinds.
 void null(t& d, offset o);
 bool bool_(t& d, offset o);
-std::int64_t int64(t& d, offset o);
-std::int64_t int_truncate(t& d, offset o);
+namespace detail {
+std::int64_t int64_slow(t& d, offset o);
+void consume_slow(cursor& c);
+// Whether an item starting with this byte is exactly one byte long.
+constexpr bool one_byte_item(std::uint8_t b) noexcept {
+  unsigned low = b & 15u;
+  if (low == 15) return false;
+  switch (b >> 4) {
+    case 0:
+    case 1:
+    case 2:
+    case 10:
+    case 14:
+    case 15:
+      return true;
+    case 4:
+    case 5:
+      return low == 0;
+    default:
+      return false;
+  }
+}
+}  // namespace detail
+// Inline for the common case of a small integer in memory.
+inline std::int64_t int64(t& d, offset o) {
+  if (const std::uint8_t* m = d.mem(); m && static_cast<std::uint64_t>(o) < static_cast<std::uint64_t>(d.len())) {
+    std::uint8_t b = m[o];
+    std::uint8_t low = b & 15;
+    if (low != 15) {
+      if ((b >> 4) == 1) {
+        d.charge();
+        return low;
+      }
+      if ((b >> 4) == 2) {
+        d.charge();
+        return -1 - low;
+      }
+    }
+  }
+  return detail::int64_slow(d, o);
+}
+inline std::int64_t int_truncate(t& d, offset o) { return int64(d, o); }
 double float_(t& d, offset o);
 slice string_slice(t& d, offset o);
 std::string string(t& d, offset o);
@@ -298,7 +338,20 @@ inline std::string show(const cursor& c) { return show_cursor(c); }
 inline std::int64_t length(const cursor& c) noexcept { return c.num_items; }
 inline offset current(const cursor& c) noexcept { return c.off; }
 // Steps past the current item ("Braxel: cursor: no more elements" when none is left).
-void consume(cursor& c);
+inline void consume(cursor& c) {
+  if (c.num_items > 0) {
+    t& d = *c.decoder;
+    const std::uint8_t* m = d.mem();
+    if (m && static_cast<std::uint64_t>(c.off) < static_cast<std::uint64_t>(d.len()) &&
+        detail::one_byte_item(m[c.off])) {
+      d.charge();
+      ++c.off;
+      --c.num_items;
+      return;
+    }
+  }
+  detail::consume_slow(c);
+}
 value get_value_and_consume(cursor& c);
 template <class K>
 void to_iter(cursor& c, K&& k) {
