@@ -1,0 +1,1871 @@
+#include "codegen/lib/ast_types.hpp"
+
+#include <array>
+#include <cstdlib>
+#include <string_view>
+
+#include "kit/src/common/stack.hpp"
+
+namespace orvanex::codegen::Ast_types {
+
+namespace J = orvanekit::json;
+using orvanekit::common::Depth_guard;
+
+// ===========================================================================
+// Iterative node deletion
+
+namespace detail {
+namespace {
+struct Pending {
+  void* p;
+  void (*del)(void*);
+};
+// The work list of the deletion running on this thread, if any.  A plain
+// pointer, so it stays usable while thread-local and static objects are torn
+// down at exit.
+thread_local std::vector<Pending>* current_deletion = nullptr;
+}  // namespace
+
+void deferred_delete_run(void* p, void (*del)(void*)) noexcept {
+  if (current_deletion != nullptr) {
+    current_deletion->push_back({p, del});
+    return;
+  }
+  std::vector<Pending> work;
+  current_deletion = &work;
+  del(p);
+  while (!work.empty()) {
+    Pending next = work.back();
+    work.pop_back();
+    next.del(next.p);
+  }
+  current_deletion = nullptr;
+}
+}  // namespace detail
+
+// ===========================================================================
+// Names
+
+namespace {
+
+constexpr std::array<const char*, 2> bool_op_names = {"And", "Or"};
+constexpr std::array<const char*, 13> operator_names = {"Add",    "Sub",    "Mult",  "MatMult", "Div",
+                                                        "Mod",    "Pow",    "LShift", "RShift", "BitOr",
+                                                        "BitXor", "BitAnd", "FloorDiv"};
+constexpr std::array<const char*, 4> unary_op_names = {"Invert", "Not", "UAdd", "USub"};
+constexpr std::array<const char*, 10> cmpop_names = {"Eq", "NotEq", "Lt", "LtE", "Gt",
+                                                     "GtE", "Is", "IsNot", "In", "NotIn"};
+constexpr std::array<const char*, 3> expr_context_names = {"Load", "Store", "Del"};
+constexpr std::array<const char*, 7> ast_names = {"Keyword", "Expr", "Module", "Arguments",
+                                                  "Arg", "TypeParam", "Alias"};
+constexpr std::array<const char*, 16> expr_names = {"Constant", "BoolOp",    "BinOp", "UnaryOp", "IfExp", "Set",
+                                                    "ListComp", "List",      "Tuple", "Name",    "Attribute",
+                                                    "Subscript", "Call",     "Lambda", "Dict",   "Compare"};
+constexpr std::array<const char*, 6> constant_value_names = {"Unit", "String", "Bytes", "Bool", "Int", "Float"};
+constexpr std::array<const char*, 9> stmt_names = {"FunctionDef", "Assign",   "AnnAssign", "ClassDef", "Assert",
+                                                   "Import",      "ImportFrom", "ExprStmt", "Pass"};
+constexpr std::array<const char*, 3> type_param_names = {"TypeVar", "ParamSepc", "TypeVarTuple"};
+
+template <class E>
+constexpr std::size_t idx(E e) {
+  return static_cast<std::size_t>(e);
+}
+
+}  // namespace
+
+// ===========================================================================
+// Equality
+
+namespace {
+
+template <class T, class F>
+bool eq_list(const std::vector<T>& a, const std::vector<T>& b, F eq) {
+  std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < n; ++i)
+    if (!eq(a[i], b[i])) return false;
+  return a.size() == b.size();
+}
+
+template <class T, class F>
+bool eq_opt(const std::optional<T>& a, const std::optional<T>& b, F eq) {
+  if (!a.has_value() || !b.has_value()) return a.has_value() == b.has_value();
+  return eq(*a, *b);
+}
+
+bool eq_str(const std::string& a, const std::string& b) { return a == b; }
+bool eq_sopt(const std::optional<std::string>& a, const std::optional<std::string>& b) {
+  return eq_opt(a, b, eq_str);
+}
+bool eq_exprs(const std::vector<expr>& a, const std::vector<expr>& b) { return eq_list(a, b, equal_expr); }
+bool eq_eopt(const std::optional<expr>& a, const std::optional<expr>& b) { return eq_opt(a, b, equal_expr); }
+bool eq_eopts(const std::vector<std::optional<expr>>& a, const std::vector<std::optional<expr>>& b) {
+  return eq_list(a, b, eq_eopt);
+}
+bool eq_stmts(const std::vector<stmt>& a, const std::vector<stmt>& b) { return eq_list(a, b, equal_stmt); }
+bool eq_aliases(const std::vector<alias>& a, const std::vector<alias>& b) { return eq_list(a, b, equal_alias); }
+bool eq_keywords(const std::vector<keyword>& a, const std::vector<keyword>& b) {
+  return eq_list(a, b, equal_keyword);
+}
+bool eq_args(const std::vector<arg>& a, const std::vector<arg>& b) { return eq_list(a, b, equal_arg); }
+bool eq_aopt(const std::optional<arg>& a, const std::optional<arg>& b) { return eq_opt(a, b, equal_arg); }
+
+}  // namespace
+
+bool equal_bool_op(const bool_op& a, const bool_op& b) { return a == b; }
+bool equal_operator(const operator_& a, const operator_& b) { return a == b; }
+bool equal_unary_op(const unary_op& a, const unary_op& b) { return a == b; }
+bool equal_cmpop(const cmpop& a, const cmpop& b) { return a == b; }
+bool equal_expr_context(const expr_context& a, const expr_context& b) { return a == b; }
+
+bool equal_alias(const alias& a, const alias& b) { return a.name == b.name && eq_sopt(a.asname, b.asname); }
+
+bool equal_module_ast(const module_ast& a, const module_ast& b) { return eq_stmts(a.body, b.body); }
+
+bool equal_keyword(const keyword& a, const keyword& b) {
+  return eq_sopt(a.arg, b.arg) && equal_expr(a.value, b.value);
+}
+
+bool equal_constant_value(const constant_value& a, const constant_value& b) {
+  if (a.index() != b.index()) return false;
+  switch (a.index()) {
+    case 0: return true;
+    case 1: return std::get<String>(a).v == std::get<String>(b).v;
+    case 2: return std::get<Bytes>(a).v == std::get<Bytes>(b).v;
+    case 3: return std::get<Bool>(a).v == std::get<Bool>(b).v;
+    case 4: return std::get<Int>(a).v == std::get<Int>(b).v;
+    default: return std::get<Float>(a).v == std::get<Float>(b).v;
+  }
+}
+
+bool equal_constant(const constant& a, const constant& b) {
+  return equal_constant_value(a.value, b.value) && eq_sopt(a.kind, b.kind);
+}
+
+bool equal_bin_op(const bin_op& a, const bin_op& b) {
+  return equal_expr(a.left, b.left) && a.op == b.op && equal_expr(a.right, b.right);
+}
+
+bool equal_comprehension(const comprehension& a, const comprehension& b) {
+  return equal_expr(a.target, b.target) && equal_expr(a.iter, b.iter) && eq_exprs(a.ifs, b.ifs) &&
+         a.is_async == b.is_async;
+}
+
+bool equal_list_comp(const list_comp& a, const list_comp& b) {
+  return equal_expr(a.elt, b.elt) && eq_list(a.generators, b.generators, equal_comprehension);
+}
+
+bool equal_list_expr(const list_expr& a, const list_expr& b) { return eq_exprs(a.elts, b.elts) && a.ctx == b.ctx; }
+
+bool equal_tuple_expr(const tuple_expr& a, const tuple_expr& b) {
+  return eq_exprs(a.elts, b.elts) && a.ctx == b.ctx && eq_exprs(a.dims, b.dims);
+}
+
+bool equal_name_expr(const name_expr& a, const name_expr& b) { return a.id == b.id && a.ctx == b.ctx; }
+
+bool equal_attribute_expr(const attribute_expr& a, const attribute_expr& b) {
+  return equal_expr(a.value, b.value) && a.attr == b.attr && a.ctx == b.ctx;
+}
+
+bool equal_subscript_expr(const subscript_expr& a, const subscript_expr& b) {
+  return equal_expr(a.value, b.value) && equal_expr(a.slice, b.slice) && a.ctx == b.ctx;
+}
+
+bool equal_call_expr(const call_expr& a, const call_expr& b) {
+  return equal_expr(a.func, b.func) && eq_exprs(a.args, b.args) && eq_keywords(a.keywords, b.keywords);
+}
+
+bool equal_arg(const arg& a, const arg& b) {
+  return a.arg == b.arg && eq_eopt(a.annotation, b.annotation) && eq_sopt(a.type_comment, b.type_comment);
+}
+
+bool equal_arguments(const arguments& a, const arguments& b) {
+  return eq_args(a.posonlyargs, b.posonlyargs) && eq_args(a.args, b.args) && eq_aopt(a.vararg, b.vararg) &&
+         eq_args(a.kwonlyargs, b.kwonlyargs) && eq_eopts(a.kw_defaults, b.kw_defaults) &&
+         eq_aopt(a.kwarg, b.kwarg) && eq_exprs(a.defaults, b.defaults);
+}
+
+bool equal_lambda_expr(const lambda_expr& a, const lambda_expr& b) {
+  return equal_arguments(a.args, b.args) && equal_expr(a.body, b.body);
+}
+
+bool equal_dict_expr(const dict_expr& a, const dict_expr& b) {
+  return eq_eopts(a.keys, b.keys) && eq_exprs(a.values, b.values);
+}
+
+bool equal_expr(const expr& a, const expr& b) {
+  Depth_guard guard;
+  const auto& x = a.node();
+  const auto& y = b.node();
+  if (x.index() != y.index()) return false;
+  return std::visit(
+      [&](const auto& l) -> bool {
+        using C = std::decay_t<decltype(l)>;
+        const C& r = std::get<C>(y);
+        if constexpr (std::is_same_v<C, Constant>) return equal_constant(l.v, r.v);
+        else if constexpr (std::is_same_v<C, BoolOp> || std::is_same_v<C, UnaryOp>) return l.v == r.v;
+        else if constexpr (std::is_same_v<C, BinOp>) return equal_bin_op(l.v, r.v);
+        else if constexpr (std::is_same_v<C, IfExp>)
+          return equal_expr(l.v0, r.v0) && equal_expr(l.v1, r.v1) && equal_expr(l.v2, r.v2);
+        else if constexpr (std::is_same_v<C, Set>) return eq_exprs(l.v, r.v);
+        else if constexpr (std::is_same_v<C, ListComp>) return equal_list_comp(l.v, r.v);
+        else if constexpr (std::is_same_v<C, List>) return equal_list_expr(l.v, r.v);
+        else if constexpr (std::is_same_v<C, Tuple>) return equal_tuple_expr(l.v, r.v);
+        else if constexpr (std::is_same_v<C, Name>) return equal_name_expr(l.v, r.v);
+        else if constexpr (std::is_same_v<C, Attribute>) return equal_attribute_expr(l.v, r.v);
+        else if constexpr (std::is_same_v<C, Subscript>) return equal_subscript_expr(l.v, r.v);
+        else if constexpr (std::is_same_v<C, Call>) return equal_call_expr(l.v, r.v);
+        else if constexpr (std::is_same_v<C, Lambda>) return equal_lambda_expr(l.v, r.v);
+        else if constexpr (std::is_same_v<C, Dict>) return equal_dict_expr(l.v, r.v);
+        else {
+          static_assert(std::is_same_v<C, Compare>);
+          return equal_expr(l.left, r.left) && eq_list(l.ops, r.ops, equal_cmpop) &&
+                 eq_exprs(l.comparators, r.comparators);
+        }
+      },
+      x);
+}
+
+bool equal_type_var(const type_var& a, const type_var& b) {
+  return a.name == b.name && eq_eopt(a.bound, b.bound) && eq_eopt(a.default_value, b.default_value);
+}
+
+bool equal_type_param(const type_param& a, const type_param& b) {
+  if (a.index() != b.index()) return false;
+  switch (a.index()) {
+    case 0: return equal_type_var(std::get<TypeVar>(a).v, std::get<TypeVar>(b).v);
+    case 1: {
+      const auto& l = std::get<ParamSepc>(a);
+      const auto& r = std::get<ParamSepc>(b);
+      return l.name == r.name && eq_eopt(l.default_value, r.default_value);
+    }
+    default: {
+      const auto& l = std::get<TypeVarTuple>(a);
+      const auto& r = std::get<TypeVarTuple>(b);
+      return l.name == r.name && eq_eopt(l.default_value, r.default_value);
+    }
+  }
+}
+
+bool equal_function_def_stmt(const function_def_stmt& a, const function_def_stmt& b) {
+  return a.name == b.name && equal_arguments(a.args, b.args) && eq_stmts(a.body, b.body) &&
+         eq_exprs(a.decorator_list, b.decorator_list) && eq_eopt(a.returns, b.returns) &&
+         eq_sopt(a.type_comment, b.type_comment) && eq_list(a.type_params, b.type_params, equal_type_param);
+}
+
+bool equal_assign_stmt(const assign_stmt& a, const assign_stmt& b) {
+  return eq_exprs(a.targets, b.targets) && equal_expr(a.value, b.value) && eq_sopt(a.type_comment, b.type_comment);
+}
+
+bool equal_ann_assign_stmt(const ann_assign_stmt& a, const ann_assign_stmt& b) {
+  return equal_expr(a.target, b.target) && equal_expr(a.annotation, b.annotation) && eq_eopt(a.value, b.value) &&
+         a.simple == b.simple;
+}
+
+bool equal_class_def_stmt(const class_def_stmt& a, const class_def_stmt& b) {
+  return a.name == b.name && eq_exprs(a.bases, b.bases) && eq_keywords(a.keywords, b.keywords) &&
+         eq_stmts(a.body, b.body) && eq_exprs(a.decorator_list, b.decorator_list);
+}
+
+bool equal_stmt(const stmt& a, const stmt& b) {
+  Depth_guard guard;
+  const auto& x = a.node();
+  const auto& y = b.node();
+  if (x.index() != y.index()) return false;
+  return std::visit(
+      [&](const auto& l) -> bool {
+        using C = std::decay_t<decltype(l)>;
+        const C& r = std::get<C>(y);
+        if constexpr (std::is_same_v<C, FunctionDef>) return equal_function_def_stmt(l.v, r.v);
+        else if constexpr (std::is_same_v<C, Assign>) return equal_assign_stmt(l.v, r.v);
+        else if constexpr (std::is_same_v<C, AnnAssign>) return equal_ann_assign_stmt(l.v, r.v);
+        else if constexpr (std::is_same_v<C, ClassDef>) return equal_class_def_stmt(l.v, r.v);
+        else if constexpr (std::is_same_v<C, Assert>) return equal_expr(l.test, r.test) && eq_eopt(l.msg, r.msg);
+        else if constexpr (std::is_same_v<C, Import> || std::is_same_v<C, ImportFrom>)
+          return eq_aliases(l.names, r.names);
+        else if constexpr (std::is_same_v<C, ExprStmt>) return equal_expr(l.value, r.value);
+        else {
+          static_assert(std::is_same_v<C, Pass>);
+          return true;
+        }
+      },
+      x);
+}
+
+bool equal_ast(const ast& a, const ast& b) {
+  if (a.index() != b.index()) return false;
+  switch (a.index()) {
+    case 0: return equal_keyword(std::get<Keyword>(a).v, std::get<Keyword>(b).v);
+    case 1: return equal_expr(std::get<Expr>(a).v, std::get<Expr>(b).v);
+    case 2: return equal_module_ast(std::get<Module>(a).v, std::get<Module>(b).v);
+    case 3: return equal_arguments(std::get<Arguments>(a).v, std::get<Arguments>(b).v);
+    case 4: return equal_arg(std::get<Arg>(a).v, std::get<Arg>(b).v);
+    case 5: return equal_type_param(std::get<TypeParam>(a).v, std::get<TypeParam>(b).v);
+    default: return equal_alias(std::get<Alias>(a).v, std::get<Alias>(b).v);
+  }
+}
+
+// ===========================================================================
+// JSON form
+
+namespace {
+
+J::t tag0(const char* name) { return J::list_of(J::string(name)); }
+J::t tag1(const char* name, J::t payload) { return J::list_of(J::string(name), std::move(payload)); }
+
+// Builds an object member by member, in declaration order.
+class Obj {
+ public:
+  explicit Obj(std::size_t n) { o_.reserve(n); }
+  Obj& f(const char* key, J::t value) {
+    o_.push_back(J::field{key, std::move(value)});
+    return *this;
+  }
+  J::t done() { return J::assoc(std::move(o_)); }
+
+ private:
+  J::object o_;
+};
+
+template <class T, class F>
+J::t list_to(const std::vector<T>& v, F f) {
+  J::array a;
+  a.reserve(v.size());
+  for (const auto& x : v) a.push_back(f(x));
+  return J::list(std::move(a));
+}
+
+template <class T, class F>
+J::t opt_to(const std::optional<T>& o, F f) {
+  return o.has_value() ? f(*o) : J::null();
+}
+
+J::t str_to(const std::string& s) { return J::string(s); }
+J::t sopt_to(const std::optional<std::string>& s) { return opt_to(s, str_to); }
+J::t exprs_to(const std::vector<expr>& v) { return list_to(v, expr_to_yojson); }
+J::t eopt_to(const std::optional<expr>& o) { return opt_to(o, expr_to_yojson); }
+J::t eopts_to(const std::vector<std::optional<expr>>& v) { return list_to(v, eopt_to); }
+J::t stmts_to(const std::vector<stmt>& v) { return list_to(v, stmt_to_yojson); }
+J::t aliases_to(const std::vector<alias>& v) { return list_to(v, alias_to_yojson); }
+J::t args_to(const std::vector<arg>& v) { return list_to(v, arg_to_yojson); }
+J::t aopt_to(const std::optional<arg>& o) { return opt_to(o, arg_to_yojson); }
+
+}  // namespace
+
+J::t bool_op_to_yojson(const bool_op& x) { return tag0(bool_op_names[idx(x)]); }
+J::t operator_to_yojson(const operator_& x) { return tag0(operator_names[idx(x)]); }
+J::t unary_op_to_yojson(const unary_op& x) { return tag0(unary_op_names[idx(x)]); }
+J::t cmpop_to_yojson(const cmpop& x) { return tag0(cmpop_names[idx(x)]); }
+J::t expr_context_to_yojson(const expr_context& x) { return tag0(expr_context_names[idx(x)]); }
+
+J::t alias_to_yojson(const alias& x) { return Obj(2).f("name", str_to(x.name)).f("asname", sopt_to(x.asname)).done(); }
+
+J::t module_ast_to_yojson(const module_ast& x) { return Obj(1).f("body", stmts_to(x.body)).done(); }
+
+J::t keyword_to_yojson(const keyword& x) {
+  return Obj(2).f("arg", sopt_to(x.arg)).f("value", expr_to_yojson(x.value)).done();
+}
+
+J::t constant_value_to_yojson(const constant_value& x) {
+  const char* name = constant_value_names[x.index()];
+  switch (x.index()) {
+    case 0: return tag0(name);
+    case 1: return tag1(name, J::string(std::get<String>(x).v));
+    case 2: return tag1(name, J::string(std::get<Bytes>(x).v));
+    case 3: return tag1(name, J::bool_(std::get<Bool>(x).v));
+    case 4: return tag1(name, J::int_(std::get<Int>(x).v));
+    default: return tag1(name, J::float_(std::get<Float>(x).v));
+  }
+}
+
+J::t constant_to_yojson(const constant& x) {
+  return Obj(2).f("value", constant_value_to_yojson(x.value)).f("kind", sopt_to(x.kind)).done();
+}
+
+J::t bin_op_to_yojson(const bin_op& x) {
+  return Obj(3)
+      .f("left", expr_to_yojson(x.left))
+      .f("op", operator_to_yojson(x.op))
+      .f("right", expr_to_yojson(x.right))
+      .done();
+}
+
+J::t comprehension_to_yojson(const comprehension& x) {
+  return Obj(4)
+      .f("target", expr_to_yojson(x.target))
+      .f("iter", expr_to_yojson(x.iter))
+      .f("ifs", exprs_to(x.ifs))
+      .f("is_async", J::int_(x.is_async))
+      .done();
+}
+
+J::t list_comp_to_yojson(const list_comp& x) {
+  return Obj(2)
+      .f("elt", expr_to_yojson(x.elt))
+      .f("generators", list_to(x.generators, comprehension_to_yojson))
+      .done();
+}
+
+J::t list_expr_to_yojson(const list_expr& x) {
+  return Obj(2).f("elts", exprs_to(x.elts)).f("ctx", expr_context_to_yojson(x.ctx)).done();
+}
+
+J::t tuple_expr_to_yojson(const tuple_expr& x) {
+  return Obj(3)
+      .f("elts", exprs_to(x.elts))
+      .f("ctx", expr_context_to_yojson(x.ctx))
+      .f("dims", exprs_to(x.dims))
+      .done();
+}
+
+J::t name_expr_to_yojson(const name_expr& x) {
+  return Obj(2).f("id", str_to(x.id)).f("ctx", expr_context_to_yojson(x.ctx)).done();
+}
+
+J::t attribute_expr_to_yojson(const attribute_expr& x) {
+  return Obj(3)
+      .f("value", expr_to_yojson(x.value))
+      .f("attr", str_to(x.attr))
+      .f("ctx", expr_context_to_yojson(x.ctx))
+      .done();
+}
+
+J::t subscript_expr_to_yojson(const subscript_expr& x) {
+  return Obj(3)
+      .f("value", expr_to_yojson(x.value))
+      .f("slice", expr_to_yojson(x.slice))
+      .f("ctx", expr_context_to_yojson(x.ctx))
+      .done();
+}
+
+J::t call_expr_to_yojson(const call_expr& x) {
+  return Obj(3)
+      .f("func", expr_to_yojson(x.func))
+      .f("args", exprs_to(x.args))
+      .f("keywords", list_to(x.keywords, keyword_to_yojson))
+      .done();
+}
+
+J::t arg_to_yojson(const arg& x) {
+  return Obj(3)
+      .f("arg", str_to(x.arg))
+      .f("annotation", eopt_to(x.annotation))
+      .f("type_comment", sopt_to(x.type_comment))
+      .done();
+}
+
+J::t arguments_to_yojson(const arguments& x) {
+  return Obj(7)
+      .f("posonlyargs", args_to(x.posonlyargs))
+      .f("args", args_to(x.args))
+      .f("vararg", aopt_to(x.vararg))
+      .f("kwonlyargs", args_to(x.kwonlyargs))
+      .f("kw_defaults", eopts_to(x.kw_defaults))
+      .f("kwarg", aopt_to(x.kwarg))
+      .f("defaults", exprs_to(x.defaults))
+      .done();
+}
+
+J::t lambda_expr_to_yojson(const lambda_expr& x) {
+  return Obj(2).f("args", arguments_to_yojson(x.args)).f("body", expr_to_yojson(x.body)).done();
+}
+
+J::t dict_expr_to_yojson(const dict_expr& x) {
+  return Obj(2).f("keys", eopts_to(x.keys)).f("values", exprs_to(x.values)).done();
+}
+
+J::t expr_to_yojson(const expr& x) {
+  Depth_guard guard;
+  const char* name = expr_names[x.index()];
+  return std::visit(
+      [&](const auto& c) -> J::t {
+        using C = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<C, Constant>) return tag1(name, constant_to_yojson(c.v));
+        else if constexpr (std::is_same_v<C, BoolOp>) return tag1(name, bool_op_to_yojson(c.v));
+        else if constexpr (std::is_same_v<C, BinOp>) return tag1(name, bin_op_to_yojson(c.v));
+        else if constexpr (std::is_same_v<C, UnaryOp>) return tag1(name, unary_op_to_yojson(c.v));
+        else if constexpr (std::is_same_v<C, IfExp>)
+          return tag1(name, J::list_of(expr_to_yojson(c.v0), expr_to_yojson(c.v1), expr_to_yojson(c.v2)));
+        else if constexpr (std::is_same_v<C, Set>) return tag1(name, exprs_to(c.v));
+        else if constexpr (std::is_same_v<C, ListComp>) return tag1(name, list_comp_to_yojson(c.v));
+        else if constexpr (std::is_same_v<C, List>) return tag1(name, list_expr_to_yojson(c.v));
+        else if constexpr (std::is_same_v<C, Tuple>) return tag1(name, tuple_expr_to_yojson(c.v));
+        else if constexpr (std::is_same_v<C, Name>) return tag1(name, name_expr_to_yojson(c.v));
+        else if constexpr (std::is_same_v<C, Attribute>) return tag1(name, attribute_expr_to_yojson(c.v));
+        else if constexpr (std::is_same_v<C, Subscript>) return tag1(name, subscript_expr_to_yojson(c.v));
+        else if constexpr (std::is_same_v<C, Call>) return tag1(name, call_expr_to_yojson(c.v));
+        else if constexpr (std::is_same_v<C, Lambda>) return tag1(name, lambda_expr_to_yojson(c.v));
+        else if constexpr (std::is_same_v<C, Dict>) return tag1(name, dict_expr_to_yojson(c.v));
+        else {
+          static_assert(std::is_same_v<C, Compare>);
+          return tag1(name, Obj(3)
+                                .f("left", expr_to_yojson(c.left))
+                                .f("ops", list_to(c.ops, cmpop_to_yojson))
+                                .f("comparators", exprs_to(c.comparators))
+                                .done());
+        }
+      },
+      x.node());
+}
+
+J::t type_var_to_yojson(const type_var& x) {
+  return Obj(3)
+      .f("name", str_to(x.name))
+      .f("bound", eopt_to(x.bound))
+      .f("default_value", eopt_to(x.default_value))
+      .done();
+}
+
+J::t type_param_to_yojson(const type_param& x) {
+  const char* name = type_param_names[x.index()];
+  switch (x.index()) {
+    case 0: return tag1(name, type_var_to_yojson(std::get<TypeVar>(x).v));
+    case 1: {
+      const auto& c = std::get<ParamSepc>(x);
+      return tag1(name, Obj(2).f("name", str_to(c.name)).f("default_value", eopt_to(c.default_value)).done());
+    }
+    default: {
+      const auto& c = std::get<TypeVarTuple>(x);
+      return tag1(name, Obj(2).f("name", str_to(c.name)).f("default_value", eopt_to(c.default_value)).done());
+    }
+  }
+}
+
+J::t function_def_stmt_to_yojson(const function_def_stmt& x) {
+  return Obj(7)
+      .f("name", str_to(x.name))
+      .f("args", arguments_to_yojson(x.args))
+      .f("body", stmts_to(x.body))
+      .f("decorator_list", exprs_to(x.decorator_list))
+      .f("returns", eopt_to(x.returns))
+      .f("type_comment", sopt_to(x.type_comment))
+      .f("type_params", list_to(x.type_params, type_param_to_yojson))
+      .done();
+}
+
+J::t assign_stmt_to_yojson(const assign_stmt& x) {
+  return Obj(3)
+      .f("targets", exprs_to(x.targets))
+      .f("value", expr_to_yojson(x.value))
+      .f("type_comment", sopt_to(x.type_comment))
+      .done();
+}
+
+J::t ann_assign_stmt_to_yojson(const ann_assign_stmt& x) {
+  return Obj(4)
+      .f("target", expr_to_yojson(x.target))
+      .f("annotation", expr_to_yojson(x.annotation))
+      .f("value", eopt_to(x.value))
+      .f("simple", J::int_(x.simple))
+      .done();
+}
+
+J::t class_def_stmt_to_yojson(const class_def_stmt& x) {
+  return Obj(5)
+      .f("name", str_to(x.name))
+      .f("bases", exprs_to(x.bases))
+      .f("keywords", list_to(x.keywords, keyword_to_yojson))
+      .f("body", stmts_to(x.body))
+      .f("decorator_list", exprs_to(x.decorator_list))
+      .done();
+}
+
+J::t stmt_to_yojson(const stmt& x) {
+  Depth_guard guard;
+  const char* name = stmt_names[x.index()];
+  return std::visit(
+      [&](const auto& c) -> J::t {
+        using C = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<C, FunctionDef>) return tag1(name, function_def_stmt_to_yojson(c.v));
+        else if constexpr (std::is_same_v<C, Assign>) return tag1(name, assign_stmt_to_yojson(c.v));
+        else if constexpr (std::is_same_v<C, AnnAssign>) return tag1(name, ann_assign_stmt_to_yojson(c.v));
+        else if constexpr (std::is_same_v<C, ClassDef>) return tag1(name, class_def_stmt_to_yojson(c.v));
+        else if constexpr (std::is_same_v<C, Assert>)
+          return tag1(name, Obj(2).f("test", expr_to_yojson(c.test)).f("msg", eopt_to(c.msg)).done());
+        else if constexpr (std::is_same_v<C, Import> || std::is_same_v<C, ImportFrom>)
+          return tag1(name, Obj(1).f("names", aliases_to(c.names)).done());
+        else if constexpr (std::is_same_v<C, ExprStmt>)
+          return tag1(name, Obj(1).f("value", expr_to_yojson(c.value)).done());
+        else {
+          static_assert(std::is_same_v<C, Pass>);
+          return tag0(name);
+        }
+      },
+      x.node());
+}
+
+J::t ast_to_yojson(const ast& x) {
+  const char* name = ast_names[x.index()];
+  switch (x.index()) {
+    case 0: return tag1(name, keyword_to_yojson(std::get<Keyword>(x).v));
+    case 1: return tag1(name, expr_to_yojson(std::get<Expr>(x).v));
+    case 2: return tag1(name, module_ast_to_yojson(std::get<Module>(x).v));
+    case 3: return tag1(name, arguments_to_yojson(std::get<Arguments>(x).v));
+    case 4: return tag1(name, arg_to_yojson(std::get<Arg>(x).v));
+    case 5: return tag1(name, type_param_to_yojson(std::get<TypeParam>(x).v));
+    default: return tag1(name, alias_to_yojson(std::get<Alias>(x).v));
+  }
+}
+
+// ===========================================================================
+// Reading the JSON form
+//
+// Internal readers return nullptr on success, having filled `out`, or the
+// refusal's text.  Every text is a literal, so nothing is allocated on the
+// failure path.
+
+namespace {
+
+using Err = const char*;
+
+#define TY(T) "Ast_types." #T
+#define FT(T, F) "Ast_types." #T "." #F
+
+template <std::size_t N>
+int find_name(const std::array<const char*, N>& names, const std::string& s) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (s == names[i]) return static_cast<int>(i);
+  return -1;
+}
+
+// The record rule: every field starts as failed with its own text, each member
+// replaces the outcome of its field, an unknown key ends the reading with the
+// type's text, and the last declared field that failed is the result.
+template <std::size_t N, class F>
+Err read_record(const J::t& j, Err type_text, const std::array<const char*, N>& keys,
+                const std::array<Err, N>& texts, F&& read_field) {
+  if (!j.is_assoc()) return type_text;
+  std::array<Err, N> status = texts;
+  for (const auto& m : j.get_assoc()) {
+    std::size_t i = 0;
+    while (i < N && m.key != keys[i]) ++i;
+    if (i == N) return type_text;
+    status[i] = read_field(i, m.value);
+  }
+  for (std::size_t i = N; i-- > 0;)
+    if (status[i] != nullptr) return status[i];
+  return nullptr;
+}
+
+Err rd_str(const J::t& j, std::optional<std::string>& out, Err text) {
+  if (!j.is_string()) return text;
+  out = j.get_string();
+  return nullptr;
+}
+
+Err rd_int(const J::t& j, std::optional<std::int64_t>& out, Err text) {
+  if (!j.is_int()) return text;
+  out = j.get_int();
+  return nullptr;
+}
+
+Err rd_sopt(const J::t& j, std::optional<std::optional<std::string>>& out, Err text) {
+  if (j.is_null()) {
+    out.emplace(std::nullopt);
+    return nullptr;
+  }
+  if (!j.is_string()) return text;
+  out.emplace(j.get_string());
+  return nullptr;
+}
+
+template <class T>
+using Reader = Err (*)(const J::t&, std::optional<T>&);
+
+template <class T>
+Err rd_opt(const J::t& j, std::optional<std::optional<T>>& out, Reader<T> rd) {
+  if (j.is_null()) {
+    out.emplace(std::nullopt);
+    return nullptr;
+  }
+  std::optional<T> v;
+  if (Err e = rd(j, v)) return e;
+  out.emplace(std::move(*v));
+  return nullptr;
+}
+
+template <class T>
+Err rd_list(const J::t& j, std::optional<std::vector<T>>& out, Err text, Reader<T> rd) {
+  if (!j.is_list()) return text;
+  const auto& a = j.get_list();
+  std::vector<T> v;
+  v.reserve(a.size());
+  for (const auto& x : a) {
+    std::optional<T> e;
+    if (Err err = rd(x, e)) return err;
+    v.push_back(std::move(*e));
+  }
+  out = std::move(v);
+  return nullptr;
+}
+
+template <class E, std::size_t N>
+Err rd_enum(const J::t& j, std::optional<E>& out, Err text, const std::array<const char*, N>& names) {
+  if (!j.is_list()) return text;
+  const auto& a = j.get_list();
+  if (a.size() != 1 || !a[0].is_string()) return text;
+  int k = find_name(names, a[0].get_string());
+  if (k < 0) return text;
+  out = static_cast<E>(k);
+  return nullptr;
+}
+
+Err rd_expr(const J::t& j, std::optional<expr>& out);
+Err rd_stmt(const J::t& j, std::optional<stmt>& out);
+
+Err rd_bool_op(const J::t& j, std::optional<bool_op>& out) { return rd_enum(j, out, TY(bool_op), bool_op_names); }
+Err rd_operator(const J::t& j, std::optional<operator_>& out) {
+  return rd_enum(j, out, TY(operator), operator_names);
+}
+Err rd_unary_op(const J::t& j, std::optional<unary_op>& out) {
+  return rd_enum(j, out, TY(unary_op), unary_op_names);
+}
+Err rd_cmpop(const J::t& j, std::optional<cmpop>& out) { return rd_enum(j, out, TY(cmpop), cmpop_names); }
+Err rd_expr_context(const J::t& j, std::optional<expr_context>& out) {
+  return rd_enum(j, out, TY(expr_context), expr_context_names);
+}
+
+Err rd_alias(const J::t& j, std::optional<alias>& out) {
+  std::optional<std::string> name;
+  std::optional<std::optional<std::string>> asname;
+  Err e = read_record<2>(j, TY(alias), {"name", "asname"}, {FT(alias, name), FT(alias, asname)},
+                         [&](std::size_t i, const J::t& v) -> Err {
+                           if (i == 0) return rd_str(v, name, FT(alias, name));
+                           return rd_sopt(v, asname, FT(alias, asname));
+                         });
+  if (e) return e;
+  out = alias{std::move(*name), std::move(*asname)};
+  return nullptr;
+}
+
+Err rd_module_ast(const J::t& j, std::optional<module_ast>& out) {
+  std::optional<std::vector<stmt>> body;
+  Err e = read_record<1>(j, TY(module_ast), {"body"}, {FT(module_ast, body)}, [&](std::size_t, const J::t& v) -> Err {
+    return rd_list<stmt>(v, body, FT(module_ast, body), rd_stmt);
+  });
+  if (e) return e;
+  out = module_ast{std::move(*body)};
+  return nullptr;
+}
+
+Err rd_keyword(const J::t& j, std::optional<keyword>& out) {
+  std::optional<std::optional<std::string>> arg_;
+  std::optional<expr> value;
+  Err e = read_record<2>(j, TY(keyword), {"arg", "value"}, {FT(keyword, arg), FT(keyword, value)},
+                         [&](std::size_t i, const J::t& v) -> Err {
+                           if (i == 0) return rd_sopt(v, arg_, FT(keyword, arg));
+                           return rd_expr(v, value);
+                         });
+  if (e) return e;
+  out = keyword{std::move(*arg_), std::move(*value)};
+  return nullptr;
+}
+
+Err rd_constant_value(const J::t& j, std::optional<constant_value>& out) {
+  constexpr Err T = TY(constant_value);
+  if (!j.is_list()) return T;
+  const auto& a = j.get_list();
+  if (a.empty() || !a[0].is_string()) return T;
+  int k = find_name(constant_value_names, a[0].get_string());
+  if (k < 0) return T;
+  if (k == 0) {
+    if (a.size() != 1) return T;
+    out = Unit{};
+    return nullptr;
+  }
+  if (a.size() != 2) return T;
+  const J::t& p = a[1];
+  switch (k) {
+    case 1:
+      if (!p.is_string()) return T;
+      out = String{p.get_string()};
+      return nullptr;
+    case 2:
+      if (!p.is_string()) return T;
+      out = Bytes{std::string(p.get_string().data(), p.get_string().size())};
+      return nullptr;
+    case 3:
+      if (!p.is_bool()) return T;
+      out = Bool{p.get_bool()};
+      return nullptr;
+    case 4:
+      if (!p.is_int()) return T;
+      out = Int{p.get_int()};
+      return nullptr;
+    default:
+      if (p.is_float()) out = Float{p.get_float()};
+      else if (p.is_int()) out = Float{static_cast<double>(p.get_int())};
+      else if (p.is_intlit()) out = Float{std::strtod(p.get_intlit().c_str(), nullptr)};
+      else return T;
+      return nullptr;
+  }
+}
+
+Err rd_constant(const J::t& j, std::optional<constant>& out) {
+  std::optional<constant_value> value;
+  std::optional<std::optional<std::string>> kind;
+  Err e = read_record<2>(j, TY(constant), {"value", "kind"}, {FT(constant, value), FT(constant, kind)},
+                         [&](std::size_t i, const J::t& v) -> Err {
+                           if (i == 0) return rd_constant_value(v, value);
+                           return rd_sopt(v, kind, FT(constant, kind));
+                         });
+  if (e) return e;
+  out = constant{std::move(*value), std::move(*kind)};
+  return nullptr;
+}
+
+Err rd_bin_op(const J::t& j, std::optional<bin_op>& out) {
+  std::optional<expr> left, right;
+  std::optional<operator_> op;
+  Err e = read_record<3>(j, TY(bin_op), {"left", "op", "right"},
+                         {FT(bin_op, left), FT(bin_op, op), FT(bin_op, right)},
+                         [&](std::size_t i, const J::t& v) -> Err {
+                           if (i == 0) return rd_expr(v, left);
+                           if (i == 1) return rd_operator(v, op);
+                           return rd_expr(v, right);
+                         });
+  if (e) return e;
+  out = bin_op{std::move(*left), *op, std::move(*right)};
+  return nullptr;
+}
+
+Err rd_comprehension(const J::t& j, std::optional<comprehension>& out) {
+  std::optional<expr> target, iter;
+  std::optional<std::vector<expr>> ifs;
+  std::optional<std::int64_t> is_async;
+  Err e = read_record<4>(
+      j, TY(comprehension), {"target", "iter", "ifs", "is_async"},
+      {FT(comprehension, target), FT(comprehension, iter), FT(comprehension, ifs), FT(comprehension, is_async)},
+      [&](std::size_t i, const J::t& v) -> Err {
+        switch (i) {
+          case 0: return rd_expr(v, target);
+          case 1: return rd_expr(v, iter);
+          case 2: return rd_list<expr>(v, ifs, FT(comprehension, ifs), rd_expr);
+          default: return rd_int(v, is_async, FT(comprehension, is_async));
+        }
+      });
+  if (e) return e;
+  out = comprehension{std::move(*target), std::move(*iter), std::move(*ifs), *is_async};
+  return nullptr;
+}
+
+Err rd_list_comp(const J::t& j, std::optional<list_comp>& out) {
+  std::optional<expr> elt;
+  std::optional<std::vector<comprehension>> generators;
+  Err e = read_record<2>(j, TY(list_comp), {"elt", "generators"}, {FT(list_comp, elt), FT(list_comp, generators)},
+                         [&](std::size_t i, const J::t& v) -> Err {
+                           if (i == 0) return rd_expr(v, elt);
+                           return rd_list<comprehension>(v, generators, FT(list_comp, generators),
+                                                         rd_comprehension);
+                         });
+  if (e) return e;
+  out = list_comp{std::move(*elt), std::move(*generators)};
+  return nullptr;
+}
+
+Err rd_list_expr(const J::t& j, std::optional<list_expr>& out) {
+  std::optional<std::vector<expr>> elts;
+  std::optional<expr_context> ctx;
+  Err e = read_record<2>(j, TY(list_expr), {"elts", "ctx"}, {FT(list_expr, elts), FT(list_expr, ctx)},
+                         [&](std::size_t i, const J::t& v) -> Err {
+                           if (i == 0) return rd_list<expr>(v, elts, FT(list_expr, elts), rd_expr);
+                           return rd_expr_context(v, ctx);
+                         });
+  if (e) return e;
+  out = list_expr{std::move(*elts), *ctx};
+  return nullptr;
+}
+
+Err rd_tuple_expr(const J::t& j, std::optional<tuple_expr>& out) {
+  std::optional<std::vector<expr>> elts, dims;
+  std::optional<expr_context> ctx;
+  Err e = read_record<3>(j, TY(tuple_expr), {"elts", "ctx", "dims"},
+                         {FT(tuple_expr, elts), FT(tuple_expr, ctx), FT(tuple_expr, dims)},
+                         [&](std::size_t i, const J::t& v) -> Err {
+                           if (i == 0) return rd_list<expr>(v, elts, FT(tuple_expr, elts), rd_expr);
+                           if (i == 1) return rd_expr_context(v, ctx);
+                           return rd_list<expr>(v, dims, FT(tuple_expr, dims), rd_expr);
+                         });
+  if (e) return e;
+  out = tuple_expr{std::move(*elts), *ctx, std::move(*dims)};
+  return nullptr;
+}
+
+Err rd_name_expr(const J::t& j, std::optional<name_expr>& out) {
+  std::optional<std::string> id;
+  std::optional<expr_context> ctx;
+  Err e = read_record<2>(j, TY(name_expr), {"id", "ctx"}, {FT(name_expr, id), FT(name_expr, ctx)},
+                         [&](std::size_t i, const J::t& v) -> Err {
+                           if (i == 0) return rd_str(v, id, FT(name_expr, id));
+                           return rd_expr_context(v, ctx);
+                         });
+  if (e) return e;
+  out = name_expr{std::move(*id), *ctx};
+  return nullptr;
+}
+
+Err rd_attribute_expr(const J::t& j, std::optional<attribute_expr>& out) {
+  std::optional<expr> value;
+  std::optional<std::string> attr;
+  std::optional<expr_context> ctx;
+  Err e = read_record<3>(j, TY(attribute_expr), {"value", "attr", "ctx"},
+                         {FT(attribute_expr, value), FT(attribute_expr, attr), FT(attribute_expr, ctx)},
+                         [&](std::size_t i, const J::t& v) -> Err {
+                           if (i == 0) return rd_expr(v, value);
+                           if (i == 1) return rd_str(v, attr, FT(attribute_expr, attr));
+                           return rd_expr_context(v, ctx);
+                         });
+  if (e) return e;
+  out = attribute_expr{std::move(*value), std::move(*attr), *ctx};
+  return nullptr;
+}
+
+Err rd_subscript_expr(const J::t& j, std::optional<subscript_expr>& out) {
+  std::optional<expr> value, slice;
+  std::optional<expr_context> ctx;
+  Err e = read_record<3>(j, TY(subscript_expr), {"value", "slice", "ctx"},
+                         {FT(subscript_expr, value), FT(subscript_expr, slice), FT(subscript_expr, ctx)},
+                         [&](std::size_t i, const J::t& v) -> Err {
+                           if (i == 0) return rd_expr(v, value);
+                           if (i == 1) return rd_expr(v, slice);
+                           return rd_expr_context(v, ctx);
+                         });
+  if (e) return e;
+  out = subscript_expr{std::move(*value), std::move(*slice), *ctx};
+  return nullptr;
+}
+
+Err rd_call_expr(const J::t& j, std::optional<call_expr>& out) {
+  std::optional<expr> func;
+  std::optional<std::vector<expr>> args;
+  std::optional<std::vector<keyword>> keywords;
+  Err e = read_record<3>(j, TY(call_expr), {"func", "args", "keywords"},
+                         {FT(call_expr, func), FT(call_expr, args), FT(call_expr, keywords)},
+                         [&](std::size_t i, const J::t& v) -> Err {
+                           if (i == 0) return rd_expr(v, func);
+                           if (i == 1) return rd_list<expr>(v, args, FT(call_expr, args), rd_expr);
+                           return rd_list<keyword>(v, keywords, FT(call_expr, keywords), rd_keyword);
+                         });
+  if (e) return e;
+  out = call_expr{std::move(*func), std::move(*args), std::move(*keywords)};
+  return nullptr;
+}
+
+Err rd_arg(const J::t& j, std::optional<arg>& out) {
+  std::optional<std::string> name;
+  std::optional<std::optional<expr>> annotation;
+  std::optional<std::optional<std::string>> type_comment;
+  Err e = read_record<3>(j, TY(arg), {"arg", "annotation", "type_comment"},
+                         {FT(arg, arg), FT(arg, annotation), FT(arg, type_comment)},
+                         [&](std::size_t i, const J::t& v) -> Err {
+                           if (i == 0) return rd_str(v, name, FT(arg, arg));
+                           if (i == 1) return rd_opt<expr>(v, annotation, rd_expr);
+                           return rd_sopt(v, type_comment, FT(arg, type_comment));
+                         });
+  if (e) return e;
+  out = arg{std::move(*name), std::move(*annotation), std::move(*type_comment)};
+  return nullptr;
+}
+
+Err rd_eopt(const J::t& j, std::optional<std::optional<expr>>& out) { return rd_opt<expr>(j, out, rd_expr); }
+
+Err rd_arguments(const J::t& j, std::optional<arguments>& out) {
+  std::optional<std::vector<arg>> posonlyargs, args, kwonlyargs;
+  std::optional<std::optional<arg>> vararg, kwarg;
+  std::optional<std::vector<std::optional<expr>>> kw_defaults;
+  std::optional<std::vector<expr>> defaults;
+  Err e = read_record<7>(
+      j, TY(arguments), {"posonlyargs", "args", "vararg", "kwonlyargs", "kw_defaults", "kwarg", "defaults"},
+      {FT(arguments, posonlyargs), FT(arguments, args), FT(arguments, vararg), FT(arguments, kwonlyargs),
+       FT(arguments, kw_defaults), FT(arguments, kwarg), FT(arguments, defaults)},
+      [&](std::size_t i, const J::t& v) -> Err {
+        switch (i) {
+          case 0: return rd_list<arg>(v, posonlyargs, FT(arguments, posonlyargs), rd_arg);
+          case 1: return rd_list<arg>(v, args, FT(arguments, args), rd_arg);
+          case 2: return rd_opt<arg>(v, vararg, rd_arg);
+          case 3: return rd_list<arg>(v, kwonlyargs, FT(arguments, kwonlyargs), rd_arg);
+          case 4: return rd_list<std::optional<expr>>(v, kw_defaults, FT(arguments, kw_defaults), rd_eopt);
+          case 5: return rd_opt<arg>(v, kwarg, rd_arg);
+          default: return rd_list<expr>(v, defaults, FT(arguments, defaults), rd_expr);
+        }
+      });
+  if (e) return e;
+  out = arguments{std::move(*posonlyargs), std::move(*args),  std::move(*vararg),  std::move(*kwonlyargs),
+                  std::move(*kw_defaults), std::move(*kwarg), std::move(*defaults)};
+  return nullptr;
+}
+
+Err rd_lambda_expr(const J::t& j, std::optional<lambda_expr>& out) {
+  std::optional<arguments> args;
+  std::optional<expr> body;
+  Err e = read_record<2>(j, TY(lambda_expr), {"args", "body"}, {FT(lambda_expr, args), FT(lambda_expr, body)},
+                         [&](std::size_t i, const J::t& v) -> Err {
+                           if (i == 0) return rd_arguments(v, args);
+                           return rd_expr(v, body);
+                         });
+  if (e) return e;
+  out = lambda_expr{std::move(*args), std::move(*body)};
+  return nullptr;
+}
+
+Err rd_dict_expr(const J::t& j, std::optional<dict_expr>& out) {
+  std::optional<std::vector<std::optional<expr>>> keys;
+  std::optional<std::vector<expr>> values;
+  Err e = read_record<2>(j, TY(dict_expr), {"keys", "values"}, {FT(dict_expr, keys), FT(dict_expr, values)},
+                         [&](std::size_t i, const J::t& v) -> Err {
+                           if (i == 0) return rd_list<std::optional<expr>>(v, keys, FT(dict_expr, keys), rd_eopt);
+                           return rd_list<expr>(v, values, FT(dict_expr, values), rd_expr);
+                         });
+  if (e) return e;
+  out = dict_expr{std::move(*keys), std::move(*values)};
+  return nullptr;
+}
+
+// A constructor whose one argument is read by a node reader.
+template <class C, class T>
+Err rd_wrapped(const J::t& p, std::optional<expr>& out, Reader<T> rd) {
+  std::optional<T> v;
+  if (Err e = rd(p, v)) return e;
+  out = expr(C{std::move(*v)});
+  return nullptr;
+}
+
+Err rd_expr(const J::t& j, std::optional<expr>& out) {
+  Depth_guard guard;
+  constexpr Err T = TY(expr);
+  if (!j.is_list()) return T;
+  const auto& a = j.get_list();
+  if (a.empty() || !a[0].is_string()) return T;
+  int k = find_name(expr_names, a[0].get_string());
+  if (k < 0 || a.size() != 2) return T;
+  const J::t& p = a[1];
+  switch (k) {
+    case 0: return rd_wrapped<Constant, constant>(p, out, rd_constant);
+    case 1: return rd_wrapped<BoolOp, bool_op>(p, out, rd_bool_op);
+    case 2: return rd_wrapped<BinOp, bin_op>(p, out, rd_bin_op);
+    case 3: return rd_wrapped<UnaryOp, unary_op>(p, out, rd_unary_op);
+    case 4: {
+      if (!p.is_list() || p.get_list().size() != 3) return T;
+      const auto& t = p.get_list();
+      std::optional<expr> e0, e1, e2;
+      if (Err e = rd_expr(t[2], e2)) return e;
+      if (Err e = rd_expr(t[1], e1)) return e;
+      if (Err e = rd_expr(t[0], e0)) return e;
+      out = expr(IfExp{std::move(*e0), std::move(*e1), std::move(*e2)});
+      return nullptr;
+    }
+    case 5: {
+      if (!p.is_list()) return T;
+      std::optional<std::vector<expr>> elts;
+      if (Err e = rd_list<expr>(p, elts, T, rd_expr)) return e;
+      out = expr(Set{std::move(*elts)});
+      return nullptr;
+    }
+    case 6: return rd_wrapped<ListComp, list_comp>(p, out, rd_list_comp);
+    case 7: return rd_wrapped<List, list_expr>(p, out, rd_list_expr);
+    case 8: return rd_wrapped<Tuple, tuple_expr>(p, out, rd_tuple_expr);
+    case 9: return rd_wrapped<Name, name_expr>(p, out, rd_name_expr);
+    case 10: return rd_wrapped<Attribute, attribute_expr>(p, out, rd_attribute_expr);
+    case 11: return rd_wrapped<Subscript, subscript_expr>(p, out, rd_subscript_expr);
+    case 12: return rd_wrapped<Call, call_expr>(p, out, rd_call_expr);
+    case 13: return rd_wrapped<Lambda, lambda_expr>(p, out, rd_lambda_expr);
+    case 14: return rd_wrapped<Dict, dict_expr>(p, out, rd_dict_expr);
+    default: {
+      std::optional<expr> left;
+      std::optional<std::vector<cmpop>> ops;
+      std::optional<std::vector<expr>> comparators;
+      Err e = read_record<3>(p, T, {"left", "ops", "comparators"},
+                             {FT(expr, left), FT(expr, ops), FT(expr, comparators)},
+                             [&](std::size_t i, const J::t& v) -> Err {
+                               if (i == 0) return rd_expr(v, left);
+                               if (i == 1) return rd_list<cmpop>(v, ops, FT(expr, ops), rd_cmpop);
+                               return rd_list<expr>(v, comparators, FT(expr, comparators), rd_expr);
+                             });
+      if (e) return e;
+      out = expr(Compare{std::move(*left), std::move(*ops), std::move(*comparators)});
+      return nullptr;
+    }
+  }
+}
+
+Err rd_type_var(const J::t& j, std::optional<type_var>& out) {
+  std::optional<std::string> name;
+  std::optional<std::optional<expr>> bound, default_value;
+  Err e = read_record<3>(j, TY(type_var), {"name", "bound", "default_value"},
+                         {FT(type_var, name), FT(type_var, bound), FT(type_var, default_value)},
+                         [&](std::size_t i, const J::t& v) -> Err {
+                           if (i == 0) return rd_str(v, name, FT(type_var, name));
+                           if (i == 1) return rd_eopt(v, bound);
+                           return rd_eopt(v, default_value);
+                         });
+  if (e) return e;
+  out = type_var{std::move(*name), std::move(*bound), std::move(*default_value)};
+  return nullptr;
+}
+
+Err rd_type_param(const J::t& j, std::optional<type_param>& out) {
+  constexpr Err T = TY(type_param);
+  if (!j.is_list()) return T;
+  const auto& a = j.get_list();
+  if (a.empty() || !a[0].is_string()) return T;
+  int k = find_name(type_param_names, a[0].get_string());
+  if (k < 0 || a.size() != 2) return T;
+  const J::t& p = a[1];
+  if (k == 0) {
+    std::optional<type_var> v;
+    if (Err e = rd_type_var(p, v)) return e;
+    out = TypeVar{std::move(*v)};
+    return nullptr;
+  }
+  std::optional<std::string> name;
+  std::optional<std::optional<expr>> default_value;
+  Err e = read_record<2>(p, T, {"name", "default_value"}, {FT(type_param, name), FT(type_param, default_value)},
+                         [&](std::size_t i, const J::t& v) -> Err {
+                           if (i == 0) return rd_str(v, name, FT(type_param, name));
+                           return rd_eopt(v, default_value);
+                         });
+  if (e) return e;
+  if (k == 1) out = ParamSepc{std::move(*name), std::move(*default_value)};
+  else out = TypeVarTuple{std::move(*name), std::move(*default_value)};
+  return nullptr;
+}
+
+Err rd_function_def_stmt(const J::t& j, std::optional<function_def_stmt>& out) {
+  std::optional<std::string> name;
+  std::optional<arguments> args;
+  std::optional<std::vector<stmt>> body;
+  std::optional<std::vector<expr>> decorator_list;
+  std::optional<std::optional<expr>> returns;
+  std::optional<std::optional<std::string>> type_comment;
+  std::optional<std::vector<type_param>> type_params;
+  Err e = read_record<7>(
+      j, TY(function_def_stmt),
+      {"name", "args", "body", "decorator_list", "returns", "type_comment", "type_params"},
+      {FT(function_def_stmt, name), FT(function_def_stmt, args), FT(function_def_stmt, body),
+       FT(function_def_stmt, decorator_list), FT(function_def_stmt, returns), FT(function_def_stmt, type_comment),
+       FT(function_def_stmt, type_params)},
+      [&](std::size_t i, const J::t& v) -> Err {
+        switch (i) {
+          case 0: return rd_str(v, name, FT(function_def_stmt, name));
+          case 1: return rd_arguments(v, args);
+          case 2: return rd_list<stmt>(v, body, FT(function_def_stmt, body), rd_stmt);
+          case 3: return rd_list<expr>(v, decorator_list, FT(function_def_stmt, decorator_list), rd_expr);
+          case 4: return rd_eopt(v, returns);
+          case 5: return rd_sopt(v, type_comment, FT(function_def_stmt, type_comment));
+          default: return rd_list<type_param>(v, type_params, FT(function_def_stmt, type_params), rd_type_param);
+        }
+      });
+  if (e) return e;
+  out = function_def_stmt{std::move(*name),    std::move(*args),         std::move(*body),
+                          std::move(*decorator_list), std::move(*returns), std::move(*type_comment),
+                          std::move(*type_params)};
+  return nullptr;
+}
+
+Err rd_assign_stmt(const J::t& j, std::optional<assign_stmt>& out) {
+  std::optional<std::vector<expr>> targets;
+  std::optional<expr> value;
+  std::optional<std::optional<std::string>> type_comment;
+  Err e = read_record<3>(j, TY(assign_stmt), {"targets", "value", "type_comment"},
+                         {FT(assign_stmt, targets), FT(assign_stmt, value), FT(assign_stmt, type_comment)},
+                         [&](std::size_t i, const J::t& v) -> Err {
+                           if (i == 0) return rd_list<expr>(v, targets, FT(assign_stmt, targets), rd_expr);
+                           if (i == 1) return rd_expr(v, value);
+                           return rd_sopt(v, type_comment, FT(assign_stmt, type_comment));
+                         });
+  if (e) return e;
+  out = assign_stmt{std::move(*targets), std::move(*value), std::move(*type_comment)};
+  return nullptr;
+}
+
+Err rd_ann_assign_stmt(const J::t& j, std::optional<ann_assign_stmt>& out) {
+  std::optional<expr> target, annotation;
+  std::optional<std::optional<expr>> value;
+  std::optional<std::int64_t> simple;
+  Err e = read_record<4>(j, TY(ann_assign_stmt), {"target", "annotation", "value", "simple"},
+                         {FT(ann_assign_stmt, target), FT(ann_assign_stmt, annotation), FT(ann_assign_stmt, value),
+                          FT(ann_assign_stmt, simple)},
+                         [&](std::size_t i, const J::t& v) -> Err {
+                           switch (i) {
+                             case 0: return rd_expr(v, target);
+                             case 1: return rd_expr(v, annotation);
+                             case 2: return rd_eopt(v, value);
+                             default: return rd_int(v, simple, FT(ann_assign_stmt, simple));
+                           }
+                         });
+  if (e) return e;
+  out = ann_assign_stmt{std::move(*target), std::move(*annotation), std::move(*value), *simple};
+  return nullptr;
+}
+
+Err rd_class_def_stmt(const J::t& j, std::optional<class_def_stmt>& out) {
+  std::optional<std::string> name;
+  std::optional<std::vector<expr>> bases, decorator_list;
+  std::optional<std::vector<keyword>> keywords;
+  std::optional<std::vector<stmt>> body;
+  Err e = read_record<5>(j, TY(class_def_stmt), {"name", "bases", "keywords", "body", "decorator_list"},
+                         {FT(class_def_stmt, name), FT(class_def_stmt, bases), FT(class_def_stmt, keywords),
+                          FT(class_def_stmt, body), FT(class_def_stmt, decorator_list)},
+                         [&](std::size_t i, const J::t& v) -> Err {
+                           switch (i) {
+                             case 0: return rd_str(v, name, FT(class_def_stmt, name));
+                             case 1: return rd_list<expr>(v, bases, FT(class_def_stmt, bases), rd_expr);
+                             case 2: return rd_list<keyword>(v, keywords, FT(class_def_stmt, keywords), rd_keyword);
+                             case 3: return rd_list<stmt>(v, body, FT(class_def_stmt, body), rd_stmt);
+                             default:
+                               return rd_list<expr>(v, decorator_list, FT(class_def_stmt, decorator_list), rd_expr);
+                           }
+                         });
+  if (e) return e;
+  out = class_def_stmt{std::move(*name), std::move(*bases), std::move(*keywords), std::move(*body),
+                       std::move(*decorator_list)};
+  return nullptr;
+}
+
+template <class C, class T>
+Err rd_wrapped_stmt(const J::t& p, std::optional<stmt>& out, Reader<T> rd) {
+  std::optional<T> v;
+  if (Err e = rd(p, v)) return e;
+  out = stmt(C{std::move(*v)});
+  return nullptr;
+}
+
+template <class C>
+Err rd_names_stmt(const J::t& p, std::optional<stmt>& out) {
+  std::optional<std::vector<alias>> names;
+  Err e = read_record<1>(p, TY(stmt), {"names"}, {FT(stmt, names)}, [&](std::size_t, const J::t& v) -> Err {
+    return rd_list<alias>(v, names, FT(stmt, names), rd_alias);
+  });
+  if (e) return e;
+  out = stmt(C{std::move(*names)});
+  return nullptr;
+}
+
+Err rd_stmt(const J::t& j, std::optional<stmt>& out) {
+  Depth_guard guard;
+  constexpr Err T = TY(stmt);
+  if (!j.is_list()) return T;
+  const auto& a = j.get_list();
+  if (a.empty() || !a[0].is_string()) return T;
+  int k = find_name(stmt_names, a[0].get_string());
+  if (k < 0) return T;
+  if (k == 8) {
+    if (a.size() != 1) return T;
+    out = stmt(Pass{});
+    return nullptr;
+  }
+  if (a.size() != 2) return T;
+  const J::t& p = a[1];
+  switch (k) {
+    case 0: return rd_wrapped_stmt<FunctionDef, function_def_stmt>(p, out, rd_function_def_stmt);
+    case 1: return rd_wrapped_stmt<Assign, assign_stmt>(p, out, rd_assign_stmt);
+    case 2: return rd_wrapped_stmt<AnnAssign, ann_assign_stmt>(p, out, rd_ann_assign_stmt);
+    case 3: return rd_wrapped_stmt<ClassDef, class_def_stmt>(p, out, rd_class_def_stmt);
+    case 4: {
+      std::optional<expr> test;
+      std::optional<std::optional<expr>> msg;
+      Err e = read_record<2>(p, T, {"test", "msg"}, {FT(stmt, test), FT(stmt, msg)},
+                             [&](std::size_t i, const J::t& v) -> Err {
+                               if (i == 0) return rd_expr(v, test);
+                               return rd_eopt(v, msg);
+                             });
+      if (e) return e;
+      out = stmt(Assert{std::move(*test), std::move(*msg)});
+      return nullptr;
+    }
+    case 5: return rd_names_stmt<Import>(p, out);
+    case 6: return rd_names_stmt<ImportFrom>(p, out);
+    default: {
+      std::optional<expr> value;
+      Err e = read_record<1>(p, T, {"value"}, {FT(stmt, value)},
+                             [&](std::size_t, const J::t& v) -> Err { return rd_expr(v, value); });
+      if (e) return e;
+      out = stmt(ExprStmt{std::move(*value)});
+      return nullptr;
+    }
+  }
+}
+
+Err rd_ast(const J::t& j, std::optional<ast>& out) {
+  constexpr Err T = TY(ast);
+  if (!j.is_list()) return T;
+  const auto& a = j.get_list();
+  if (a.empty() || !a[0].is_string()) return T;
+  int k = find_name(ast_names, a[0].get_string());
+  if (k < 0 || a.size() != 2) return T;
+  const J::t& p = a[1];
+  switch (k) {
+    case 0: {
+      std::optional<keyword> v;
+      if (Err e = rd_keyword(p, v)) return e;
+      out = Keyword{std::move(*v)};
+      return nullptr;
+    }
+    case 1: {
+      std::optional<expr> v;
+      if (Err e = rd_expr(p, v)) return e;
+      out = Expr{std::move(*v)};
+      return nullptr;
+    }
+    case 2: {
+      std::optional<module_ast> v;
+      if (Err e = rd_module_ast(p, v)) return e;
+      out = Module{std::move(*v)};
+      return nullptr;
+    }
+    case 3: {
+      std::optional<arguments> v;
+      if (Err e = rd_arguments(p, v)) return e;
+      out = Arguments{std::move(*v)};
+      return nullptr;
+    }
+    case 4: {
+      std::optional<arg> v;
+      if (Err e = rd_arg(p, v)) return e;
+      out = Arg{std::move(*v)};
+      return nullptr;
+    }
+    case 5: {
+      std::optional<type_param> v;
+      if (Err e = rd_type_param(p, v)) return e;
+      out = TypeParam{std::move(*v)};
+      return nullptr;
+    }
+    default: {
+      std::optional<alias> v;
+      if (Err e = rd_alias(p, v)) return e;
+      out = Alias{std::move(*v)};
+      return nullptr;
+    }
+  }
+}
+
+template <class T>
+result<T> run_reader(const J::t& j, Reader<T> rd) {
+  std::optional<T> v;
+  if (Err e = rd(j, v)) return result<T>::error(e);
+  return result<T>::ok(std::move(*v));
+}
+
+}  // namespace
+
+#define ORVANEX_AST_OF_YOJSON_NAMED(N, T, RD) \
+  result<T> N##_of_yojson(const J::t& j) { return run_reader<T>(j, RD); }
+#define ORVANEX_AST_OF_YOJSON(T, RD) ORVANEX_AST_OF_YOJSON_NAMED(T, T, RD)
+
+ORVANEX_AST_OF_YOJSON(ast, rd_ast)
+ORVANEX_AST_OF_YOJSON(alias, rd_alias)
+ORVANEX_AST_OF_YOJSON(module_ast, rd_module_ast)
+ORVANEX_AST_OF_YOJSON(keyword, rd_keyword)
+ORVANEX_AST_OF_YOJSON(expr, rd_expr)
+ORVANEX_AST_OF_YOJSON(constant, rd_constant)
+ORVANEX_AST_OF_YOJSON(constant_value, rd_constant_value)
+ORVANEX_AST_OF_YOJSON(bool_op, rd_bool_op)
+ORVANEX_AST_OF_YOJSON(bin_op, rd_bin_op)
+ORVANEX_AST_OF_YOJSON_NAMED(operator, operator_, rd_operator)
+ORVANEX_AST_OF_YOJSON(unary_op, rd_unary_op)
+ORVANEX_AST_OF_YOJSON(cmpop, rd_cmpop)
+ORVANEX_AST_OF_YOJSON(comprehension, rd_comprehension)
+ORVANEX_AST_OF_YOJSON(list_comp, rd_list_comp)
+ORVANEX_AST_OF_YOJSON(expr_context, rd_expr_context)
+ORVANEX_AST_OF_YOJSON(list_expr, rd_list_expr)
+ORVANEX_AST_OF_YOJSON(tuple_expr, rd_tuple_expr)
+ORVANEX_AST_OF_YOJSON(name_expr, rd_name_expr)
+ORVANEX_AST_OF_YOJSON(attribute_expr, rd_attribute_expr)
+ORVANEX_AST_OF_YOJSON(subscript_expr, rd_subscript_expr)
+ORVANEX_AST_OF_YOJSON(call_expr, rd_call_expr)
+ORVANEX_AST_OF_YOJSON(lambda_expr, rd_lambda_expr)
+ORVANEX_AST_OF_YOJSON(dict_expr, rd_dict_expr)
+ORVANEX_AST_OF_YOJSON(stmt, rd_stmt)
+ORVANEX_AST_OF_YOJSON(function_def_stmt, rd_function_def_stmt)
+ORVANEX_AST_OF_YOJSON(assign_stmt, rd_assign_stmt)
+ORVANEX_AST_OF_YOJSON(ann_assign_stmt, rd_ann_assign_stmt)
+ORVANEX_AST_OF_YOJSON(class_def_stmt, rd_class_def_stmt)
+ORVANEX_AST_OF_YOJSON(arguments, rd_arguments)
+ORVANEX_AST_OF_YOJSON(arg, rd_arg)
+ORVANEX_AST_OF_YOJSON(type_param, rd_type_param)
+ORVANEX_AST_OF_YOJSON(type_var, rd_type_var)
+
+#undef ORVANEX_AST_OF_YOJSON
+#undef ORVANEX_AST_OF_YOJSON_NAMED
+#undef TY
+#undef FT
+
+
+// ===========================================================================
+// Printing
+//
+// The layout of every printer: a record is "@[<2>{ " then per field
+// "@[label =@ " value "@]" separated by ";@ ", then "@ }@]", the first label
+// qualified with "Ast_types."; a constructor with an argument is
+// "(@[<2>Name@ " argument "@])"; an inline record is "@[<2>Name {@," fields
+// "@]}" with bare labels; a list is "@[<2>[" items separated by ";@ " then
+// "@,]@]"; an option is "None" or "(Some " value ")".  Each literal and each
+// converted scalar is one text of the engine, as the format texts would give.
+
+namespace {
+
+using orvanekit::pp::Box;
+using F = formatter;
+
+void rec_open(F& f) {
+  f.open_box(Box::b, 2);
+  f.string("{ ");
+}
+void rec_close(F& f) {
+  f.space();
+  f.string("}");
+  f.close_box();
+}
+void inline_open(F& f, const char* name_and_brace) {
+  f.open_box(Box::b, 2);
+  f.string(name_and_brace);
+  f.cut();
+}
+void inline_close(F& f) {
+  f.close_box();
+  f.string("}");
+}
+void ctor_open(F& f, const char* name) {
+  f.string("(");
+  f.open_box(Box::b, 2);
+  f.string(name);
+  f.space();
+}
+void ctor_close(F& f) {
+  f.close_box();
+  f.string(")");
+}
+
+// The fields of one record, in order.
+class Fields {
+ public:
+  explicit Fields(F& f) : f_(f) {}
+  template <class P>
+  Fields& operator()(const char* label, P&& print_value) {
+    if (!first_) {
+      f_.string(";");
+      f_.space();
+    }
+    first_ = false;
+    f_.open_box(Box::b, 0);
+    f_.string(label);
+    f_.string(" =");
+    f_.space();
+    print_value();
+    f_.close_box();
+    return *this;
+  }
+
+ private:
+  F& f_;
+  bool first_ = true;
+};
+
+template <class T, class P>
+void pp_list_of(F& f, const std::vector<T>& v, P p) {
+  f.open_box(Box::b, 2);
+  f.string("[");
+  bool first = true;
+  for (const auto& x : v) {
+    if (!first) {
+      f.string(";");
+      f.space();
+    }
+    first = false;
+    p(f, x);
+  }
+  f.cut();
+  f.string("]");
+  f.close_box();
+}
+
+template <class T, class P>
+void pp_opt(F& f, const std::optional<T>& o, P p) {
+  if (!o.has_value()) {
+    f.string("None");
+    return;
+  }
+  f.string("(Some ");
+  p(f, *o);
+  f.string(")");
+}
+
+void pp_S(F& f, const std::string& s) { f.string(orvanekit::pp::quoted_string(s)); }
+void pp_d(F& f, const std::int64_t& n) { f.string(std::to_string(n)); }
+void pp_F(F& f, double x) { f.string(orvanekit::pp::float_text(x)); }
+void pp_B(F& f, bool b) { f.string(b ? "true" : "false"); }
+void pp_sopt(F& f, const std::optional<std::string>& o) { pp_opt(f, o, pp_S); }
+void pp_exprs(F& f, const std::vector<expr>& v) { pp_list_of(f, v, pp_expr); }
+void pp_eopt(F& f, const std::optional<expr>& o) { pp_opt(f, o, pp_expr); }
+void pp_eopts(F& f, const std::vector<std::optional<expr>>& v) { pp_list_of(f, v, pp_eopt); }
+void pp_stmts(F& f, const std::vector<stmt>& v) { pp_list_of(f, v, pp_stmt); }
+void pp_args(F& f, const std::vector<arg>& v) { pp_list_of(f, v, pp_arg); }
+void pp_aopt(F& f, const std::optional<arg>& o) { pp_opt(f, o, pp_arg); }
+
+constexpr std::array<const char*, 2> q_bool_op = {"Ast_types.And", "Ast_types.Or"};
+constexpr std::array<const char*, 13> q_operator = {
+    "Ast_types.Add",    "Ast_types.Sub",    "Ast_types.Mult",   "Ast_types.MatMult", "Ast_types.Div",
+    "Ast_types.Mod",    "Ast_types.Pow",    "Ast_types.LShift", "Ast_types.RShift",  "Ast_types.BitOr",
+    "Ast_types.BitXor", "Ast_types.BitAnd", "Ast_types.FloorDiv"};
+constexpr std::array<const char*, 4> q_unary_op = {"Ast_types.Invert", "Ast_types.Not", "Ast_types.UAdd",
+                                                   "Ast_types.USub"};
+constexpr std::array<const char*, 10> q_cmpop = {"Ast_types.Eq", "Ast_types.NotEq", "Ast_types.Lt",
+                                                 "Ast_types.LtE", "Ast_types.Gt", "Ast_types.GtE",
+                                                 "Ast_types.Is", "Ast_types.IsNot", "Ast_types.In",
+                                                 "Ast_types.NotIn"};
+constexpr std::array<const char*, 3> q_expr_context = {"Ast_types.Load", "Ast_types.Store", "Ast_types.Del"};
+constexpr std::array<const char*, 16> q_expr = {
+    "Ast_types.Constant", "Ast_types.BoolOp", "Ast_types.BinOp",     "Ast_types.UnaryOp",
+    "Ast_types.IfExp",    "Ast_types.Set",    "Ast_types.ListComp",  "Ast_types.List",
+    "Ast_types.Tuple",    "Ast_types.Name",   "Ast_types.Attribute", "Ast_types.Subscript",
+    "Ast_types.Call",     "Ast_types.Lambda", "Ast_types.Dict",      "Ast_types.Compare {"};
+constexpr std::array<const char*, 9> q_stmt = {
+    "Ast_types.FunctionDef", "Ast_types.Assign",     "Ast_types.AnnAssign",
+    "Ast_types.ClassDef",    "Ast_types.Assert {",   "Ast_types.Import {",
+    "Ast_types.ImportFrom {", "Ast_types.ExprStmt {", "Ast_types.Pass"};
+constexpr std::array<const char*, 7> q_ast = {"Ast_types.Keyword", "Ast_types.Expr",      "Ast_types.Module",
+                                              "Ast_types.Arguments", "Ast_types.Arg",   "Ast_types.TypeParam",
+                                              "Ast_types.Alias"};
+constexpr std::array<const char*, 6> q_constant_value = {"Ast_types.Unit", "Ast_types.String", "Ast_types.Bytes",
+                                                         "Ast_types.Bool", "Ast_types.Int",    "Ast_types.Float"};
+
+}  // namespace
+
+#define ORVANEX_AST_SHOW(N, T) \
+  std::string show_##N(const T& x) { return orvanekit::pp::show(pp_##N, x); }
+
+void pp_bool_op(F& f, const bool_op& x) { f.string(q_bool_op[idx(x)]); }
+void pp_operator(F& f, const operator_& x) { f.string(q_operator[idx(x)]); }
+void pp_unary_op(F& f, const unary_op& x) { f.string(q_unary_op[idx(x)]); }
+void pp_cmpop(F& f, const cmpop& x) { f.string(q_cmpop[idx(x)]); }
+void pp_expr_context(F& f, const expr_context& x) { f.string(q_expr_context[idx(x)]); }
+
+void pp_location(F& f, const location& x) {
+  rec_open(f);
+  auto opt_int = [&](const std::optional<std::int64_t>& o) { pp_opt(f, o, pp_d); };
+  Fields{f}("Ast_types.lineno", [&] { pp_d(f, x.lineno); })("col_offset", [&] { pp_d(f, x.col_offset); })(
+      "end_lineno", [&] { opt_int(x.end_lineno); })("end_col_offset", [&] { opt_int(x.end_col_offset); });
+  rec_close(f);
+}
+
+void pp_alias(F& f, const alias& x) {
+  rec_open(f);
+  Fields{f}("Ast_types.name", [&] { pp_S(f, x.name); })("asname", [&] { pp_sopt(f, x.asname); });
+  rec_close(f);
+}
+
+void pp_module_ast(F& f, const module_ast& x) {
+  rec_open(f);
+  Fields{f}("Ast_types.body", [&] { pp_stmts(f, x.body); });
+  rec_close(f);
+}
+
+void pp_keyword(F& f, const keyword& x) {
+  rec_open(f);
+  Fields{f}("Ast_types.arg", [&] { pp_sopt(f, x.arg); })("value", [&] { pp_expr(f, x.value); });
+  rec_close(f);
+}
+
+void pp_constant_value(F& f, const constant_value& x) {
+  const char* name = q_constant_value[x.index()];
+  if (x.index() == 0) {
+    f.string(name);
+    return;
+  }
+  ctor_open(f, name);
+  switch (x.index()) {
+    case 1: pp_S(f, std::get<String>(x).v); break;
+    case 2: pp_S(f, std::get<Bytes>(x).v); break;
+    case 3: pp_B(f, std::get<Bool>(x).v); break;
+    case 4: pp_d(f, std::get<Int>(x).v); break;
+    default: pp_F(f, std::get<Float>(x).v); break;
+  }
+  ctor_close(f);
+}
+
+void pp_constant(F& f, const constant& x) {
+  rec_open(f);
+  Fields{f}("Ast_types.value", [&] { pp_constant_value(f, x.value); })("kind", [&] { pp_sopt(f, x.kind); });
+  rec_close(f);
+}
+
+void pp_bin_op(F& f, const bin_op& x) {
+  rec_open(f);
+  Fields{f}("Ast_types.left", [&] { pp_expr(f, x.left); })("op", [&] { pp_operator(f, x.op); })(
+      "right", [&] { pp_expr(f, x.right); });
+  rec_close(f);
+}
+
+void pp_comprehension(F& f, const comprehension& x) {
+  rec_open(f);
+  Fields{f}("Ast_types.target", [&] { pp_expr(f, x.target); })("iter", [&] { pp_expr(f, x.iter); })(
+      "ifs", [&] { pp_exprs(f, x.ifs); })("is_async", [&] { pp_d(f, x.is_async); });
+  rec_close(f);
+}
+
+void pp_list_comp(F& f, const list_comp& x) {
+  rec_open(f);
+  Fields{f}("Ast_types.elt", [&] { pp_expr(f, x.elt); })(
+      "generators", [&] { pp_list_of(f, x.generators, pp_comprehension); });
+  rec_close(f);
+}
+
+void pp_list_expr(F& f, const list_expr& x) {
+  rec_open(f);
+  Fields{f}("Ast_types.elts", [&] { pp_exprs(f, x.elts); })("ctx", [&] { pp_expr_context(f, x.ctx); });
+  rec_close(f);
+}
+
+void pp_tuple_expr(F& f, const tuple_expr& x) {
+  rec_open(f);
+  Fields{f}("Ast_types.elts", [&] { pp_exprs(f, x.elts); })("ctx", [&] { pp_expr_context(f, x.ctx); })(
+      "dims", [&] { pp_exprs(f, x.dims); });
+  rec_close(f);
+}
+
+void pp_name_expr(F& f, const name_expr& x) {
+  rec_open(f);
+  Fields{f}("Ast_types.id", [&] { pp_S(f, x.id); })("ctx", [&] { pp_expr_context(f, x.ctx); });
+  rec_close(f);
+}
+
+void pp_attribute_expr(F& f, const attribute_expr& x) {
+  rec_open(f);
+  Fields{f}("Ast_types.value", [&] { pp_expr(f, x.value); })("attr", [&] { pp_S(f, x.attr); })(
+      "ctx", [&] { pp_expr_context(f, x.ctx); });
+  rec_close(f);
+}
+
+void pp_subscript_expr(F& f, const subscript_expr& x) {
+  rec_open(f);
+  Fields{f}("Ast_types.value", [&] { pp_expr(f, x.value); })("slice", [&] { pp_expr(f, x.slice); })(
+      "ctx", [&] { pp_expr_context(f, x.ctx); });
+  rec_close(f);
+}
+
+void pp_call_expr(F& f, const call_expr& x) {
+  rec_open(f);
+  Fields{f}("Ast_types.func", [&] { pp_expr(f, x.func); })("args", [&] { pp_exprs(f, x.args); })(
+      "keywords", [&] { pp_list_of(f, x.keywords, pp_keyword); });
+  rec_close(f);
+}
+
+void pp_arg(F& f, const arg& x) {
+  rec_open(f);
+  Fields{f}("Ast_types.arg", [&] { pp_S(f, x.arg); })("annotation", [&] { pp_eopt(f, x.annotation); })(
+      "type_comment", [&] { pp_sopt(f, x.type_comment); });
+  rec_close(f);
+}
+
+void pp_arguments(F& f, const arguments& x) {
+  rec_open(f);
+  Fields{f}("Ast_types.posonlyargs", [&] { pp_args(f, x.posonlyargs); })("args", [&] { pp_args(f, x.args); })(
+      "vararg", [&] { pp_aopt(f, x.vararg); })("kwonlyargs", [&] { pp_args(f, x.kwonlyargs); })(
+      "kw_defaults", [&] { pp_eopts(f, x.kw_defaults); })("kwarg", [&] { pp_aopt(f, x.kwarg); })(
+      "defaults", [&] { pp_exprs(f, x.defaults); });
+  rec_close(f);
+}
+
+void pp_lambda_expr(F& f, const lambda_expr& x) {
+  rec_open(f);
+  Fields{f}("Ast_types.args", [&] { pp_arguments(f, x.args); })("body", [&] { pp_expr(f, x.body); });
+  rec_close(f);
+}
+
+void pp_dict_expr(F& f, const dict_expr& x) {
+  rec_open(f);
+  Fields{f}("Ast_types.keys", [&] { pp_eopts(f, x.keys); })("values", [&] { pp_exprs(f, x.values); });
+  rec_close(f);
+}
+
+void pp_expr(F& f, const expr& x) {
+  Depth_guard guard;
+  const char* name = q_expr[x.index()];
+  std::visit(
+      [&](const auto& c) {
+        using C = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<C, Compare>) {
+          inline_open(f, name);
+          Fields{f}("left", [&] { pp_expr(f, c.left); })("ops", [&] { pp_list_of(f, c.ops, pp_cmpop); })(
+              "comparators", [&] { pp_exprs(f, c.comparators); });
+          inline_close(f);
+          return;
+        }
+        ctor_open(f, name);
+        if constexpr (std::is_same_v<C, Constant>) pp_constant(f, c.v);
+        else if constexpr (std::is_same_v<C, BoolOp>) pp_bool_op(f, c.v);
+        else if constexpr (std::is_same_v<C, BinOp>) pp_bin_op(f, c.v);
+        else if constexpr (std::is_same_v<C, UnaryOp>) pp_unary_op(f, c.v);
+        else if constexpr (std::is_same_v<C, IfExp>) {
+          f.string("(");
+          f.open_box(Box::b, 0);
+          pp_expr(f, c.v0);
+          f.string(",");
+          f.space();
+          pp_expr(f, c.v1);
+          f.string(",");
+          f.space();
+          pp_expr(f, c.v2);
+          f.close_box();
+          f.string(")");
+        } else if constexpr (std::is_same_v<C, Set>) pp_exprs(f, c.v);
+        else if constexpr (std::is_same_v<C, ListComp>) pp_list_comp(f, c.v);
+        else if constexpr (std::is_same_v<C, List>) pp_list_expr(f, c.v);
+        else if constexpr (std::is_same_v<C, Tuple>) pp_tuple_expr(f, c.v);
+        else if constexpr (std::is_same_v<C, Name>) pp_name_expr(f, c.v);
+        else if constexpr (std::is_same_v<C, Attribute>) pp_attribute_expr(f, c.v);
+        else if constexpr (std::is_same_v<C, Subscript>) pp_subscript_expr(f, c.v);
+        else if constexpr (std::is_same_v<C, Call>) pp_call_expr(f, c.v);
+        else if constexpr (std::is_same_v<C, Lambda>) pp_lambda_expr(f, c.v);
+        else if constexpr (std::is_same_v<C, Dict>) pp_dict_expr(f, c.v);
+        ctor_close(f);
+      },
+      x.node());
+}
+
+void pp_type_var(F& f, const type_var& x) {
+  rec_open(f);
+  Fields{f}("Ast_types.name", [&] { pp_S(f, x.name); })("bound", [&] { pp_eopt(f, x.bound); })(
+      "default_value", [&] { pp_eopt(f, x.default_value); });
+  rec_close(f);
+}
+
+void pp_type_param(F& f, const type_param& x) {
+  auto inline_param = [&](const char* name, const std::string& n, const std::optional<expr>& d) {
+    inline_open(f, name);
+    Fields{f}("name", [&] { pp_S(f, n); })("default_value", [&] { pp_eopt(f, d); });
+    inline_close(f);
+  };
+  switch (x.index()) {
+    case 0:
+      ctor_open(f, "Ast_types.TypeVar");
+      pp_type_var(f, std::get<TypeVar>(x).v);
+      ctor_close(f);
+      break;
+    case 1: {
+      const auto& c = std::get<ParamSepc>(x);
+      inline_param("Ast_types.ParamSepc {", c.name, c.default_value);
+      break;
+    }
+    default: {
+      const auto& c = std::get<TypeVarTuple>(x);
+      inline_param("Ast_types.TypeVarTuple {", c.name, c.default_value);
+      break;
+    }
+  }
+}
+
+void pp_function_def_stmt(F& f, const function_def_stmt& x) {
+  rec_open(f);
+  Fields{f}("Ast_types.name", [&] { pp_S(f, x.name); })("args", [&] { pp_arguments(f, x.args); })(
+      "body", [&] { pp_stmts(f, x.body); })("decorator_list", [&] { pp_exprs(f, x.decorator_list); })(
+      "returns", [&] { pp_eopt(f, x.returns); })("type_comment", [&] { pp_sopt(f, x.type_comment); })(
+      "type_params", [&] { pp_list_of(f, x.type_params, pp_type_param); });
+  rec_close(f);
+}
+
+void pp_assign_stmt(F& f, const assign_stmt& x) {
+  rec_open(f);
+  Fields{f}("Ast_types.targets", [&] { pp_exprs(f, x.targets); })("value", [&] { pp_expr(f, x.value); })(
+      "type_comment", [&] { pp_sopt(f, x.type_comment); });
+  rec_close(f);
+}
+
+void pp_ann_assign_stmt(F& f, const ann_assign_stmt& x) {
+  rec_open(f);
+  Fields{f}("Ast_types.target", [&] { pp_expr(f, x.target); })("annotation", [&] { pp_expr(f, x.annotation); })(
+      "value", [&] { pp_eopt(f, x.value); })("simple", [&] { pp_d(f, x.simple); });
+  rec_close(f);
+}
+
+void pp_class_def_stmt(F& f, const class_def_stmt& x) {
+  rec_open(f);
+  Fields{f}("Ast_types.name", [&] { pp_S(f, x.name); })("bases", [&] { pp_exprs(f, x.bases); })(
+      "keywords", [&] { pp_list_of(f, x.keywords, pp_keyword); })("body", [&] { pp_stmts(f, x.body); })(
+      "decorator_list", [&] { pp_exprs(f, x.decorator_list); });
+  rec_close(f);
+}
+
+void pp_stmt(F& f, const stmt& x) {
+  Depth_guard guard;
+  const char* name = q_stmt[x.index()];
+  std::visit(
+      [&](const auto& c) {
+        using C = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<C, Pass>) {
+          f.string(name);
+        } else if constexpr (std::is_same_v<C, Assert>) {
+          inline_open(f, name);
+          Fields{f}("test", [&] { pp_expr(f, c.test); })("msg", [&] { pp_eopt(f, c.msg); });
+          inline_close(f);
+        } else if constexpr (std::is_same_v<C, Import> || std::is_same_v<C, ImportFrom>) {
+          inline_open(f, name);
+          Fields{f}("names", [&] { pp_list_of(f, c.names, pp_alias); });
+          inline_close(f);
+        } else if constexpr (std::is_same_v<C, ExprStmt>) {
+          inline_open(f, name);
+          Fields{f}("value", [&] { pp_expr(f, c.value); });
+          inline_close(f);
+        } else {
+          ctor_open(f, name);
+          if constexpr (std::is_same_v<C, FunctionDef>) pp_function_def_stmt(f, c.v);
+          else if constexpr (std::is_same_v<C, Assign>) pp_assign_stmt(f, c.v);
+          else if constexpr (std::is_same_v<C, AnnAssign>) pp_ann_assign_stmt(f, c.v);
+          else pp_class_def_stmt(f, c.v);
+          ctor_close(f);
+        }
+      },
+      x.node());
+}
+
+void pp_ast(F& f, const ast& x) {
+  ctor_open(f, q_ast[x.index()]);
+  switch (x.index()) {
+    case 0: pp_keyword(f, std::get<Keyword>(x).v); break;
+    case 1: pp_expr(f, std::get<Expr>(x).v); break;
+    case 2: pp_module_ast(f, std::get<Module>(x).v); break;
+    case 3: pp_arguments(f, std::get<Arguments>(x).v); break;
+    case 4: pp_arg(f, std::get<Arg>(x).v); break;
+    case 5: pp_type_param(f, std::get<TypeParam>(x).v); break;
+    default: pp_alias(f, std::get<Alias>(x).v); break;
+  }
+  ctor_close(f);
+}
+
+ORVANEX_AST_SHOW(location, location)
+ORVANEX_AST_SHOW(ast, ast)
+ORVANEX_AST_SHOW(alias, alias)
+ORVANEX_AST_SHOW(module_ast, module_ast)
+ORVANEX_AST_SHOW(keyword, keyword)
+ORVANEX_AST_SHOW(expr, expr)
+ORVANEX_AST_SHOW(constant, constant)
+ORVANEX_AST_SHOW(constant_value, constant_value)
+ORVANEX_AST_SHOW(bool_op, bool_op)
+ORVANEX_AST_SHOW(bin_op, bin_op)
+ORVANEX_AST_SHOW(operator, operator_)
+ORVANEX_AST_SHOW(unary_op, unary_op)
+ORVANEX_AST_SHOW(cmpop, cmpop)
+ORVANEX_AST_SHOW(comprehension, comprehension)
+ORVANEX_AST_SHOW(list_comp, list_comp)
+ORVANEX_AST_SHOW(expr_context, expr_context)
+ORVANEX_AST_SHOW(list_expr, list_expr)
+ORVANEX_AST_SHOW(tuple_expr, tuple_expr)
+ORVANEX_AST_SHOW(name_expr, name_expr)
+ORVANEX_AST_SHOW(attribute_expr, attribute_expr)
+ORVANEX_AST_SHOW(subscript_expr, subscript_expr)
+ORVANEX_AST_SHOW(call_expr, call_expr)
+ORVANEX_AST_SHOW(lambda_expr, lambda_expr)
+ORVANEX_AST_SHOW(dict_expr, dict_expr)
+ORVANEX_AST_SHOW(stmt, stmt)
+ORVANEX_AST_SHOW(function_def_stmt, function_def_stmt)
+ORVANEX_AST_SHOW(assign_stmt, assign_stmt)
+ORVANEX_AST_SHOW(ann_assign_stmt, ann_assign_stmt)
+ORVANEX_AST_SHOW(class_def_stmt, class_def_stmt)
+ORVANEX_AST_SHOW(arguments, arguments)
+ORVANEX_AST_SHOW(arg, arg)
+ORVANEX_AST_SHOW(type_param, type_param)
+ORVANEX_AST_SHOW(type_var, type_var)
+
+#undef ORVANEX_AST_SHOW
+
+}  // namespace orvanex::codegen::Ast_types

@@ -1,0 +1,539 @@
+// The Python syntax tree that the code generator builds and writes out.
+//
+// Node kinds, constructor names and field names follow Python's own abstract
+// syntax grammar (a subset of it).  Every node is immutable once built.  The two
+// recursive kinds, `expr` and `stmt`, are handles around a shared, immutable
+// node, so a subtree may be shared by many parents at no cost; every other type
+// is a plain value.  A variant is a `std::variant` of one struct per
+// constructor, in declaration order; an enumeration is an `enum class`.
+//
+// Each type `T` of the recursive group has five operations: `pp_T`, `show_T`,
+// `equal_T`, `T_to_yojson` and `T_of_yojson`.  `location` has `pp_location` and
+// `show_location` only.
+//
+// Dropping the last reference to a very deep tree (a million nested calls) is
+// safe: node destruction runs iteratively, never recursing through children.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "kit/src/json/json.hpp"
+#include "kit/src/pp/pp.hpp"
+
+namespace orvanex::codegen::Ast_types {
+
+namespace detail {
+// Deletes a node without recursing into the nodes it owns: while one deletion
+// is running, the deletion of a child whose last reference dies is queued and
+// run by the same loop.
+void deferred_delete_run(void* p, void (*del)(void*)) noexcept;
+
+template <class T>
+struct Deferred_deleter {
+  void operator()(const T* p) const noexcept {
+    deferred_delete_run(const_cast<T*>(p), [](void* q) { delete static_cast<T*>(q); });
+  }
+};
+}  // namespace detail
+
+struct expr_node;
+struct stmt_node;
+
+// The constructors of `expr` and `stmt`, defined below.
+struct Constant;
+struct BoolOp;
+struct BinOp;
+struct UnaryOp;
+struct IfExp;
+struct Set;
+struct ListComp;
+struct List;
+struct Tuple;
+struct Name;
+struct Attribute;
+struct Subscript;
+struct Call;
+struct Lambda;
+struct Dict;
+struct Compare;
+struct FunctionDef;
+struct Assign;
+struct AnnAssign;
+struct ClassDef;
+struct Assert;
+struct Import;
+struct ImportFrom;
+struct ExprStmt;
+struct Pass;
+
+template <class C>
+concept expr_constructor =
+    std::is_same_v<C, Constant> || std::is_same_v<C, BoolOp> || std::is_same_v<C, BinOp> ||
+    std::is_same_v<C, UnaryOp> || std::is_same_v<C, IfExp> || std::is_same_v<C, Set> || std::is_same_v<C, ListComp> ||
+    std::is_same_v<C, List> || std::is_same_v<C, Tuple> || std::is_same_v<C, Name> || std::is_same_v<C, Attribute> ||
+    std::is_same_v<C, Subscript> || std::is_same_v<C, Call> || std::is_same_v<C, Lambda> || std::is_same_v<C, Dict> ||
+    std::is_same_v<C, Compare>;
+
+template <class C>
+concept stmt_constructor = std::is_same_v<C, FunctionDef> || std::is_same_v<C, Assign> ||
+                           std::is_same_v<C, AnnAssign> || std::is_same_v<C, ClassDef> || std::is_same_v<C, Assert> ||
+                           std::is_same_v<C, Import> || std::is_same_v<C, ImportFrom> ||
+                           std::is_same_v<C, ExprStmt> || std::is_same_v<C, Pass>;
+
+// ---------------------------------------------------------------------------
+// Handles
+
+// A Python expression.  Built from any constructor struct of `expr_node::variant`:
+//   expr e = Name{{"x", expr_context::Load}};
+class expr {
+ public:
+  template <class C>
+    requires expr_constructor<std::remove_cvref_t<C>>
+  expr(C&& c);  // defined after `expr_node`
+
+  // The constructor this node was built with.
+  const auto& node() const;
+  std::size_t index() const;
+  template <class C>
+  const C* get_if() const;
+
+ private:
+  std::shared_ptr<const expr_node> p_;
+};
+
+// A Python statement.  Built from any constructor struct of `stmt_node::variant`.
+class stmt {
+ public:
+  template <class C>
+    requires stmt_constructor<std::remove_cvref_t<C>>
+  stmt(C&& c);
+
+  const auto& node() const;
+  std::size_t index() const;
+  template <class C>
+  const C* get_if() const;
+
+ private:
+  std::shared_ptr<const stmt_node> p_;
+};
+
+// ---------------------------------------------------------------------------
+// Enumerations
+
+enum class bool_op { And, Or };
+enum class operator_ { Add, Sub, Mult, MatMult, Div, Mod, Pow, LShift, RShift, BitOr, BitXor, BitAnd, FloorDiv };
+enum class unary_op { Invert, Not, UAdd, USub };
+enum class cmpop { Eq, NotEq, Lt, LtE, Gt, GtE, Is, IsNot, In, NotIn };
+enum class expr_context { Load, Store, Del };
+
+// ---------------------------------------------------------------------------
+// Records and variants
+
+// A source position.  Not part of any node.
+struct location {
+  std::int64_t lineno;
+  std::int64_t col_offset;
+  std::optional<std::int64_t> end_lineno;
+  std::optional<std::int64_t> end_col_offset;
+};
+
+// One imported name of an import statement.
+struct alias {
+  std::string name;
+  std::optional<std::string> asname;
+};
+
+struct module_ast {
+  std::vector<stmt> body;
+};
+
+// A keyword argument of a call or a class definition (`arg` absent for `**value`).
+struct keyword {
+  std::optional<std::string> arg;
+  expr value;
+};
+
+// constant_value
+struct Unit {};
+struct String {
+  std::string v;
+};
+struct Bytes {
+  std::string v;
+};
+struct Bool {
+  bool v;
+};
+struct Int {
+  std::int64_t v;
+};
+struct Float {
+  double v;
+};
+using constant_value = std::variant<Unit, String, Bytes, Bool, Int, Float>;
+
+struct constant {
+  constant_value value;
+  std::optional<std::string> kind;
+};
+
+struct bin_op {
+  expr left;
+  operator_ op;
+  expr right;
+};
+
+// One "for" clause of a comprehension.
+struct comprehension {
+  expr target;
+  expr iter;
+  std::vector<expr> ifs;
+  std::int64_t is_async;
+};
+
+struct list_comp {
+  expr elt;
+  std::vector<comprehension> generators;
+};
+
+struct list_expr {
+  std::vector<expr> elts;
+  expr_context ctx;
+};
+
+struct tuple_expr {
+  std::vector<expr> elts;
+  expr_context ctx;
+  std::vector<expr> dims;
+};
+
+struct name_expr {
+  std::string id;
+  expr_context ctx;
+};
+
+struct attribute_expr {
+  expr value;
+  std::string attr;
+  expr_context ctx;
+};
+
+struct subscript_expr {
+  expr value;
+  expr slice;
+  expr_context ctx;
+};
+
+struct call_expr {
+  expr func;
+  std::vector<expr> args;
+  std::vector<keyword> keywords;
+};
+
+// A parameter.
+struct arg {
+  std::string arg;
+  std::optional<expr> annotation;
+  std::optional<std::string> type_comment;
+};
+
+// The parameter list of a function or lambda.
+struct arguments {
+  std::vector<arg> posonlyargs;
+  std::vector<arg> args;
+  std::optional<arg> vararg;
+  std::vector<arg> kwonlyargs;
+  std::vector<std::optional<expr>> kw_defaults;
+  std::optional<arg> kwarg;
+  std::vector<expr> defaults;
+};
+
+struct lambda_expr {
+  arguments args;
+  expr body;
+};
+
+// An absent key stands for a `**value` unpacking at that position.
+struct dict_expr {
+  std::vector<std::optional<expr>> keys;
+  std::vector<expr> values;
+};
+
+// expr constructors
+struct Constant {
+  constant v;
+};
+struct BoolOp {
+  bool_op v;
+};
+struct BinOp {
+  bin_op v;
+};
+struct UnaryOp {
+  unary_op v;
+};
+struct IfExp {
+  expr v0, v1, v2;
+};
+struct Set {
+  std::vector<expr> v;
+};
+struct ListComp {
+  list_comp v;
+};
+struct List {
+  list_expr v;
+};
+struct Tuple {
+  tuple_expr v;
+};
+struct Name {
+  name_expr v;
+};
+struct Attribute {
+  attribute_expr v;
+};
+struct Subscript {
+  subscript_expr v;
+};
+struct Call {
+  call_expr v;
+};
+struct Lambda {
+  lambda_expr v;
+};
+struct Dict {
+  dict_expr v;
+};
+struct Compare {
+  expr left;
+  std::vector<cmpop> ops;
+  std::vector<expr> comparators;
+};
+
+struct expr_node {
+  using variant = std::variant<Constant, BoolOp, BinOp, UnaryOp, IfExp, Set, ListComp, List, Tuple, Name, Attribute,
+                               Subscript, Call, Lambda, Dict, Compare>;
+  variant v;
+};
+
+// type_param and type_var
+struct type_var {
+  std::string name;
+  std::optional<expr> bound;
+  std::optional<expr> default_value;
+};
+
+struct TypeVar {
+  type_var v;
+};
+struct ParamSepc {
+  std::string name;
+  std::optional<expr> default_value;
+};
+struct TypeVarTuple {
+  std::string name;
+  std::optional<expr> default_value;
+};
+using type_param = std::variant<TypeVar, ParamSepc, TypeVarTuple>;
+
+// Statement records
+struct function_def_stmt {
+  std::string name;
+  arguments args;
+  std::vector<stmt> body;
+  std::vector<expr> decorator_list;
+  std::optional<expr> returns;
+  std::optional<std::string> type_comment;
+  std::vector<type_param> type_params;
+};
+
+struct assign_stmt {
+  std::vector<expr> targets;
+  expr value;
+  std::optional<std::string> type_comment;
+};
+
+struct ann_assign_stmt {
+  expr target;
+  expr annotation;
+  std::optional<expr> value;
+  std::int64_t simple;
+};
+
+struct class_def_stmt {
+  std::string name;
+  std::vector<expr> bases;
+  std::vector<keyword> keywords;
+  std::vector<stmt> body;
+  std::vector<expr> decorator_list;
+};
+
+// stmt constructors
+struct FunctionDef {
+  function_def_stmt v;
+};
+struct Assign {
+  assign_stmt v;
+};
+struct AnnAssign {
+  ann_assign_stmt v;
+};
+struct ClassDef {
+  class_def_stmt v;
+};
+struct Assert {
+  expr test;
+  std::optional<expr> msg;
+};
+struct Import {
+  std::vector<alias> names;
+};
+struct ImportFrom {
+  std::vector<alias> names;
+};
+struct ExprStmt {
+  expr value;
+};
+struct Pass {};
+
+struct stmt_node {
+  using variant = std::variant<FunctionDef, Assign, AnnAssign, ClassDef, Assert, Import, ImportFrom, ExprStmt, Pass>;
+  variant v;
+};
+
+// ast: a node of one of seven kinds
+struct Keyword {
+  keyword v;
+};
+struct Expr {
+  expr v;
+};
+struct Module {
+  module_ast v;
+};
+struct Arguments {
+  arguments v;
+};
+struct Arg {
+  arg v;
+};
+struct TypeParam {
+  type_param v;
+};
+struct Alias {
+  alias v;
+};
+using ast = std::variant<Keyword, Expr, Module, Arguments, Arg, TypeParam, Alias>;
+
+// ---------------------------------------------------------------------------
+// Handle members
+
+template <class C>
+  requires expr_constructor<std::remove_cvref_t<C>>
+expr::expr(C&& c)
+    : p_(new expr_node{expr_node::variant(std::forward<C>(c))}, detail::Deferred_deleter<expr_node>{}) {}
+inline const auto& expr::node() const { return p_->v; }
+inline std::size_t expr::index() const { return p_->v.index(); }
+template <class C>
+const C* expr::get_if() const {
+  return std::get_if<C>(&p_->v);
+}
+
+template <class C>
+  requires stmt_constructor<std::remove_cvref_t<C>>
+stmt::stmt(C&& c)
+    : p_(new stmt_node{stmt_node::variant(std::forward<C>(c))}, detail::Deferred_deleter<stmt_node>{}) {}
+inline const auto& stmt::node() const { return p_->v; }
+inline std::size_t stmt::index() const { return p_->v.index(); }
+template <class C>
+const C* stmt::get_if() const {
+  return std::get_if<C>(&p_->v);
+}
+
+// ---------------------------------------------------------------------------
+// Reading results: the node, or the text of the refusal.
+
+template <class T>
+class result {
+ public:
+  static result ok(T v) { return result(std::move(v)); }
+  static result error(std::string e) {
+    result r;
+    r.error_ = std::move(e);
+    return r;
+  }
+  bool is_ok() const { return value_.has_value(); }
+  const T& value() const { return *value_; }
+  T& value() { return *value_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  result() = default;
+  explicit result(T v) : value_(std::move(v)) {}
+  std::optional<T> value_;
+  std::string error_;
+};
+
+using json = orvanekit::json::t;
+using formatter = orvanekit::pp::Formatter;
+
+// ---------------------------------------------------------------------------
+// Operations
+
+#define ORVANEX_AST_TYPE_OPS_NAMED(N, T)   \
+  void pp_##N(formatter& fmt, const T& x); \
+  std::string show_##N(const T& x);        \
+  bool equal_##N(const T& a, const T& b);  \
+  json N##_to_yojson(const T& x);          \
+  result<T> N##_of_yojson(const json& j);
+#define ORVANEX_AST_TYPE_OPS(T) ORVANEX_AST_TYPE_OPS_NAMED(T, T)
+
+ORVANEX_AST_TYPE_OPS(ast)
+ORVANEX_AST_TYPE_OPS(alias)
+ORVANEX_AST_TYPE_OPS(module_ast)
+ORVANEX_AST_TYPE_OPS(keyword)
+ORVANEX_AST_TYPE_OPS(expr)
+ORVANEX_AST_TYPE_OPS(constant)
+ORVANEX_AST_TYPE_OPS(constant_value)
+ORVANEX_AST_TYPE_OPS(bool_op)
+ORVANEX_AST_TYPE_OPS(bin_op)
+ORVANEX_AST_TYPE_OPS_NAMED(operator, operator_)
+ORVANEX_AST_TYPE_OPS(unary_op)
+ORVANEX_AST_TYPE_OPS(cmpop)
+ORVANEX_AST_TYPE_OPS(comprehension)
+ORVANEX_AST_TYPE_OPS(list_comp)
+ORVANEX_AST_TYPE_OPS(expr_context)
+ORVANEX_AST_TYPE_OPS(list_expr)
+ORVANEX_AST_TYPE_OPS(tuple_expr)
+ORVANEX_AST_TYPE_OPS(name_expr)
+ORVANEX_AST_TYPE_OPS(attribute_expr)
+ORVANEX_AST_TYPE_OPS(subscript_expr)
+ORVANEX_AST_TYPE_OPS(call_expr)
+ORVANEX_AST_TYPE_OPS(lambda_expr)
+ORVANEX_AST_TYPE_OPS(dict_expr)
+ORVANEX_AST_TYPE_OPS(stmt)
+ORVANEX_AST_TYPE_OPS(function_def_stmt)
+ORVANEX_AST_TYPE_OPS(assign_stmt)
+ORVANEX_AST_TYPE_OPS(ann_assign_stmt)
+ORVANEX_AST_TYPE_OPS(class_def_stmt)
+ORVANEX_AST_TYPE_OPS(arguments)
+ORVANEX_AST_TYPE_OPS(arg)
+ORVANEX_AST_TYPE_OPS(type_param)
+ORVANEX_AST_TYPE_OPS(type_var)
+
+#undef ORVANEX_AST_TYPE_OPS
+#undef ORVANEX_AST_TYPE_OPS_NAMED
+
+void pp_location(formatter& fmt, const location& x);
+std::string show_location(const location& x);
+
+
+}  // namespace orvanex::codegen::Ast_types
