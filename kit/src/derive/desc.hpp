@@ -1,0 +1,426 @@
+// Type descriptions: the data from which every companion of a type follows.
+//
+// A data type of the vocabulary is described once, next to its definition, by
+// an ADL-found constexpr function
+//
+//     constexpr auto describe(orvanekit::derive::Tag<my_type>) {
+//       using namespace orvanekit::derive;
+//       return record(info("Orvanex_api__Mod", "my_type").loc("src/core/mod", 3, 0, 80),
+//                     field("name", &my_type::name), field("count", &my_type::count));
+//     }
+//
+// and the generic walkers (pp.hpp, compare.hpp, map.hpp, braxel.hpp, reg.hpp)
+// produce its printer, equality, order, map, iteration, braxel codecs and
+// registered declaration from it.  Shapes:
+//
+//   record(info, field...)           a struct, fields in declaration order; the
+//                                    struct is an aggregate of exactly those fields
+//   unboxed(info, field)             a one-field record written as its field
+//   variant(info, cstor...)          a std::variant (or a class derived from one)
+//                                    of one struct per constructor, in order:
+//     constant<Alt>("Name")            no argument
+//     args<Alt>("Name", &Alt::a, ...)  positional arguments (a std::pair member is
+//                                      one argument written as a tuple)
+//     inline_record<Alt>("Name", field("x", &Alt::x), ...)
+//
+// A type with parameters is a class template `Tmpl<A, B>` over type parameters
+// only; its describe() is a template over them.  The walkers instantiate the
+// description a second time with the placeholders `P<0>`, `P<1>` ... so that
+// they know exactly which fields hold a parameter (`std::vector<P<1>>`), and
+// run the real value and that shape side by side.
+//
+// Types that are not described but used in fields (hand-written companions,
+// or described types whose companions go through codec cells) publish their
+// operations through an ADL-found `derive_ops(Tag<T>)` returning `Ops<T>`
+// (see ops.hpp); the companion macros of companions.hpp define it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace orvanekit::derive {
+
+template <class T>
+struct Tag {
+  using type = T;
+};
+
+// The placeholder of the I-th type parameter in shape instantiations.
+template <int I>
+struct P {
+  friend bool operator==(P, P) = default;
+};
+
+template <class T>
+inline constexpr bool is_param_v = false;
+template <int I>
+inline constexpr bool is_param_v<P<I>> = true;
+template <class T>
+inline constexpr int param_index_v = -1;
+template <int I>
+inline constexpr int param_index_v<P<I>> = I;
+
+// Standard containers the walkers know.
+template <class T>
+inline constexpr bool is_vector_v = false;
+template <class T, class A>
+inline constexpr bool is_vector_v<std::vector<T, A>> = true;
+template <class T>
+inline constexpr bool is_optional_v = false;
+template <class T>
+inline constexpr bool is_optional_v<std::optional<T>> = true;
+template <class T>
+inline constexpr bool is_pair_v = false;
+template <class A, class B>
+inline constexpr bool is_pair_v<std::pair<A, B>> = true;
+template <class T>
+inline constexpr bool is_scalar_v = std::is_same_v<T, std::int64_t> || std::is_same_v<T, int> ||
+                                    std::is_same_v<T, bool> || std::is_same_v<T, double> ||
+                                    std::is_same_v<T, std::string>;
+
+// A source location: a path without extension, a line and a character range.
+struct Loc {
+  std::string_view path;
+  int line = 0;
+  int first = 0;
+  int last = 0;
+};
+
+// File "<path>", line <line>, characters <first>-<last>
+std::string location_text(const Loc& loc);
+
+inline constexpr std::size_t max_params = 4;
+
+// Who a type is: its unit path, its name, its reader's location text, its
+// parameters and whether its names print qualified.
+struct Info {
+  std::string_view unit;  // "Orvanex_api_common__Var"
+  std::string_view name;  // "t_poly"
+  Loc where{};
+  std::array<std::string_view, max_params> param_names{};
+  std::size_t n_params = 0;
+  bool qualified = false;
+
+  constexpr Info loc(std::string_view path, int line, int first, int last) const {
+    Info i = *this;
+    i.where = Loc{path, line, first, last};
+    return i;
+  }
+  template <class... S>
+  constexpr Info params(S... names) const {
+    static_assert(sizeof...(S) <= max_params);
+    Info i = *this;
+    i.n_params = 0;
+    ((i.param_names[i.n_params++] = std::string_view(names)), ...);
+    return i;
+  }
+  // Constructor names and the first record label print with the module's
+  // name in front ("Region.Null").
+  constexpr Info qualified_names() const {
+    Info i = *this;
+    i.qualified = true;
+    return i;
+  }
+  // The module name: the unit path after its last "__".
+  constexpr std::string_view module() const {
+    auto p = unit.rfind("__");
+    return p == std::string_view::npos ? unit : unit.substr(p + 2);
+  }
+};
+
+constexpr Info info(std::string_view unit, std::string_view name) { return Info{unit, name}; }
+
+// How a field's type is written in the registered declaration, when the
+// default (see reg.hpp) is not how the source writes it: the constructor
+// name as written ("Orvanex_api.Uid.t").  Type arguments still follow from
+// the field's C++ type.
+struct Written {
+  std::string_view name;
+};
+
+template <class S, class M>
+struct Field {
+  using owner = S;
+  using type = M;
+  std::string_view label;
+  M S::*ptr;
+  std::string_view written{};  // empty: the default
+  bool is_opaque = false;
+
+  // Printed as "<opaque>".
+  constexpr Field opaque() const {
+    Field f = *this;
+    f.is_opaque = true;
+    return f;
+  }
+  constexpr Field as(std::string_view written_name) const {
+    Field f = *this;
+    f.written = written_name;
+    return f;
+  }
+};
+
+template <class S, class M>
+constexpr Field<S, M> field(std::string_view label, M S::*ptr) {
+  return Field<S, M>{label, ptr};
+}
+
+// A positional argument of a constructor.
+template <class S, class M>
+struct Arg {
+  using owner = S;
+  using type = M;
+  M S::*ptr;
+  std::string_view written{};
+  bool is_opaque = false;
+  constexpr Arg opaque() const {
+    Arg a = *this;
+    a.is_opaque = true;
+    return a;
+  }
+  constexpr Arg as(std::string_view written_name) const {
+    Arg a = *this;
+    a.written = written_name;
+    return a;
+  }
+};
+
+template <class S, class M>
+constexpr Arg<S, M> arg(M S::*ptr) {
+  return Arg<S, M>{ptr};
+}
+
+enum class Shape_kind { Record, Unboxed, Variant };
+enum class Cstor_kind { Constant, Args, Inline_record };
+
+template <class Alt>
+struct Constant_c {
+  using alt = Alt;
+  static constexpr Cstor_kind kind = Cstor_kind::Constant;
+  static constexpr std::size_t arity = 0;
+  std::string_view name;
+  std::tuple<> items{};
+};
+
+template <class Alt, class... A>
+struct Args_c {
+  using alt = Alt;
+  static constexpr Cstor_kind kind = Cstor_kind::Args;
+  static constexpr std::size_t arity = sizeof...(A);
+  std::string_view name;
+  std::tuple<A...> items;
+};
+
+template <class Alt, class... F>
+struct Inline_c {
+  using alt = Alt;
+  static constexpr Cstor_kind kind = Cstor_kind::Inline_record;
+  static constexpr std::size_t arity = sizeof...(F);
+  std::string_view name;
+  std::tuple<F...> items;
+};
+
+template <class Alt>
+constexpr Constant_c<Alt> constant(std::string_view name) {
+  return Constant_c<Alt>{name};
+}
+
+namespace detail {
+template <class Alt, class X>
+constexpr auto as_arg(X x) {
+  if constexpr (std::is_member_object_pointer_v<X>) {
+    return arg(x);
+  } else {
+    return x;
+  }
+}
+}  // namespace detail
+
+// Arguments given as member pointers (`&Alt::x`) or as `arg(&Alt::x).as(..)`.
+template <class Alt, class... X>
+constexpr auto args(std::string_view name, X... xs) {
+  return Args_c<Alt, decltype(detail::as_arg<Alt>(xs))...>{name, {detail::as_arg<Alt>(xs)...}};
+}
+
+template <class Alt, class... F>
+constexpr Inline_c<Alt, F...> inline_record(std::string_view name, F... fields) {
+  return Inline_c<Alt, F...>{name, {fields...}};
+}
+
+template <class... F>
+struct Record_d {
+  static constexpr Shape_kind kind = Shape_kind::Record;
+  static constexpr std::size_t size = sizeof...(F);
+  Info info;
+  std::tuple<F...> items;
+};
+
+template <class F>
+struct Unboxed_d {
+  static constexpr Shape_kind kind = Shape_kind::Unboxed;
+  static constexpr std::size_t size = 1;
+  Info info;
+  std::tuple<F> items;
+};
+
+template <class... C>
+struct Variant_d {
+  static constexpr Shape_kind kind = Shape_kind::Variant;
+  static constexpr std::size_t size = sizeof...(C);
+  using base = std::variant<typename C::alt...>;
+  Info info;
+  std::tuple<C...> cstors;
+};
+
+template <class... F>
+constexpr Record_d<F...> record(Info i, F... fields) {
+  return Record_d<F...>{i, {fields...}};
+}
+
+template <class F>
+constexpr Unboxed_d<F> unboxed(Info i, F field) {
+  return Unboxed_d<F>{i, {field}};
+}
+
+template <class... C>
+constexpr Variant_d<C...> variant(Info i, C... cstors) {
+  return Variant_d<C...>{i, {cstors...}};
+}
+
+// ---- Traits over descriptions ----
+
+template <class T>
+concept Described = requires { describe(Tag<T>{}); };
+
+template <Described T>
+inline constexpr auto desc_of = describe(Tag<T>{});
+
+template <class T>
+constexpr std::size_t n_params_of() {
+  if constexpr (Described<T>) {
+    return desc_of<T>.info.n_params;
+  } else {
+    return 0;
+  }
+}
+
+template <class T>
+concept Poly = Described<T> && (n_params_of<T>() > 0);
+
+// Replaces the parameters of a class template instance: Tmpl<A...> -> Tmpl<B...>.
+template <class T, class... B>
+struct rebind;
+template <template <class...> class Tmpl, class... A, class... B>
+struct rebind<Tmpl<A...>, B...> {
+  using type = Tmpl<B...>;
+};
+
+template <class T, class Seq>
+struct shape_of_impl;
+template <class T, int... I>
+struct shape_of_impl<T, std::integer_sequence<int, I...>> {
+  using type = typename rebind<T, P<I>...>::type;
+};
+
+// The shape instantiation of a type with parameters: Tmpl<P<0>, P<1>, ...>.
+template <class T>
+using shape_of = typename shape_of_impl<T, std::make_integer_sequence<int, static_cast<int>(n_params_of<T>())>>::type;
+
+template <class T, bool = Poly<T>>
+struct shape_t_impl {
+  using type = T;
+};
+template <class T>
+struct shape_t_impl<T, true> {
+  using type = shape_of<T>;
+};
+// The shape instantiation of any described type (itself without parameters).
+template <class T>
+using shape_t = typename shape_t_impl<T>::type;
+
+// The actual arguments of a class template instance, as a tuple of types.
+template <class T>
+struct targs;
+template <template <class...> class Tmpl, class... A>
+struct targs<Tmpl<A...>> {
+  using type = std::tuple<A...>;
+};
+
+// Substitutes P<i> by the i-th type of the tuple Bs throughout S.
+template <class S, class Bs>
+struct subst {
+  using type = S;
+};
+template <int I, class Bs>
+struct subst<P<I>, Bs> {
+  using type = std::tuple_element_t<I, Bs>;
+};
+template <template <class...> class Tmpl, class... X, class Bs>
+struct subst<Tmpl<X...>, Bs> {
+  using type = Tmpl<typename subst<X, Bs>::type...>;
+};
+template <class S, class Bs>
+using subst_t = typename subst<S, Bs>::type;
+
+// Whether a shape type mentions a parameter anywhere.
+template <class S>
+struct has_param : std::false_type {};
+template <int I>
+struct has_param<P<I>> : std::true_type {};
+template <template <class...> class Tmpl, class... X>
+struct has_param<Tmpl<X...>> : std::bool_constant<(has_param<X>::value || ...)> {};
+
+// Calls f(std::integral_constant<std::size_t, I>{}) for I = 0 .. N-1, in order.
+template <std::size_t N, class F>
+constexpr void for_index(F&& f) {
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (f(std::integral_constant<std::size_t, I>{}), ...);
+  }(std::make_index_sequence<N>{});
+}
+
+// The same for I = N-1 down to 0.
+template <std::size_t N, class F>
+constexpr void for_index_rev(F&& f) {
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (f(std::integral_constant<std::size_t, N - 1 - I>{}), ...);
+  }(std::make_index_sequence<N>{});
+}
+
+// The items (fields or arguments) of a record (C = -1) or of the C-th
+// constructor of a variant, as a constexpr reference into the description.
+template <class T, int C>
+constexpr const auto& items_of() {
+  if constexpr (C < 0) {
+    return desc_of<T>.items;
+  } else {
+    return std::get<static_cast<std::size_t>(C)>(desc_of<T>.cstors).items;
+  }
+}
+
+template <class T, int C>
+using items_t = std::remove_cvref_t<decltype(items_of<T, C>())>;
+
+template <class T, int C>
+inline constexpr std::size_t n_items = std::tuple_size_v<items_t<T, C>>;
+
+// The shape type of the K-th item (its C++ type with P<i> for parameters).
+template <class T, int C, std::size_t K>
+using item_shape_t = typename std::tuple_element_t<K, items_t<shape_t<T>, C>>::type;
+
+// The std::variant base of a described variant value.
+template <class T>
+constexpr const auto& as_variant(const T& v) {
+  using B = typename std::remove_cvref_t<decltype(desc_of<T>)>::base;
+  return static_cast<const B&>(v);
+}
+
+}  // namespace orvanekit::derive
