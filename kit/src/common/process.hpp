@@ -19,6 +19,7 @@ namespace Global_process_data {
 // Sets the process name to the base name of `argv0` (the first command-line
 // word).  Idempotent; a null argv0 leaves the name as it is.
 void init(const char* argv0);
+inline void init_process_name(const char* argv0) { init(argv0); }
 void set_process_name(std::string name);
 std::string get_process_name();
 

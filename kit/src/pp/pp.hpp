@@ -53,6 +53,13 @@
 //   std::string s = pp::spf("%s = %d", name, 42);
 //   std::string t = pp::show(pp_expr, e);
 //
+// Note: the whole text sits in an outermost hov box whose width is never
+// known before the final flush, so a break hint outside every box of the
+// caller's breaks at that flush: spf("a@ b") is "a\nb", spf("@[a@ b@]") is
+// "a b".  Closing a box when none is open does nothing.  A printer given by
+// the name of an overloaded function or of a template must be wrapped in a
+// lambda.
+//
 // Colour.  One process-wide switch (`set_color_enabled`, off by default).  A
 // formatter with tag handling on (`set_tags(true)`) renders a tag named black,
 // red, green, yellow, blue, magenta, cyan or white as ESC [3k m (k = 0..7), a
@@ -525,14 +532,21 @@ class basic_format_string {
     constexpr auto classes = detail::arg_classes<Args...>(std::index_sequence_for<Args...>{});
     detail::check_format(str_, classes.data(), sizeof...(Args));
   }
+  // From a format checked for other (compatible) argument types; the
+  // arguments are checked again when it is printed.
+  template <class... Other>
+  basic_format_string(const basic_format_string<Other...>& o) noexcept : str_(o.get()) {}  // NOLINT
   constexpr std::string_view get() const noexcept { return str_; }
 
  private:
   std::string_view str_;
 };
 
+// A function that takes a format and its arguments declares them as
+//   template <class... Args> void f(pp::format_string<Args...> fmt, const Args&... args)
+// and passes them on with `printf(fmt, args...)` / `spf(fmt, args...)`.
 template <class... Args>
-using format_string = basic_format_string<std::type_identity_t<Args>...>;
+using format_string = basic_format_string<std::type_identity_t<std::remove_cvref_t<Args>>...>;
 
 class Formatter {
  public:

@@ -272,3 +272,22 @@ TEST(Format, BadRuntimeFormats) {
   f.printf(pp::runtime("fine %d"), 3);
   EXPECT_EQ(f.take_contents(), "fine 3");
 }
+
+namespace {
+// A function taking a format and its arguments, as other modules write them.
+template <class... Args>
+std::string bracketed(pp::format_string<Args...> fmt, Args&&... args) {
+  return "[" + pp::spf(fmt, args...) + "]";
+}
+template <class... Args>
+std::string wrapped(pp::format_string<Args...> fmt, const Args&... args) {
+  return bracketed(fmt, args...);
+}
+}  // namespace
+
+TEST(Format, PassedThroughFunctions) {
+  int n = 3;
+  const std::string s = "x";
+  EXPECT_EQ(bracketed("%d %s %a", n, s, pp_point, Point{1, 2}), "[3 x (1, 2)]");
+  EXPECT_EQ(wrapped("%d@ %S", 4, std::string("y")), "[4\n\"y\"]");
+}
