@@ -291,3 +291,45 @@ TEST(Format, PassedThroughFunctions) {
   EXPECT_EQ(bracketed("%d %s %a", n, s, pp_point, Point{1, 2}), "[3 x (1, 2)]");
   EXPECT_EQ(wrapped("%d@ %S", 4, std::string("y")), "[4\n\"y\"]");
 }
+
+namespace {
+// A structured-error report, printed with the same formats as the error module.
+void pp_text(pp::Formatter& f, const std::string& s) {
+  f.printf("@[<v>");
+  std::size_t start = 0;
+  bool first = true;
+  while (start < s.size()) {
+    std::size_t nl = s.find('\n', start);
+    if (nl == std::string::npos) nl = s.size();
+    if (!first) f.printf("@,");
+    first = false;
+    f.string(std::string_view(s).substr(start, nl - start));
+    start = nl + 1;
+  }
+  f.printf("@]");
+}
+void pp_message(pp::Formatter& f, const std::string& msg) { f.printf("@[<v>%a%t@]", pp_text, msg, [](pp::Formatter&) {}); }
+void pp_stack(pp::Formatter& f, const std::vector<std::string>& stack) {
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+    f.printf("@ %s@,@[<hv2>@{<Blue>Context@}:@ %a@]", std::string(76, '-'), pp_message, *it);
+}
+std::string show_error(bool tags, const std::string& msg, const std::vector<std::string>& stack) {
+  pp::Formatter f;
+  f.set_tags(tags);
+  f.printf("@[<v>@[<v2>@{<Red>Error@}%s:@ %a@]%a@]", pp::spf("@[<2>{ Kind.name =@ %S@ }@]", "Timeout"),
+           pp_message, msg, pp_stack, stack);
+  return f.take_contents();
+}
+}  // namespace
+
+TEST(Engine, ErrorReportLayout) {
+  const std::string dashes(76, '-');
+  EXPECT_EQ(show_error(false, "took too long", {"while loading"}),
+            "Error{ Kind.name = \"Timeout\" }:\n  took too long\n" + dashes + "\nContext: while loading");
+  EXPECT_EQ(show_error(false, "two\nlines", {}), "Error{ Kind.name = \"Timeout\" }:\n  two\n  lines");
+  Color_switch on(true);
+  EXPECT_EQ(show_error(true, "took too long", {"while loading"}),
+            "\x1b[31;1mError\x1b[0m{ Kind.name = \"Timeout\" }:\n  took too long\n" + dashes +
+                "\n\x1b[34;1mContext\x1b[0m: while loading");
+  EXPECT_EQ(show_error(false, "x", {}), "Error{ Kind.name = \"Timeout\" }:\n  x");
+}
