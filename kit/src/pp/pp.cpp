@@ -204,6 +204,28 @@ void Formatter::set_margin(int n) {
   set_max_indent(static_cast<int>(new_max_indent));
 }
 
+bool Formatter::check_geometry(int max_indent, int margin) noexcept {
+  return max_indent >= 2 && margin > max_indent && margin < pp_infinity;
+}
+
+void Formatter::safe_set_geometry(int max_indent, int margin) noexcept {
+  if (!check_geometry(max_indent, margin)) return;
+  if (margin > max_indent_) {
+    set_margin(margin);
+    set_max_indent(max_indent);
+  } else {
+    set_max_indent(max_indent);
+    set_margin(margin);
+  }
+}
+
+void Formatter::set_geometry(int max_indent, int margin) {
+  if (max_indent < 2) throw std::invalid_argument("Format.pp_set_geometry: max_indent < 2");
+  if (margin <= max_indent) throw std::invalid_argument("Format.pp_set_geometry: margin <= max_indent");
+  if (margin >= pp_infinity) throw std::invalid_argument("Format.pp_set_geometry: margin >= pp_infinity");
+  safe_set_geometry(max_indent, margin);
+}
+
 // ---------------------------------------------------------------------------
 // Output
 

@@ -569,6 +569,13 @@ class Formatter {
   int margin() const noexcept { return static_cast<int>(margin_); }
   void set_max_indent(int n);
   int max_indent() const noexcept { return static_cast<int>(max_indent_); }
+  // Whether a pair of settings is valid: max_indent >= 2, margin > max_indent
+  // and margin < 1000000010.
+  static bool check_geometry(int max_indent, int margin) noexcept;
+  // Sets both; throws std::invalid_argument for an invalid pair.
+  void set_geometry(int max_indent, int margin);
+  // Sets both when the pair is valid, else changes nothing.
+  void safe_set_geometry(int max_indent, int margin) noexcept;
   // Tag (colour) handling; off by default.
   void set_tags(bool on) noexcept { mark_tags_ = on; }
   bool tags() const noexcept { return mark_tags_; }

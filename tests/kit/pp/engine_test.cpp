@@ -114,6 +114,26 @@ TEST(Engine, Settings) {
   EXPECT_EQ(f.max_indent(), 15);
 }
 
+TEST(Engine, Geometry) {
+  EXPECT_TRUE(pp::Formatter::check_geometry(40, 80));
+  EXPECT_FALSE(pp::Formatter::check_geometry(1, 80));
+  EXPECT_FALSE(pp::Formatter::check_geometry(80, 80));
+  pp::Formatter f;
+  f.safe_set_geometry(40, 80);
+  EXPECT_EQ(f.margin(), 80);
+  EXPECT_EQ(f.max_indent(), 40);
+  f.safe_set_geometry(10, 8);  // invalid: unchanged
+  EXPECT_EQ(f.margin(), 80);
+  EXPECT_EQ(f.max_indent(), 40);
+  f.safe_set_geometry(5, 20);  // shrinking: indentation first
+  EXPECT_EQ(f.margin(), 20);
+  EXPECT_EQ(f.max_indent(), 5);
+  EXPECT_THROW(f.set_geometry(1, 20), std::invalid_argument);
+  f.set_geometry(60, 200);
+  EXPECT_EQ(f.margin(), 200);
+  EXPECT_EQ(f.max_indent(), 60);
+}
+
 TEST(Engine, FlushDirectives) {
   // "@." closes the open boxes and ends the line; a later "@]" closes nothing.
   EXPECT_EQ(pp::spf("@[<2>a@ b@.@]x"), "a b\nx");
