@@ -1,0 +1,133 @@
+#include "codegen/lib/art_utils.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "api/src/core/base64.hpp"
+#include "kit/src/braxel/decode.hpp"
+#include "kit/src/bytes/byte_slice.hpp"
+#include "kit/src/common/exn.hpp"
+
+namespace orvanex::codegen::Art_utils {
+
+namespace json = orvanekit::json;
+namespace Decode = orvanekit::braxel::Decode;
+namespace Base64 = orvanex::api::Base64;
+using Artifact::kind;
+
+namespace {
+
+// printf of a line whose %s argument is a view (not NUL-terminated).
+void debug_line(bool debug, const char* before, std::string_view s, const char* after) {
+  if (!debug) return;
+  std::fputs(before, stdout);
+  std::fwrite(s.data(), 1, s.size(), stdout);
+  std::fputs(after, stdout);
+}
+
+// The first member `key` of a YAML mapping, which must be a string.
+std::string_view yaml_get_string(const json::t& doc, std::string_view key) {
+  const json::t* v = doc.find(key);
+  if (v == nullptr || !v->is_string())
+    orvanekit::common::fail("Missing or invalid field: " + std::string(key));
+  return v->get_string();
+}
+
+// Reports an unknown kind and ends the process at once: no failure reaches
+// the caller's handler.
+[[noreturn]] void exit_unknown_kind(const std::string& error) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "Error parsing kind: %s\n", error.c_str());
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+template <kind K>
+Artifact::payload<K> extract(std::string_view data, std::string_view kind_text, bool debug) {
+  Artifact::t a = art_data_to_art(data, kind_text, debug);
+  auto* p = std::get_if<Artifact::kind_index(K)>(&a.data);
+  if (p == nullptr) orvanekit::common::fail("Error: artifact is not a model");
+  return std::move(*p);
+}
+
+}  // namespace
+
+art_data json_to_art_data(const json::t& doc, bool debug) {
+  const std::string& kind_text = json::to_string(json::member("kind", doc));
+  const std::string& data = json::to_string(json::member("data", doc));
+  const std::string& api_version = json::to_string(json::member("api_version", doc));
+  debug_line(debug, "API Version: ", api_version, "\n");
+  return art_data{data, kind_text};
+}
+
+art_data yaml_to_art(const json::t& doc, bool debug) {
+  if (!doc.is_assoc()) orvanekit::common::fail("Expected YAML mapping (object)");
+  std::string_view kind_text = yaml_get_string(doc, "kind");
+  std::string_view data = yaml_get_string(doc, "data");
+  std::string_view api_version = yaml_get_string(doc, "api_version");
+  debug_line(debug, "Kind: ", kind_text, "\n");
+  debug_line(debug, "API Version: ", api_version, "\n");
+  return art_data{data, kind_text};
+}
+
+Artifact::t art_data_to_art(std::string_view data, std::string_view kind_text, bool debug) {
+  auto looked_up = Artifact::kind_of_string(kind_text);
+  if (looked_up.index() != 0) exit_unknown_kind(std::get<1>(looked_up).value);
+  const kind k = std::get<0>(looked_up).value.k;
+  if (debug) std::fputs("Parsed kind successfully\n", stdout);
+
+  // Decoded straight into the storage the decoder reads.
+  orvanekit::bytes::Bytes storage =
+      orvanekit::bytes::Bytes::create(static_cast<std::int64_t>(Base64::decoded_length_bound(data.size())));
+  const std::size_t n = Base64::decode_into(data, storage.data(), Base64::Alphabet::Standard,
+                                            Base64::Padding::Padded);
+  if (debug) std::printf("Decoded %zu bytes from base64\n", n);
+
+  const Artifact::reader read = Artifact::of_braxel(k);
+  Decode::t d = Decode::of_slice(orvanekit::bytes::Byte_slice::create(storage, 0, static_cast<std::int64_t>(n)));
+  // The payload readers of the MIR kinds find their term and type states in
+  // the decoder; they are attached here, before the first value is read.
+  const Decode::offset top = Decode::get_entrypoint(d);
+  Artifact::any_payload payload = read(d, top);
+  if (debug) std::fputs("\nSuccessfully decoded artifact\n", stdout);
+  return Artifact::t{std::move(payload), {}};
+}
+
+Artifact::payload<kind::model> art_data_to_model(std::string_view data, std::string_view kind_text, bool debug) {
+  return extract<kind::model>(data, kind_text, debug);
+}
+Artifact::payload<kind::fun_decomp> art_data_to_fun_decomp(std::string_view data, std::string_view kind_text,
+                                                           bool debug) {
+  return extract<kind::fun_decomp>(data, kind_text, debug);
+}
+Artifact::payload<kind::decl> art_data_to_decl(std::string_view data, std::string_view kind_text, bool debug) {
+  return extract<kind::decl>(data, kind_text, debug);
+}
+
+Artifact::payload<kind::model> json_to_model(const json::t& doc, bool debug) {
+  art_data a = json_to_art_data(doc, debug);
+  return art_data_to_model(a.data, a.kind, debug);
+}
+Artifact::payload<kind::fun_decomp> json_to_fun_decomp(const json::t& doc, bool debug) {
+  art_data a = json_to_art_data(doc, debug);
+  return art_data_to_fun_decomp(a.data, a.kind, debug);
+}
+Artifact::payload<kind::decl> json_to_decl(const json::t& doc, bool debug) {
+  art_data a = json_to_art_data(doc, debug);
+  return art_data_to_decl(a.data, a.kind, debug);
+}
+Artifact::payload<kind::model> yaml_to_model(const json::t& doc, bool debug) {
+  art_data a = yaml_to_art(doc, debug);
+  return art_data_to_model(a.data, a.kind, debug);
+}
+Artifact::payload<kind::fun_decomp> yaml_to_fun_decomp(const json::t& doc, bool debug) {
+  art_data a = yaml_to_art(doc, debug);
+  return art_data_to_fun_decomp(a.data, a.kind, debug);
+}
+Artifact::payload<kind::decl> yaml_to_decl(const json::t& doc, bool debug) {
+  art_data a = yaml_to_art(doc, debug);
+  return art_data_to_decl(a.data, a.kind, debug);
+}
+
+}  // namespace orvanex::codegen::Art_utils
