@@ -10,42 +10,18 @@ namespace orvanekit::json {
 
 namespace {
 
-bool nonempty_container(const t& v) noexcept {
-  switch (v.tag()) {
-    case Tag::List: return !v.get_list().empty();
-    case Tag::Assoc: return !v.get_assoc().empty();
-    default: return false;
-  }
-}
+// Destruction state of the current thread.  Containers are destroyed
+// recursively up to a fixed depth; a container found deeper is moved to the
+// deferred list, which the outermost destructor empties afterwards.  Stack
+// use is bounded whatever the depth of the tree.
+constexpr int kMaxDestroyDepth = 256;
 
-// Whether some child of a container is itself a non-empty container.
-bool has_nested(const t& v) noexcept {
-  if (v.is_list()) {
-    for (const t& c : v.get_list())
-      if (nonempty_container(c)) return true;
-  } else if (v.is_assoc()) {
-    for (const field& m : v.get_assoc())
-      if (nonempty_container(m.value)) return true;
-  }
-  return false;
-}
-
-// Moves the children of `node` that have nested containers of their own onto
-// `work`; the rest (scalars, flat containers) are destroyed with the node's
-// vector, which takes bounded stack.
-void take_children(t& node, array& work) {
-  if (node.is_list()) {
-    array& l = node.get_list();
-    for (t& c : l)
-      if (has_nested(c)) work.push_back(std::move(c));
-    l.clear();
-  } else if (node.is_assoc()) {
-    object& o = node.get_assoc();
-    for (field& m : o)
-      if (has_nested(m.value)) work.push_back(std::move(m.value));
-    o.clear();
-  }
-}
+struct Destroy_state {
+  int depth = 0;
+  bool draining = false;
+  array deferred;
+};
+thread_local Destroy_state destroy_state;
 
 [[noreturn]] void type_error(std::string message) { throw common::Json_type_error(std::move(message)); }
 
@@ -55,41 +31,36 @@ void take_children(t& node, array& work) {
 
 }  // namespace
 
-// Destroying a deep tree must not recurse once per level: children with
-// nested containers are moved to an explicit work list and torn down from
-// there, one level at a time.
 t::~t() {
-  if (has_nested(*this)) release_children();
+  if (v_.index() >= static_cast<std::size_t>(Tag::List)) release_children();
 }
 
 void t::release_children() noexcept {
-  try {
-    array work;
-    auto drain = [&work] {
-      while (!work.empty()) {
-        t x = std::move(work.back());
-        work.pop_back();
-        take_children(x, work);
-      }
-    };
-    // The top level one child at a time, so that a long flat list of
-    // objects does not move every element onto the work list at once.
-    if (is_list()) {
-      for (t& c : get_list()) {
-        if (!has_nested(c)) continue;
-        work.push_back(std::move(c));
-        drain();
-      }
-    } else {
-      for (field& m : get_assoc()) {
-        if (!has_nested(m.value)) continue;
-        work.push_back(std::move(m.value));
-        drain();
-      }
+  bool nonempty = is_list() ? !get_list().empty() : !get_assoc().empty();
+  if (!nonempty) return;
+  Destroy_state& st = destroy_state;
+  if (st.depth >= kMaxDestroyDepth) {
+    try {
+      st.deferred.push_back(std::move(*this));
+      return;
+    } catch (...) {
+      // No room to defer: destroy in place.
     }
-  } catch (...) {
-    // Out of memory for the work list: what is left is destroyed the
-    // ordinary way.
+  }
+  ++st.depth;
+  if (is_list())
+    get_list().clear();
+  else
+    get_assoc().clear();
+  --st.depth;
+  if (st.depth == 0 && !st.draining && !st.deferred.empty()) {
+    st.draining = true;
+    while (!st.deferred.empty()) {
+      t x = std::move(st.deferred.back());
+      st.deferred.pop_back();
+    }
+    st.draining = false;
+    if (st.deferred.capacity() > 4096) array().swap(st.deferred);
   }
 }
 

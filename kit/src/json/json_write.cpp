@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -25,6 +26,64 @@
 namespace orvanekit::json {
 
 namespace {
+
+// ---- Output buffer ----
+
+constexpr std::size_t kChunk = std::size_t{1} << 16;
+
+// A growing byte buffer written through raw pointers: callers reserve their
+// worst case once and write without further checks.  With a sink, full
+// chunks are handed over between values.
+class Out {
+ public:
+  explicit Out(Sink* sink, std::string init = std::string())
+      : sink_(sink), buf_(std::move(init)), len_(buf_.size()) {
+    buf_.resize(std::max(len_ + 256, sink_ ? kChunk + 8192 : std::size_t{4096}));
+  }
+  char* reserve(std::size_t n) {
+    if (buf_.size() - len_ < n) grow(n);
+    return buf_.data() + len_;
+  }
+  void advance(std::size_t n) { len_ += n; }
+  void push_back(char c) {
+    *reserve(1) = c;
+    ++len_;
+  }
+  void append(const char* p, std::size_t n) {
+    std::memcpy(reserve(n), p, n);
+    len_ += n;
+  }
+  void append(const std::string& s) { append(s.data(), s.size()); }
+  void append(std::size_t n, char c) {
+    std::memset(reserve(n), c, n);
+    len_ += n;
+  }
+  // Hands a full chunk to the sink.
+  void maybe_flush() {
+    if (sink_ && len_ >= kChunk) flush();
+  }
+  void flush() {
+    if (sink_ && len_ > 0) {
+      flushed_ += len_;
+      sink_->write(buf_.data(), len_);
+      len_ = 0;
+    }
+  }
+  // Absolute position in the whole text.
+  std::size_t pos() const { return flushed_ + len_; }
+  std::string take() {
+    buf_.resize(len_);
+    return std::move(buf_);
+  }
+
+ private:
+  [[gnu::noinline]] void grow(std::size_t n) { buf_.resize(std::max(buf_.size() * 2, len_ + n)); }
+
+  Sink* sink_;
+  std::string buf_;
+  std::size_t len_;
+  std::size_t flushed_ = 0;
+};
 
 // ---- Strings ----
 
@@ -80,50 +139,78 @@ inline std::size_t utf8_length(const unsigned char* s, std::size_t i, std::size_
 
 constexpr char kHex[] = "0123456789abcdef";
 
-inline void append_u00(std::string& out, unsigned char c) {
-  char buf[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
-  out.append(buf, 6);
-}
-
-// Writes `s` quoted.  Clean runs are copied in bulk; well-formed UTF-8 passes
-// through; control bytes, 0x7f and bytes outside well-formed UTF-8 become
-// \u00xx.
-void quote_into(std::string& out, std::string_view sv) {
-  const auto* s = reinterpret_cast<const unsigned char*>(sv.data());
-  const std::size_t n = sv.size();
-  out.push_back('"');
-  std::size_t i = 0;
-  while (i < n) {
+// Escapes s[i..stop) into dst, which has room for 6 * (stop - i + 3) bytes;
+// a multi-byte sequence that starts before `stop` is taken whole (it may run
+// up to 3 bytes past it).  Returns the end of what was written.
+char* escape_block(char* dst, const unsigned char* s, std::size_t& i, std::size_t stop, std::size_t n) {
+  while (i < stop) {
     std::size_t run = i;
-    while (run < n && kBytes.cls[s[run]] == kClean) ++run;
+    while (run < stop && kBytes.cls[s[run]] == kClean) ++run;
     if (run > i) {
-      out.append(sv.data() + i, run - i);
+      std::memcpy(dst, s + i, run - i);
+      dst += run - i;
       i = run;
-      if (i == n) break;
+      if (i == stop) break;
     }
     unsigned char c = s[i];
     switch (kBytes.cls[c]) {
-      case kShort: {
-        char buf[2] = {'\\', kBytes.short_letter[c]};
-        out.append(buf, 2);
+      case kShort:
+        dst[0] = '\\';
+        dst[1] = kBytes.short_letter[c];
+        dst += 2;
         ++i;
         break;
-      }
       case kCtrl:
-        append_u00(out, c);
+        std::memcpy(dst, "\\u00", 4);
+        dst[4] = kHex[c >> 4];
+        dst[5] = kHex[c & 15];
+        dst += 6;
         ++i;
         break;
       default: {
         std::size_t len = utf8_length(s, i, n);
         if (len == 0) {
-          append_u00(out, c);
+          std::memcpy(dst, "\\u00", 4);
+          dst[4] = kHex[c >> 4];
+          dst[5] = kHex[c & 15];
+          dst += 6;
           ++i;
         } else {
-          out.append(sv.data() + i, len);
+          std::memcpy(dst, s + i, len);
+          dst += len;
           i += len;
         }
       }
     }
+  }
+  return dst;
+}
+
+// Writes `sv` quoted.  Clean runs are copied in bulk; well-formed UTF-8 passes
+// through; control bytes, 0x7f and bytes outside well-formed UTF-8 become
+// \u00xx.  Long strings go in blocks, so the reserve stays small.
+void quote_into(Out& out, std::string_view sv) {
+  constexpr std::size_t kBlock = 4096;
+  const auto* s = reinterpret_cast<const unsigned char*>(sv.data());
+  const std::size_t n = sv.size();
+  if (n <= kBlock) {
+    char* start = out.reserve(6 * (n + 3) + 2);
+    char* d = start;
+    *d++ = '"';
+    std::size_t i = 0;
+    d = escape_block(d, s, i, n, n);
+    *d++ = '"';
+    out.advance(static_cast<std::size_t>(d - start));
+    return;
+  }
+  out.push_back('"');
+  std::size_t i = 0;
+  while (i < n) {
+    std::size_t stop = std::min(n, i + kBlock);
+    char* start = out.reserve(6 * (stop - i + 3));
+    char* d = escape_block(start, s, i, stop, n);
+    out.advance(static_cast<std::size_t>(d - start));
+    out.maybe_flush();
   }
   out.push_back('"');
 }
@@ -208,38 +295,7 @@ std::size_t int_chars(char* buf, std::int64_t i) {
   return static_cast<std::size_t>(r.ptr - buf);
 }
 
-// ---- Output buffer ----
-
-constexpr std::size_t kChunk = std::size_t{1} << 16;
-
-class Out {
- public:
-  explicit Out(Sink* sink) : sink_(sink) {
-    if (sink_) buf_.reserve(kChunk + 4096);
-  }
-  std::string& buf() { return buf_; }
-  // Called between values: hands a full chunk to the sink.
-  void maybe_flush() {
-    if (sink_ && buf_.size() >= kChunk) flush();
-  }
-  void flush() {
-    if (sink_ && !buf_.empty()) {
-      flushed_ += buf_.size();
-      sink_->write(buf_.data(), buf_.size());
-      buf_.clear();
-    }
-  }
-  // Absolute position in the whole text.
-  std::size_t pos() const { return flushed_ + buf_.size(); }
-
- private:
-  Sink* sink_;
-  std::string buf_;
-  std::size_t flushed_ = 0;
-};
-
-void scalar_into(std::string& out, const t& v) {
-  char buf[40];
+void scalar_into(Out& out, const t& v) {
   switch (v.tag()) {
     case Tag::Null: out.append("null", 4); break;
     case Tag::Bool:
@@ -248,9 +304,9 @@ void scalar_into(std::string& out, const t& v) {
       else
         out.append("false", 5);
       break;
-    case Tag::Int: out.append(buf, int_chars(buf, v.get_int())); break;
+    case Tag::Int: out.advance(int_chars(out.reserve(24), v.get_int())); break;
     case Tag::Intlit: out.append(v.get_intlit()); break;
-    case Tag::Float: out.append(buf, float_chars(buf, v.get_float())); break;
+    case Tag::Float: out.advance(float_chars(out.reserve(40), v.get_float())); break;
     case Tag::String: quote_into(out, v.get_string()); break;
     default: break;
   }
@@ -281,7 +337,7 @@ void compact(Out& out, const t& root) {
     std::size_t next;
   };
   std::vector<Frame> stack;
-  std::string& b = out.buf();
+  Out& b = out;
   auto value = [&](const t& v) {
     if (v.is_list() || v.is_assoc()) {
       b.push_back(v.is_list() ? '[' : '{');
@@ -336,10 +392,10 @@ class Pretty {
       if (f.next == n) {
         stack_.pop_back();
         newline(indent);
-        out_.buf().push_back(is_list ? ']' : '}');
+        out_.push_back(is_list ? ']' : '}');
         continue;
       }
-      if (f.next > 0) out_.buf().push_back(',');
+      if (f.next > 0) out_.push_back(',');
       std::size_t i = f.next++;
       bool trailing = f.next < n;
       out_.maybe_flush();
@@ -348,8 +404,8 @@ class Pretty {
         value(node.get_list()[i], trailing);
       } else {
         const field& m = node.get_assoc()[i];
-        quote_into(out_.buf(), m.key);
-        out_.buf().append(": ", 2);
+        quote_into(out_, m.key);
+        out_.append(": ", 2);
         value(m.value, trailing);
       }
     }
@@ -366,7 +422,7 @@ class Pretty {
   std::size_t column() const { return out_.pos() - line_start_; }
 
   void newline(std::size_t indent) {
-    std::string& b = out_.buf();
+    Out& b = out_;
     b.push_back('\n');
     line_start_ = out_.pos();
     b.append(indent, ' ');
@@ -377,11 +433,11 @@ class Pretty {
   // will follow it on the same line.
   void value(const t& v, bool trailing) {
     if (!(v.is_list() || v.is_assoc())) {
-      scalar_into(out_.buf(), v);
+      scalar_into(out_, v);
       return;
     }
     if (container_size(v) == 0) {
-      out_.buf().append(v.is_list() ? "[]" : "{}", 2);
+      out_.append(v.is_list() ? "[]" : "{}", 2);
       return;
     }
     std::size_t col = column();
@@ -391,7 +447,7 @@ class Pretty {
       flat(v);
       return;
     }
-    out_.buf().push_back(v.is_list() ? '[' : '{');
+    out_.push_back(v.is_list() ? '[' : '{');
     stack_.push_back({&v, 0, line_indent_});
   }
 
@@ -424,7 +480,7 @@ class Pretty {
   // The one-line form; only called on values that fit, so its depth is
   // bounded by the line width.
   void flat(const t& v) {
-    std::string& b = out_.buf();
+    Out& b = out_;
     if (!(v.is_list() || v.is_assoc())) {
       scalar_into(b, v);
       return;
@@ -482,7 +538,7 @@ void Fd_sink::write(const char* data, std::size_t size) {
 std::string compact_string(const t& v) {
   Out out(nullptr);
   compact(out, v);
-  return std::move(out.buf());
+  return out.take();
 }
 
 void write_compact(Sink& sink, const t& v) {
@@ -493,7 +549,7 @@ void write_compact(Sink& sink, const t& v) {
 std::string pretty_string(const t& v, const Pretty_options& opts) {
   Out out(nullptr);
   Pretty(out, opts).run(v);
-  return std::move(out.buf());
+  return out.take();
 }
 
 void write_pretty(Sink& sink, const t& v, const Pretty_options& opts) {
@@ -506,6 +562,10 @@ std::string float_text(double d) {
   return std::string(buf, float_chars(buf, d));
 }
 
-void append_quoted(std::string& out, std::string_view s) { quote_into(out, s); }
+void append_quoted(std::string& out, std::string_view s) {
+  Out o(nullptr, std::move(out));
+  quote_into(o, s);
+  out = o.take();
+}
 
 }  // namespace orvanekit::json

@@ -1,11 +1,15 @@
 // The text writer: scalars, escapes, compact and pretty layouts.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "kit/src/common/exn.hpp"
 #include "kit/src/json/json.hpp"
 
 namespace json = orvanekit::json;
@@ -269,6 +273,63 @@ TEST(JsonWrite, DeepTreesAreWrittenWithoutRecursion) {
   json::Read_options deep;
   deep.max_depth = 5000;
   EXPECT_TRUE(json::from_string(p, deep) == w);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(JsonWrite, FdSinkWritesAndReportsErrors) {
+  char path[] = "/tmp/json_fd_sink_XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  t v = json::list_of(json::string("a"), json::int_(1));
+  json::Fd_sink sink(fd);
+  json::write_pretty(sink, v);
+  std::string back(64, '\0');
+  ssize_t n = pread(fd, back.data(), back.size(), 0);
+  close(fd);
+  unlink(path);
+  back.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  EXPECT_EQ(back, R"([ "a", 1 ])");
+
+  int full = open("/dev/full", O_WRONLY);
+  if (full < 0) GTEST_SKIP() << "no /dev/full";
+  json::Fd_sink bad(full);
+  try {
+    json::write_compact(bad, v);
+    ADD_FAILURE() << "no error";
+  } catch (const orvanekit::common::Sys_error& e) {
+    EXPECT_EQ(e.message(), "No space left on device");
+  }
+  close(full);
+}
+
+}  // namespace
+
+namespace {
+
+// Long strings are escaped in blocks; sequences that cross a block edge
+// must come out as in a short string.
+TEST(JsonWrite, LongStringsAcrossBlockEdges) {
+  std::string raw, expected = "\"";
+  for (int i = 0; i < 3000; ++i) {
+    raw += "a\xe2\x82\xac\n\xff";
+    expected += "a\xe2\x82\xac\\n\\u00ff";
+  }
+  expected += "\"";
+  EXPECT_EQ(json::compact_string(json::string(raw)), expected);
+
+  for (std::size_t pad = 4090; pad <= 4097; ++pad) {
+    SCOPED_TRACE(pad);
+    std::string x(pad, 'x');
+    EXPECT_EQ(json::compact_string(json::string(x + "\xe2\x82\xac" + "y")), "\"" + x + "\xe2\x82\xac" + "y\"");
+    EXPECT_EQ(json::compact_string(json::string(x + "\xe2\x82" + "A")), "\"" + x + "\\u00e2\\u0082A\"");
+    EXPECT_EQ(json::compact_string(json::string(x + "\xf0\x9f\x98\x80")), "\"" + x + "\xf0\x9f\x98\x80\"");
+  }
+  std::string appended = "[";
+  json::append_quoted(appended, raw);
+  EXPECT_EQ(appended, "[" + expected);
 }
 
 }  // namespace
