@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -124,6 +125,14 @@ t list_of(A&&... values) {
   array a;
   a.reserve(sizeof...(A));
   (a.emplace_back(std::forward<A>(values)), ...);
+  return list(std::move(a));
+}
+// An array of f(x) for each x of a container, in order.
+template <class C, class F>
+t list_map(const C& items, F&& f) {
+  array a;
+  a.reserve(std::size(items));
+  for (const auto& x : items) a.push_back(f(x));
   return list(std::move(a));
 }
 inline t empty_list() { return list({}); }

@@ -89,6 +89,13 @@ TEST(JsonTree, TypeErrorsNameTheActualType) {
   }
 }
 
+TEST(JsonTree, ListMapKeepsOrder) {
+  std::vector<int> xs = {3, 1, 2};
+  t v = json::list_map(xs, [](int x) { return json::int_(x * 10); });
+  EXPECT_EQ(json::compact_string(v), "[30,10,20]");
+  EXPECT_EQ(json::compact_string(json::list_map(std::vector<int>{}, json::int_)), "[]");
+}
+
 TEST(JsonTree, EqualityIsStructuralAndOrdered) {
   auto obj = [](const char* k1, const char* k2) {
     t o = json::empty_assoc();

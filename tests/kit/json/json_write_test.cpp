@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -108,6 +109,32 @@ TEST(JsonWrite, StringEscapes) {
     std::string appended = "x";
     json::append_quoted(appended, c.raw);
     EXPECT_EQ(appended, "x" + c.written);
+  }
+}
+
+TEST(JsonWrite, EveryControlByte) {
+  for (int c = 0; c < 0x20; ++c) {
+    std::string expected;
+    switch (c) {
+      case '\b': expected = "\\b"; break;
+      case '\t': expected = "\\t"; break;
+      case '\n': expected = "\\n"; break;
+      case '\f': expected = "\\f"; break;
+      case '\r': expected = "\\r"; break;
+      default: {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\u%04x", c);
+        expected = buf;
+      }
+    }
+    EXPECT_EQ(json::compact_string(json::string(std::string(1, static_cast<char>(c)))), "\"" + expected + "\"")
+        << c;
+  }
+  // Every other ASCII byte but the quote and the backslash stays as it is.
+  for (int c = 0x20; c < 0x7f; ++c) {
+    if (c == '"' || c == '\\') continue;
+    std::string one(1, static_cast<char>(c));
+    EXPECT_EQ(json::compact_string(json::string(one)), "\"" + one + "\"");
   }
 }
 
