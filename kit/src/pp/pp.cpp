@@ -248,6 +248,7 @@ void Formatter::deliver() {
 }
 
 std::string_view Formatter::pool_text(const Token& t) const {
+  if (t.text_len == 0) return {};
   return std::string_view(pool_).substr(t.text_off - pool_base_, t.text_len);
 }
 
@@ -576,7 +577,7 @@ void Formatter::print_conv(const detail::Conv& cv, const detail::Arg* args, std:
   }
   const Arg& a = args[argi++];
   std::size_t start = pool_.size();
-  bool sized = false;  // a "@<n>" applies to %s only
+  bool sized = false;  // a "@<n>" applies to %s and %c only
   switch (c) {
     case 's':
       pool_ += a.s;
@@ -592,6 +593,7 @@ void Formatter::print_conv(const detail::Conv& cv, const detail::Arg* args, std:
     case 'c':
       pool_ += a.c;
       pad(pool_, start, cv);
+      sized = true;
       break;
     case 'C':
       append_char_literal(pool_, a.c);

@@ -162,6 +162,31 @@ TEST(Engine, ManyClosedBoxesAndLongStreams) {
   }
 }
 
+TEST(Engine, PendingTextIsKeptWhileTheQueueIsLong) {
+  // Zero-width texts pile up behind a box of unknown width; after a break the
+  // queue still holds a box and texts, and the texts already laid out are
+  // dropped from the engine's store.
+  pp::Formatter f;
+  const std::string big(1000, 'b');
+  f.open_hovbox(0);
+  for (int k = 0; k < 100; ++k) f.print_as(0, big);
+  f.string(std::string(77, 'z'));
+  f.space();
+  f.open_box(pp::Box::b, 0);
+  f.string("");
+  f.string("w");
+  f.open_tag("red");
+  for (int k = 0; k < 100; ++k) f.print_as(0, big);
+  f.close_tag();
+  f.close_box();
+  f.close_box();
+  std::string expected;
+  for (int k = 0; k < 100; ++k) expected += big;
+  expected += std::string(77, 'z') + "\nw";
+  for (int k = 0; k < 100; ++k) expected += big;
+  EXPECT_EQ(f.take_contents(), expected);
+}
+
 TEST(Engine, Tags) {
   {
     Color_switch on(true);
