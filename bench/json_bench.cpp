@@ -91,6 +91,21 @@ void BM_read(benchmark::State& state) {
 }
 BENCHMARK(BM_read)->Unit(benchmark::kMillisecond);
 
+// An artifact document: a few members, one of them a long Base64 text.
+void BM_read_artifact(benchmark::State& state) {
+  std::string data(64 << 20, 'A');
+  for (std::size_t i = 0; i < data.size(); i += 7) data[i] = static_cast<char>('a' + i % 26);
+  std::string text = "{\"kind\":\"mir.fun_decomp\",\"data\":\"";
+  text += data;
+  text += "\",\"api_version\":\"v20\"}";
+  for (auto _ : state) {
+    json::t v = json::from_string(text);
+    benchmark::DoNotOptimize(&v);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_read_artifact)->Unit(benchmark::kMillisecond);
+
 // Strings with escapes and multi-byte text: the byte classification path.
 void BM_write_strings(benchmark::State& state) {
   json::array a;
