@@ -242,6 +242,21 @@ TEST(Format, Conversions) {
   EXPECT_EQ(pp::spf("%LdL", std::int64_t{3}), "3L");
 }
 
+TEST(Format, SizedArguments) {
+  pp::Formatter f;
+  f.set_margin(11);
+  f.printf("@[<hov>aaaaaaaa@ @<1>%s@]", "xyz");
+  EXPECT_EQ(f.take_contents(), "aaaaaaaa xyz");
+  f.printf("@[<hov>aaaaaaaa@ %s@]", "xyz");
+  EXPECT_EQ(f.take_contents(), "aaaaaaaa\nxyz");
+  // A two-byte letter declared one column wide, as in "%a@<1>\xcf\x89%a".
+  f.printf("@[<hov>aaaaaa@ %d@<1>\xcf\x89%d@]", 2, 3);
+  EXPECT_EQ(f.take_contents(), "aaaaaa 2\xcf\x89" "3");
+  // The size applies to the next item only.
+  f.printf("@[<hov>aaaaaaaa@ @<1>%d@]", 123);
+  EXPECT_EQ(f.take_contents(), "aaaaaaaa\n123");
+}
+
 TEST(Format, QuotedStrings) {
   struct Case {
     std::string in;
