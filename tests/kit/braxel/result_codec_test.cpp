@@ -78,9 +78,12 @@ TEST(ResultCodec, Companions) {
 
   const auto eq = std::equal_to<>{};
   const auto always = [](const auto&, const auto&) { return true; };
-  EXPECT_FALSE(U::equal(always, always, res{U::Ok<std::int64_t>{1}}, res{U::Error<std::string>{"1"}}));
+  const res ok1{U::Ok<std::int64_t>{1}};
+  const res err1{U::Error<std::string>{"1"}};
+  const res ok6{U::Ok<std::int64_t>{6}};
+  EXPECT_FALSE(U::equal(always, always, ok1, err1));
   EXPECT_TRUE(U::equal(eq, eq, ok5, ok5));
-  EXPECT_FALSE(U::equal(eq, eq, ok5, res{U::Ok<std::int64_t>{6}}));
+  EXPECT_FALSE(U::equal(eq, eq, ok5, ok6));
 
   auto m = U::map([](std::int64_t x) { return x * 2; }, [](const std::string& s) { return s.size(); }, err);
   ASSERT_EQ(m.index(), 1u);
