@@ -1,0 +1,50 @@
+#include "kit/src/core/startup.hpp"
+
+#include <atomic>
+#include <mutex>
+
+#include "kit/src/common/process.hpp"
+#include "kit/src/core/basic_bv.hpp"
+#include "kit/src/error/error.hpp"
+#include "kit/src/typereg/ty_expr.hpp"
+#include "kit/src/typereg/typereg.hpp"
+
+namespace orvanekit {
+
+namespace {
+
+std::once_flag once;
+std::atomic<bool> done{false};
+
+void run(int argc, char** argv) {
+  // The common library: the process name from the invocation path.
+  common::Global_process_data::init(argc > 0 && argv != nullptr ? argv[0] : nullptr);
+
+  // Byte slices and buffers, varints and braxel have no start-up work.
+
+  // Type expressions, then the registry of type declarations.
+  typereg::Ty_expr::init();
+  typereg::init();
+
+  // Error kinds, data, records and constructors (they register their types).
+  error::Error::init();
+
+  // The kit's utility modules, in this order: Util_braxel, Util, Timestamp_s,
+  // Observer, Ansi_clean, Apool, Basic_bv, Bit_field, Duration_s, Hashcons and
+  // the top module.  Modules with start-up work are called here as they are
+  // added; Bit_field and Hashcons have none.
+  Basic_bv::init();
+
+  // The logging modules start after the API core, from the API's start-up.
+}
+
+}  // namespace
+
+void startup(int argc, char** argv) {
+  std::call_once(once, [&] { run(argc, argv); });
+  done.store(true);
+}
+
+bool started() noexcept { return done.load(); }
+
+}  // namespace orvanekit
