@@ -13,8 +13,12 @@ Only the standard library is used.  Two layers:
   to it, to be used as an item of a parent.  ``finish`` writes the top value
   when needed and the entry-point trailer.
 * ``build``: a convenience that writes a tree of plain Python values (see its
-  docstring).  Layouts of the API's own types are meant to be added as more
-  functions of the same style next to it (``write_<type>(w, value) -> Imm``).
+  docstring).
+* ``record``, ``tuple_``, ``variant``, ``option``, ``list_``: the layouts of the
+  generated codecs, with their order of writing.  Layouts of the API's own
+  types are meant to be added as more functions of the same style
+  (``write_<type>(w, value) -> Imm``), with their fixtures in ``FIXTURES``.
+* ``to_base64``, ``artifact_json``, ``artifact_yaml``: input documents.
 
 The command line writes the named fixtures of ``FIXTURES`` into a folder
 (default: tests/fixtures/braxel next to this tool's tests folder).
@@ -409,12 +413,61 @@ def encode(v) -> bytes:
     return w.finish(build(w, v))
 
 
+# ---------------------------------------------------------------------------
+# Layouts of the generated codecs.  Components are given as callables that
+# write them and return their immediates, so that the order of writing can
+# follow the rules: the fields of a record, the arguments of a constructor and
+# the components of a tuple are written from the last to the first (the
+# compounds of later fields land earlier in the buffer), then the parent holds
+# them in declaration order; list elements are written in order.
+
+Make = Callable[[], Imm]
+
+
+def _last_to_first(makes: Sequence[Make]) -> List[Imm]:
+    imms: List[Optional[Imm]] = [None] * len(makes)
+    for i in reversed(range(len(makes))):
+        imms[i] = makes[i]()
+    return imms  # type: ignore[return-value]
+
+
+def record(w: Writer, fields: Sequence[Make]) -> Ptr:
+    """A record: the array of its fields in declaration order."""
+    return w.array(_last_to_first(fields))
+
+
+def tuple_(w: Writer, components: Sequence[Make]) -> Ptr:
+    return w.array(_last_to_first(components))
+
+
+def variant(w: Writer, index: int, args: Sequence[Make] = ()) -> Imm:
+    """A constructor by its index among all constructors of its type."""
+    return w.cstor(index, _last_to_first(args))
+
+
+def option(w: Writer, make: Optional[Make]) -> Imm:
+    """None is null; Some v is the one-item array of v."""
+    if make is None:
+        return NULL
+    return w.array([make()])
+
+
+def list_(w: Writer, items: Sequence[Make]) -> Ptr:
+    """A list: its elements written in order, then the array of them."""
+    return w.array([m() for m in items])
+
+
 def result_ok(w: Writer, v: Imm) -> Imm:
     return w.cstor(0, [v])
 
 
 def result_error(w: Writer, e: Imm) -> Imm:
     return w.cstor(1, [e])
+
+
+def artifact_yaml(kind: str, data: bytes, api_version: str) -> str:
+    """The same document in YAML."""
+    return f"kind: {kind}\ndata: {to_base64(data)}\napi_version: {api_version}\n"
 
 
 def to_base64(data: bytes) -> str:
@@ -629,6 +682,13 @@ def _examples():
         ("sharing_string21", "4f 06" + " 73" * 21 + " 62 ff 08 ff 0a 04"),
         ("sharing_string20", "62" + (" 4f 05" + " 73" * 20) * 2 + " 2c")]:
         yield name, FIXTURES[name](), h
+    w = Writer()
+    top = record(w, [lambda: Str("x"), lambda: list_(w, [lambda: Int(1), lambda: Int(2)])])
+    yield "record layout", w.finish(top), "62 11 12 62 41 78 f5 03"
+    w = Writer()
+    top = variant(w, 4, [lambda: w.array([Int(1)]), lambda: option(w, lambda: Int(2)), lambda: option(w, None)])
+    yield "variant layout", w.finish(top), "61 12 61 11 c4 03 f3 f6 02 04"
+    yield "base64", to_base64(bytes.fromhex("b0 17 01")).encode(), "73 42 63 42"
     d = FIXTURES["result_ok_compound"]()
     yield "result_ok_compound", d[:4], "61 11 b0 f2"
     d = FIXTURES["trailer_250"]()
