@@ -65,40 +65,53 @@ class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> 
   bool String(const char* s, rapidjson::SizeType len, bool) { return value(string(std::string(s, len))); }
 
   bool Key(const char* s, rapidjson::SizeType len, bool) {
-    frames_.back().key.assign(s, len);
+    key_.assign(s, len);
     return true;
   }
 
-  bool StartObject() { return open(assoc({})); }
-  bool StartArray() { return open(list({})); }
-  bool EndObject(rapidjson::SizeType) { return close(); }
-  bool EndArray(rapidjson::SizeType) { return close(); }
+  bool StartObject() { return open(); }
+  bool StartArray() { return open(); }
+  bool EndObject(rapidjson::SizeType count) {
+    object o;
+    o.reserve(count);
+    auto first = pending_.end() - static_cast<std::ptrdiff_t>(count);
+    for (auto it = first; it != pending_.end(); ++it) o.push_back(std::move(*it));
+    pending_.erase(first, pending_.end());
+    --depth_;
+    key_ = std::move(open_keys_.back());
+    open_keys_.pop_back();
+    return value(assoc(std::move(o)));
+  }
+  bool EndArray(rapidjson::SizeType count) {
+    array a;
+    a.reserve(count);
+    auto first = pending_.end() - static_cast<std::ptrdiff_t>(count);
+    for (auto it = first; it != pending_.end(); ++it) a.push_back(std::move(it->value));
+    pending_.erase(first, pending_.end());
+    --depth_;
+    key_ = std::move(open_keys_.back());
+    open_keys_.pop_back();
+    return value(list(std::move(a)));
+  }
 
   t take_root() { return std::move(root_); }
   const std::string& error() const { return error_; }
   std::size_t error_offset() const { return error_offset_; }
 
  private:
-  struct Frame {
-    t value;
-    std::string key;
-  };
-
+  // The values of every open array and object wait on one stack, with their
+  // keys (empty in arrays); a closing bracket moves its own into a vector of
+  // the exact size.
   bool value(t v) {
-    if (frames_.empty()) {
+    if (depth_ == 0)
       root_ = std::move(v);
-    } else {
-      Frame& f = frames_.back();
-      if (f.value.is_list())
-        f.value.get_list().push_back(std::move(v));
-      else
-        f.value.get_assoc().push_back(field{std::move(f.key), std::move(v)});
-    }
+    else
+      pending_.push_back(field{std::move(key_), std::move(v)});
     return true;
   }
 
-  bool open(t container) {
-    if (frames_.size() >= max_depth_) {
+  bool open() {
+    if (depth_ >= max_depth_) {
       error_ = "Nesting too deep (more than " + std::to_string(max_depth_) + " levels)";
       // The position of the opening bracket: the parser may or may not have
       // taken it yet.
@@ -108,14 +121,11 @@ class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> 
       error_offset_ = pos;
       return false;
     }
-    frames_.push_back(Frame{std::move(container), std::string()});
+    ++depth_;
+    // The key under which the container will sit, until it closes.
+    open_keys_.push_back(std::move(key_));
+    key_.clear();
     return true;
-  }
-
-  bool close() {
-    t done = std::move(frames_.back().value);
-    frames_.pop_back();
-    return value(std::move(done));
   }
 
   bool number(const char* s, std::size_t len) {
@@ -155,7 +165,10 @@ class Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> 
 
   const Text_stream& stream_;
   std::size_t max_depth_;
-  std::vector<Frame> frames_;
+  std::size_t depth_ = 0;
+  std::vector<field> pending_;
+  std::vector<std::string> open_keys_;
+  std::string key_;
   t root_;
   std::string error_;
   std::size_t error_offset_ = 0;

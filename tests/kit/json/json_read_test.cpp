@@ -36,6 +36,13 @@ TEST(JsonRead, KeepsRepeatedMembersInOrder) {
   EXPECT_EQ(json::compact_string(v), R"({"kind":"a","data":1,"kind":"b","kind":null})");
 }
 
+TEST(JsonRead, ContainersKeepTheirKeysAndOrder) {
+  const std::string text = R"({"a":{"b":[1,{"c":2}],"d":{}},"e":[[],{"f":[3]},4],"g":{"a":5}})";
+  t v = json::from_string(text);
+  EXPECT_EQ(json::compact_string(v), text);
+  EXPECT_EQ(json::to_int(json::member("c", json::to_list(json::member("b", json::member("a", v)))[1])), 2);
+}
+
 TEST(JsonRead, IntegersInsideAndOutsideTheNativeRange) {
   struct Case {
     const char* text;
