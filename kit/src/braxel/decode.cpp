@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -640,56 +639,42 @@ void hmap_transfer(const t& from, t& into) {
 // Printing.
 
 namespace {
-
-std::string float_text(double f) {
-  if (std::isnan(f)) return "nan";
-  if (std::isinf(f)) return f > 0 ? "infinity" : "neg_infinity";
-  char buf[64];
-  int n = std::snprintf(buf, sizeof buf, "%.12g", f);
-  std::string s(buf, static_cast<std::size_t>(n));
-  if (s.find_first_of(".eE") == std::string::npos) s += '.';
-  return s;
-}
-
+const char* const kind_names[] = {"Special", "Int", "Float",  "String", "Blob",  "Ref",    "Pointer",
+                                  "Array",   "Dict", "Tag",   "Cstor0", "Cstor", "Invalid"};
 }  // namespace
 
-std::string show_value_kind(value_kind k) {
-  static const char* const names[] = {"Special", "Int", "Float",  "String", "Blob",  "Ref",    "Pointer",
-                                      "Array",   "Dict", "Tag",   "Cstor0", "Cstor", "Invalid"};
-  return names[static_cast<int>(k)];
-}
+void pp_value_kind(pp::Formatter& f, const value_kind& k) { f.string(kind_names[static_cast<int>(k)]); }
+std::string show_value_kind(value_kind k) { return kind_names[static_cast<int>(k)]; }
 
-std::string show_cursor(const cursor& c) {
-  char buf[96];
-  int n = std::snprintf(buf, sizeof buf, "<braxel.cursor :off=%lld :num-items=%lld>", static_cast<long long>(c.off),
-                        static_cast<long long>(c.num_items));
-  return std::string(buf, static_cast<std::size_t>(n));
+void pp_cursor(pp::Formatter& f, const cursor& c) {
+  f.printf("<braxel.cursor :off=%d :num-items=%d>", c.off, c.num_items);
 }
+std::string show_cursor(const cursor& c) { return pp::show(pp_cursor, c); }
 
+void pp_cstor_index(pp::Formatter& f, const cstor_index& i) { f.printf("%d", i); }
 std::string show_cstor_index(cstor_index i) { return std::to_string(i); }
 
-std::string show(const value& v) {
+void pp_value(pp::Formatter& f, const value& v) {
   struct Printer {
-    std::string operator()(const Null&) const { return "Null"; }
-    std::string operator()(const True&) const { return "True"; }
-    std::string operator()(const False&) const { return "False"; }
-    std::string operator()(const Int& x) const { return "(Int " + std::to_string(x.v) + "L)"; }
-    std::string operator()(const Float& x) const { return "(Float " + float_text(x.v) + ")"; }
-    std::string operator()(const String& x) const { return "(String " + bytes::Byte_slice::show(x.s) + ")"; }
-    std::string operator()(const Blob& x) const { return "(Blob " + bytes::Byte_slice::show(x.s) + ")"; }
-    std::string operator()(const Ref& x) const { return "(Ref " + std::to_string(x.off) + ")"; }
-    std::string operator()(const Pointer& x) const { return "(Pointer " + std::to_string(x.off) + ")"; }
-    std::string operator()(const Array& x) const { return "(Array " + show_cursor(x.c) + ")"; }
-    std::string operator()(const Dict& x) const { return "(Dict " + show_cursor(x.c) + ")"; }
-    std::string operator()(const Tag& x) const {
-      return "(Tag (" + std::to_string(x.tag) + ", " + std::to_string(x.off) + "))";
-    }
-    std::string operator()(const Cstor0& x) const { return "(Cstor0 " + std::to_string(x.idx) + ")"; }
-    std::string operator()(const CstorN& x) const {
-      return "(CstorN (" + std::to_string(x.idx) + ", " + show_cursor(x.c) + "))";
-    }
+    pp::Formatter& f;
+    void operator()(const Null&) const { f.string("Null"); }
+    void operator()(const True&) const { f.string("True"); }
+    void operator()(const False&) const { f.string("False"); }
+    void operator()(const Int& x) const { f.printf("(@[<2>Int@ %LdL@])", x.v); }
+    void operator()(const Float& x) const { f.printf("(@[<2>Float@ %F@])", x.v); }
+    void operator()(const String& x) const { f.printf("(@[<2>String@ %a@])", Types::pp_slice, x.s); }
+    void operator()(const Blob& x) const { f.printf("(@[<2>Blob@ %a@])", Types::pp_slice, x.s); }
+    void operator()(const Ref& x) const { f.printf("(@[<2>Ref@ %d@])", x.off); }
+    void operator()(const Pointer& x) const { f.printf("(@[<2>Pointer@ %d@])", x.off); }
+    void operator()(const Array& x) const { f.printf("(@[<2>Array@ %a@])", pp_cursor, x.c); }
+    void operator()(const Dict& x) const { f.printf("(@[<2>Dict@ %a@])", pp_cursor, x.c); }
+    void operator()(const Tag& x) const { f.printf("(@[<2>Tag (@,%d,@ %d@,))@]", x.tag, x.off); }
+    void operator()(const Cstor0& x) const { f.printf("(@[<2>Cstor0@ %d@])", x.idx); }
+    void operator()(const CstorN& x) const { f.printf("(@[<2>CstorN (@,%d,@ %a@,))@]", x.idx, pp_cursor, x.c); }
   };
-  return std::visit(Printer{}, v);
+  std::visit(Printer{f}, v);
 }
+
+std::string show(const value& v) { return pp::show(pp_value, v); }
 
 }  // namespace orvanekit::braxel::Decode

@@ -118,6 +118,7 @@ enum class value_kind : std::uint8_t {
   Cstor,
   Invalid,
 };
+void pp_value_kind(pp::Formatter& f, const value_kind& k);
 std::string show_value_kind(value_kind k);
 inline bool equal_value_kind(value_kind a, value_kind b) noexcept { return a == b; }
 
@@ -131,7 +132,9 @@ struct cursor {
   offset off = 0;              // offset of the current item
 };
 // "<braxel.cursor :off=%d :num-items=%d>"
+void pp_cursor(pp::Formatter& f, const cursor& c);
 std::string show_cursor(const cursor& c);
+void pp_cstor_index(pp::Formatter& f, const cstor_index& i);
 std::string show_cstor_index(cstor_index i);
 
 // One struct per constructor; `value::index()` follows this order.
@@ -176,7 +179,12 @@ struct CstorN {
 using value = std::variant<Null, True, False, Int, Float, String, Blob, Ref, Pointer, Array, Dict, Tag, Cstor0, CstorN>;
 
 // The printed form, e.g. "(Int 5L)", "(CstorN (1, <braxel.cursor :off=9 :num-items=1>))".
+void pp_value(pp::Formatter& f, const value& v);
 std::string show(const value& v);
+// The printers under one name.
+inline void pp(pp::Formatter& f, const value& v) { pp_value(f, v); }
+inline void pp(pp::Formatter& f, const cursor& c) { pp_cursor(f, c); }
+inline void pp(pp::Formatter& f, const value_kind& k) { pp_value_kind(f, k); }
 
 // ---------------------------------------------------------------------------
 // The decoder.
@@ -334,6 +342,7 @@ auto read_ref(t& d, F&& f, Types::offset_for<T> o) {
 // Cursors over arrays and constructor arguments.
 
 namespace Array_cursor {
+inline void pp(pp::Formatter& f, const cursor& c) { pp_cursor(f, c); }
 inline std::string show(const cursor& c) { return show_cursor(c); }
 inline std::int64_t length(const cursor& c) noexcept { return c.num_items; }
 inline offset current(const cursor& c) noexcept { return c.off; }
@@ -408,6 +417,7 @@ auto list_of(F&& f, t& d, offset o) {
 // Cursors over dicts: each step is one (key, value) pair.
 
 namespace Dict_cursor {
+inline void pp(pp::Formatter& f, const cursor& c) { pp_cursor(f, c); }
 inline std::string show(const cursor& c) { return show_cursor(c); }
 inline std::int64_t length(const cursor& c) noexcept { return c.num_items; }
 // (key offset, value offset)

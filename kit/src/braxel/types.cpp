@@ -7,8 +7,10 @@
 namespace orvanekit::braxel {
 
 namespace Types {
+void pp_offset(pp::Formatter& f, const offset& o) { f.printf("%d", o); }
 std::string show_offset(offset o) { return std::to_string(o); }
-std::string show_offset_for_raw(offset o) { return "(Types.Offset_for " + std::to_string(o) + ")"; }
+void pp_offset_for_raw(pp::Formatter& f, const offset& o) { f.printf("(@[<2>Types.Offset_for@ %d@])", o); }
+std::string show_offset_for_raw(offset o) { return pp::show(pp_offset_for_raw, o); }
 }  // namespace Types
 
 namespace Common_ {

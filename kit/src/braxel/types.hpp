@@ -36,7 +36,15 @@ using slice = bytes::Byte_slice::t;
 using Error = common::Braxel_error;
 
 // "%d"
+void pp_offset(pp::Formatter& f, const offset& o);
 std::string show_offset(offset o);
+// "(Types.Offset_for %d)" in a box of indentation 2.
+void pp_offset_for_raw(pp::Formatter& f, const offset& o);
+template <class T>
+void pp_offset_for(pp::Formatter& f, const offset_for<T>& o) {
+  pp_offset_for_raw(f, o.off);
+}
+inline void pp_slice(pp::Formatter& f, const slice& s) { bytes::Byte_slice::pp(f, s); }
 // "(Types.Offset_for %d)"
 std::string show_offset_for_raw(offset o);
 template <class T>

@@ -40,6 +40,7 @@ void invalid_length() { common::invalid_arg("Bslice: invalid length"); }
 void consuming_too_many() { common::invalid_arg("Bslice: consuming too many bytes"); }
 }  // namespace detail
 
+void pp(pp::Formatter& f, const t& s) { f.printf("<slice len=%d>", s.len); }
 std::string show(const t& s) { return "<slice len=" + std::to_string(s.len) + ">"; }
 
 t create(Bytes bytes, std::int64_t off, std::optional<std::int64_t> len) {

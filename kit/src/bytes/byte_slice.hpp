@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "kit/src/pp/pp.hpp"
+
 namespace orvanekit::bytes {
 
 // A fixed-size, shared, mutable byte array: the storage of slices and buffers.
@@ -63,6 +65,7 @@ namespace detail {
 }  // namespace detail
 
 // "<slice len=N>": the bytes themselves are never shown.
+void pp(pp::Formatter& f, const t& s);
 std::string show(const t& s);
 
 // A slice over `bytes` from `off`, of `len` bytes (default: the rest of the array).
