@@ -16,10 +16,12 @@ namespace {
 // use is bounded whatever the depth of the tree.
 constexpr int kMaxDestroyDepth = 256;
 
+// The state is trivially destructible (the list lives only while a drain is
+// due), so trees destroyed late in the life of a thread find it intact.
 struct Destroy_state {
   int depth = 0;
   bool draining = false;
-  array deferred;
+  array* deferred = nullptr;
 };
 thread_local Destroy_state destroy_state;
 
@@ -41,7 +43,8 @@ void t::release_children() noexcept {
   Destroy_state& st = destroy_state;
   if (st.depth >= kMaxDestroyDepth) {
     try {
-      st.deferred.push_back(std::move(*this));
+      if (!st.deferred) st.deferred = new array;
+      st.deferred->push_back(std::move(*this));
       return;
     } catch (...) {
       // No room to defer: destroy in place.
@@ -53,14 +56,15 @@ void t::release_children() noexcept {
   else
     get_assoc().clear();
   --st.depth;
-  if (st.depth == 0 && !st.draining && !st.deferred.empty()) {
+  if (st.depth == 0 && !st.draining && st.deferred) {
     st.draining = true;
-    while (!st.deferred.empty()) {
-      t x = std::move(st.deferred.back());
-      st.deferred.pop_back();
+    while (!st.deferred->empty()) {
+      t x = std::move(st.deferred->back());
+      st.deferred->pop_back();
     }
+    delete st.deferred;
+    st.deferred = nullptr;
     st.draining = false;
-    if (st.deferred.capacity() > 4096) array().swap(st.deferred);
   }
 }
 
