@@ -61,7 +61,7 @@ struct Cstor0 {
 
 using t = std::variant<Null, True, False, Int, Float32, Float, String, Blob, Ref, Pointer, Cstor0>;
 
-inline const t null{Null{}};
+inline constinit const t null{Null{}};
 inline t bool_(bool b) { return b ? t{True{}} : t{False{}}; }
 inline t int_(std::int64_t i) { return Int{i}; }
 inline t int64(std::int64_t i) { return Int{i}; }
