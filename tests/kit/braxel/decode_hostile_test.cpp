@@ -143,6 +143,37 @@ TEST(DecodeHostile, WorkBudgetBoundary) {
   }
 }
 
+TEST(DecodeHostile, LargeValidDataStaysWithinTheDefaultBudget) {
+  // An array of 1,000,000 small integers, then a chain of 100,000 pointers to it.
+  const int n = 1000000, hops = 100000;
+  std::string bytes;
+  bytes += static_cast<char>(0x6F);
+  std::uint64_t u = n - 15;
+  while (u >= 0x80) {
+    bytes += static_cast<char>((u & 0x7F) | 0x80);
+    u >>= 7;
+  }
+  bytes += static_cast<char>(u);
+  for (int i = 0; i < n; ++i) bytes += static_cast<char>(0x10 + i % 15);
+  // A pointer back to the array at 0, then pointers each to the one before.
+  std::size_t first = bytes.size();
+  bytes += static_cast<char>(0xFF);
+  u = first - 1 - 15;
+  while (u >= 0x80) {
+    bytes += static_cast<char>((u & 0x7F) | 0x80);
+    u >>= 7;
+  }
+  bytes += static_cast<char>(u);
+  bytes += static_cast<char>(0xF0 | (bytes.size() - first - 1));
+  for (int i = 1; i < hops; ++i) bytes += static_cast<char>(0xF0);
+  bytes += static_cast<char>(0x00);
+  auto d = D::make(orvanekit::bytes::Byte_slice::of_string(bytes));
+  auto v = D::list_of(D::int64, *d, D::get_entrypoint(*d));
+  ASSERT_EQ(v.size(), static_cast<std::size_t>(n));
+  EXPECT_EQ(v[16], 1);
+  EXPECT_GT(d->work_left(), 0);
+}
+
 TEST(DecodeHostile, ExponentialSharingRunsOutOfBudget) {
   // Array k holds two pointers to array k-1: a naive walk visits 2^60 arrays.
   std::string hex = "61 10 62 F2 F3";
