@@ -1,0 +1,209 @@
+#include "codegen/lib/yaml_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "kit/src/common/exn.hpp"
+
+namespace {
+
+namespace json = orvanekit::json;
+namespace Y = orvanex::codegen::Yaml_reader;
+
+// The value of member "v" of a one-member mapping.
+json::t value_of(const std::string& yaml) {
+  json::t doc = Y::of_string(yaml);
+  EXPECT_TRUE(doc.is_assoc()) << yaml;
+  const json::t* v = doc.find("v");
+  EXPECT_NE(v, nullptr) << yaml;
+  return v ? *v : json::null();
+}
+
+std::string failure_of(const std::string& yaml, const Y::Read_options& opts = {}) {
+  try {
+    (void)Y::of_string(yaml, opts);
+  } catch (const orvanekit::common::Invalid_argument& e) {
+    return e.message();
+  }
+  return "<no failure>";
+}
+
+const double kInf = std::numeric_limits<double>::infinity();
+
+TEST(YamlReader, PlainScalarResolution) {
+  struct Case {
+    const char* spelling;
+    json::t expected;
+  };
+  const Case cases[] = {
+      {"null", json::null()},        {"Null", json::null()},
+      {"NULL", json::null()},        {"~", json::null()},
+      {"", json::null()},            {"y", json::bool_(true)},
+      {"Y", json::bool_(true)},      {"yes", json::bool_(true)},
+      {"Yes", json::bool_(true)},    {"YES", json::bool_(true)},
+      {"true", json::bool_(true)},   {"True", json::bool_(true)},
+      {"TRUE", json::bool_(true)},   {"on", json::bool_(true)},
+      {"On", json::bool_(true)},     {"ON", json::bool_(true)},
+      {"n", json::bool_(false)},     {"N", json::bool_(false)},
+      {"no", json::bool_(false)},    {"No", json::bool_(false)},
+      {"NO", json::bool_(false)},    {"false", json::bool_(false)},
+      {"False", json::bool_(false)}, {"FALSE", json::bool_(false)},
+      {"off", json::bool_(false)},   {"Off", json::bool_(false)},
+      {"OFF", json::bool_(false)},   {".inf", json::float_(kInf)},
+      {"-.inf", json::float_(-kInf)},
+      // Numbers in strtod's syntax, underscores removed first.
+      {"1234", json::float_(1234)},  {"1.0", json::float_(1.0)},
+      {"-2.5e3", json::float_(-2500)}, {"+1", json::float_(1)},
+      {".5", json::float_(0.5)},     {"1_000_000", json::float_(1e6)},
+      {"0x1A", json::float_(26)},    {"0x1p-2", json::float_(0.25)},
+      {"012", json::float_(12)},     {"inf", json::float_(kInf)},
+      {"-Infinity", json::float_(-kInf)}, {"1e400", json::float_(kInf)},
+      // Everything else is a string.
+      {"nULL", json::string("nULL")}, {"yES", json::string("yES")},
+      {".Inf", json::string(".Inf")}, {"+.inf", json::string("+.inf")},
+      {"1.0.0", json::string("1.0.0")}, {"12abc", json::string("12abc")},
+      {"_", json::string("_")},       {"0o17", json::string("0o17")},
+      {"1,000", json::string("1,000")}, {"hello world", json::string("hello world")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spelling);
+    EXPECT_EQ(value_of(std::string("v: ") + c.spelling + "\n"), c.expected);
+    EXPECT_EQ(Y::resolve_scalar(c.spelling), c.expected);
+  }
+  for (const char* nan : {".nan", ".NaN", ".NAN", "nan", "NAN"}) {
+    json::t v = value_of(std::string("v: ") + nan);
+    ASSERT_TRUE(v.is_float()) << nan;
+    EXPECT_TRUE(std::isnan(v.get_float())) << nan;
+  }
+}
+
+TEST(YamlReader, QuotedAndBlockScalarsStayStrings) {
+  struct Case {
+    const char* yaml;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"v: \"yes\"", "yes"},        {"v: 'null'", "null"},
+      {"v: \"\"", ""},              {"v: '1234'", "1234"},
+      {"v: \"1.0\"", "1.0"},        {"v: \".inf\"", ".inf"},
+      {"v: |\n  1.5\n", "1.5\n"},   {"v: |-\n  true\n", "true"},
+      {"v: >\n  off\n", "off\n"},   {"v: >-\n  ~\n", "~"},
+      {"v: \"a\\0b\"", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.yaml);
+    if (c.expected)
+      EXPECT_EQ(value_of(c.yaml), json::string(c.expected));
+    else
+      EXPECT_EQ(value_of(c.yaml), json::string(std::string("a\0b", 3)));
+  }
+  // With a tag, a quoted scalar is resolved like a plain one.
+  EXPECT_EQ(value_of("v: !!str \"12\""), json::float_(12));
+  EXPECT_EQ(value_of("v: ! 'yes'"), json::bool_(true));
+  EXPECT_EQ(value_of("v: !!str plain"), json::string("plain"));
+}
+
+TEST(YamlReader, MappingsAndSequences) {
+  json::t doc = Y::of_string(
+      "kind: mir.model\n"
+      "list:\n  - 1\n  - [a, \"b\", {c: ~}]\n"
+      "nested: {x: {y: []}}\n"
+      "kind: second\n"
+      "1: key text kept\n"
+      "null: also kept\n");
+  json::t expected = json::assoc({
+      {"kind", json::string("mir.model")},
+      {"list", json::list_of(json::float_(1),
+                             json::list_of(json::string("a"), json::string("b"),
+                                           json::assoc({{"c", json::null()}})))},
+      {"nested", json::assoc({{"x", json::assoc({{"y", json::empty_list()}})}})},
+      {"kind", json::string("second")},
+      {"1", json::string("key text kept")},
+      {"null", json::string("also kept")},
+  });
+  EXPECT_EQ(doc, expected);
+  // The first occurrence of a repeated key is the one found.
+  EXPECT_EQ(json::to_string(json::member("kind", doc)), "mir.model");
+  EXPECT_EQ(Y::of_string("- a\n- b\n"), json::list_of(json::string("a"), json::string("b")));
+  EXPECT_EQ(Y::of_string("just text"), json::string("just text"));
+  EXPECT_EQ(Y::of_string("{}"), json::empty_assoc());
+}
+
+TEST(YamlReader, OnlyTheFirstDocumentIsRead) {
+  EXPECT_EQ(Y::of_string("a: 1\n---\nb: 2\n"), json::assoc({{"a", json::float_(1)}}));
+  EXPECT_EQ(Y::of_string("--- x\n...\n--- y\n"), json::string("x"));
+  // A text without a document gives null.
+  for (const char* none : {"", "# only a comment\n", "\n\n  \n"})
+    EXPECT_EQ(Y::of_string(none), json::null()) << none;
+  // An empty document holds the empty plain scalar.
+  EXPECT_EQ(Y::of_string("---\n"), json::null());
+}
+
+TEST(YamlReader, Refusals) {
+  struct Case {
+    const char* yaml;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a: &x 1\nb: *x\n", "Anchors are not supported when serialising to JSON"},
+      {"a: &x 1\n", "Anchors are not supported when serialising to JSON"},
+      {"a: &x [1]\n", "Anchors are not supported when serialising to JSON"},
+      {"&m {a: 1}\n", "Anchors are not supported when serialising to JSON"},
+      {"*undefined\n", "Anchors are not supported when serialising to JSON"},
+      {"&k a: 1\n", "Anchors are not supported when serialising to JSON"},
+      {"? [a, b]\n: 1\n", "non-string key is not supported"},
+      {"{[a]: 1}\n", "non-string key is not supported"},
+      {"? {a: 1}\n: 2\n", "non-string key is not supported"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(failure_of(c.yaml), c.message) << c.yaml;
+}
+
+TEST(YamlReader, SyntaxErrorsSayWhatAndWhere) {
+  struct Case {
+    const char* yaml;
+    const char* fragment;
+  };
+  const Case cases[] = {
+      {"a: [1, 2\n", "line 2"},
+      {"a: b: c\n", "line 1, column 5"},
+      {"a:\n\t- 1\n", "line 2"},
+      {"a: \"unterminated\n", "found unexpected end of stream"},
+      {"a: 1\n b: 2\n", "line 2"},
+      {"a: \xff\n", "invalid"},
+  };
+  for (const auto& c : cases) {
+    std::string msg = failure_of(c.yaml);
+    EXPECT_NE(msg.find("YAML error: "), std::string::npos) << c.yaml << " -> " << msg;
+    EXPECT_NE(msg.find(c.fragment), std::string::npos) << c.yaml << " -> " << msg;
+  }
+}
+
+TEST(YamlReader, NestingLimit) {
+  Y::Read_options opts;
+  opts.max_depth = 3;
+  EXPECT_EQ(Y::of_string("[[[1]]]", opts),
+            json::list_of(json::list_of(json::list_of(json::float_(1)))));
+  EXPECT_EQ(failure_of("[[[[1]]]]", opts), "YAML error: nesting deeper than 3 levels");
+  EXPECT_EQ(Y::of_string("a:\n  b:\n    c: 1\n", opts).find("a")->find("b")->find("c")->get_float(),
+            1.0);
+  EXPECT_EQ(failure_of("a:\n  b:\n    c:\n      d: 1\n", opts),
+            "YAML error: nesting deeper than 3 levels");
+  // A hostile depth with the default limit is a clean failure.
+  std::string deep(200000, '[');
+  EXPECT_EQ(failure_of(deep), "YAML error: nesting deeper than 10000 levels");
+}
+
+TEST(YamlReader, LargeFlatDocument) {
+  std::string yaml = "data: ";
+  yaml.append(1 << 20, 'A');
+  yaml += "\nitems:\n";
+  for (int i = 0; i < 20000; ++i) yaml += "  - " + std::to_string(i) + "\n";
+  json::t doc = Y::of_string(yaml);
+  EXPECT_EQ(json::to_string(json::member("data", doc)).size(), std::size_t{1} << 20);
+  EXPECT_EQ(json::to_list(json::member("items", doc)).size(), 20000u);
+}
+
+}  // namespace
