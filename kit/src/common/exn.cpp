@@ -30,7 +30,12 @@ std::string escaped(std::string_view s) {
   return out;
 }
 
-std::string quoted(std::string_view s) { return "\"" + escaped(s) + "\""; }
+std::string quoted(std::string_view s) {
+  std::string out = "\"";
+  out += escaped(s);
+  out += '"';
+  return out;
+}
 
 const char* Exn::what() const noexcept {
   try {
@@ -41,18 +46,31 @@ const char* Exn::what() const noexcept {
   return what_.c_str();
 }
 
-std::string Message_exn::to_string() const { return std::string(name()) + "(" + quoted(message_) + ")"; }
+std::string Message_exn::to_string() const {
+  std::string out = name();
+  out += '(';
+  out += quoted(message_);
+  out += ')';
+  return out;
+}
 
 std::string Assert_failure::to_string() const {
   char buf[64];
   std::snprintf(buf, sizeof buf, "\", line %d, characters %d-%d: ", line_, first_, last_);
-  return "File \"" + file_ + buf + "Assertion failed";
+  std::string out = "File \"";
+  out += file_;
+  out += buf;
+  out += "Assertion failed";
+  return out;
 }
 
 std::string exn_to_string(const std::exception& e) {
   if (auto* x = dynamic_cast<const Exn*>(&e)) return x->to_string();
   if (dynamic_cast<const std::bad_alloc*>(&e)) return "Out of memory";
-  return std::string("Failure(") + quoted(e.what()) + ")";
+  std::string out = "Failure(";
+  out += quoted(e.what());
+  out += ')';
+  return out;
 }
 
 void fail(std::string message) { throw Failure(std::move(message)); }
