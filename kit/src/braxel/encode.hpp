@@ -76,10 +76,18 @@ class Sharing_table {
   std::unordered_multimap<std::size_t, Entry> map_;
 };
 
+// An encoder owns its buffer: it can be moved but not copied (a copy would
+// share the buffer's storage).
 struct t {
   bytes::Byte_buf::t buf;  // bytes written and not yet flushed
   offset base = 0;         // bytes already flushed: the offset of buf's byte 0
   Sharing_table cache;
+
+  t() = default;
+  t(const t&) = delete;
+  t& operator=(const t&) = delete;
+  t(t&&) noexcept = default;
+  t& operator=(t&&) noexcept = default;
 };
 
 // A writer of values of type T.
