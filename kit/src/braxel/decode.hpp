@@ -511,6 +511,22 @@ cache_key<T> create_cache_key() {
 template <class T>
 using reader = std::function<T(t&, offset)>;
 
+// How a cached value is kept in the table.  By default a copy of the value is
+// stored; a `std::shared_ptr` is stored as it is (no second allocation).  A
+// handle type may specialise this the same way.
+template <class T>
+struct cache_traits {
+  static std::shared_ptr<const void> store(const T& v) { return std::make_shared<const T>(v); }
+  static T load(const std::shared_ptr<const void>& p) { return *static_cast<const T*>(p.get()); }
+};
+template <class U>
+struct cache_traits<std::shared_ptr<U>> {
+  static std::shared_ptr<const void> store(const std::shared_ptr<U>& v) { return v; }
+  static std::shared_ptr<U> load(const std::shared_ptr<const void>& p) {
+    return std::static_pointer_cast<U>(std::const_pointer_cast<void>(p));
+  }
+};
+
 // Reads through the cache: r(d, o') is called only when o' (the offset after
 // pointers) holds no value of this key yet.
 template <class T, class R>
@@ -519,12 +535,12 @@ T cached_read(t& d, const cache_key<T>& k, offset o, R&& r) {
   if (!cacheable) return r(d, o2);
   auto it = d.cache.find(o2);
   if (it != d.cache.end()) {
-    if (it->second.key == k.id()) return *static_cast<const T*>(it->second.value.get());
+    if (it->second.key == k.id()) return cache_traits<T>::load(it->second.value);
     return r(d, o2);
   }
   common::Depth_guard guard;
   T v = r(d, o2);
-  d.cache.emplace(o2, t::Cache_entry{k.id(), std::make_shared<const T>(v)});
+  d.cache.emplace(o2, t::Cache_entry{k.id(), cache_traits<T>::store(v)});
   return v;
 }
 
