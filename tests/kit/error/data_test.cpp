@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kit/src/braxel/decode.hpp"
@@ -119,4 +122,26 @@ TEST(Data, Braxel) {
             0u);
   EXPECT_EQ(decode_error(E::encode_to_string([](E::t& e, int) { return E::array(e, {}); }, 0)),
             "Braxel: decode: expected dict at offset=0x0");
+}
+
+TEST(Data, ConcurrentRegistrations) {
+  constexpr int n = 8;
+  std::vector<std::thread> threads;
+  std::atomic<int> same_name_wins{0};
+  std::vector<std::int64_t> ids(n);
+  for (int i = 0; i < n; ++i) {
+    threads.emplace_back([i, &same_name_wins, &ids] {
+      ids[static_cast<std::size_t>(i)] = int_field("data_test.concurrent." + std::to_string(i)).id();
+      try {
+        int_field("data_test.contended");
+        ++same_name_wins;
+      } catch (const oc::Assert_failure&) {
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(same_name_wins.load(), 1);
+  for (int i = 0; i < n; ++i) EXPECT_TRUE(Data::find("data_test.concurrent." + std::to_string(i)).has_value());
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
 }

@@ -6,6 +6,7 @@
 #include "kit/src/braxel/decode.hpp"
 #include "kit/src/braxel/encode.hpp"
 #include "kit/src/common/exn.hpp"
+#include "kit/src/common/stack.hpp"
 #include "kit/src/typereg/ty_expr.hpp"
 
 namespace te = orvanekit::typereg::Ty_expr;
@@ -174,4 +175,17 @@ TEST_F(TyExprBraxel, ReaderRefusals) {
   EXPECT_EQ(decode_error(raw([](E::t& e) { return E::cstor(e, 0, {Imm::int_(1)}); })).rfind(
                 "Braxel: decode: expected string at offset=0x", 0),
             0u);
+}
+
+TEST_F(TyExprBraxel, SelfReferenceEndsInAClearError) {
+  // An Arrow whose argument and result point back at the Arrow itself: each
+  // pointer passes the "strictly before" test, yet reading never bottoms out.
+  std::string bytes("\xC2\x03\x02\xF2\xF3\x04", 6);
+  oc::Scoped_depth_limit limit(200);
+  try {
+    decode(bytes);
+    FAIL() << "read a cyclic expression";
+  } catch (const oc::Stack_overflow&) {
+  } catch (const oc::Braxel_error&) {
+  }
 }
