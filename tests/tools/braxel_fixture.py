@@ -167,6 +167,16 @@ class F64Bits(Imm):
         return bytes([0x31]) + struct.pack("<Q", self.bits)
 
 
+class F32Bits(Imm):
+    """A 32-bit float given by its bit pattern."""
+
+    def __init__(self, bits: int):
+        self.bits = bits & 0xFFFFFFFF
+
+    def encode(self, at: int) -> bytes:
+        return bytes([0x30]) + struct.pack("<I", self.bits)
+
+
 class Str(Imm):
     def __init__(self, s):
         self.b = s.encode("utf-8") if isinstance(s, str) else bytes(s)
@@ -405,6 +415,49 @@ def build(w: Writer, v) -> Imm:
     if isinstance(v, Cstor):
         return w.cstor(v.index, [build(w, x) for x in v.args])
     raise TypeError(f"build: cannot write {v!r}")
+
+
+def build_json(w: Writer, j, shared: bool = False) -> Imm:
+    """Writes a tree given in JSON form, children first and in order:
+    ["null"], ["bool", b], ["int", n], ["f64", "<16 hex digits of the bits>"],
+    ["f32", "<8 hex digits>"], ["str", "<hex>"], ["blob", "<hex>"],
+    ["arr", [items]], ["dict", [key, value, key, value ...]], ["tag", n, item],
+    ["cstor", index, [args]].  With ``shared``, every node goes through the
+    writer's memo (repeated subtrees written once, long strings hoisted)."""
+
+    def go(x):
+        return build_json(w, x, shared)
+
+    def make() -> Imm:
+        kind = j[0]
+        if kind == "null":
+            return NULL
+        if kind == "bool":
+            return Bool(bool(j[1]))
+        if kind == "int":
+            return Int(int(j[1]))
+        if kind == "f64":
+            return F64Bits(int(j[1], 16))
+        if kind == "f32":
+            return F32Bits(int(j[1], 16))
+        if kind == "str":
+            return Str(bytes.fromhex(j[1]))
+        if kind == "blob":
+            return Blob(bytes.fromhex(j[1]))
+        if kind == "arr":
+            return w.array([go(x) for x in j[1]])
+        if kind == "dict":
+            items = [go(x) for x in j[1]]
+            return w.dict(list(zip(items[0::2], items[1::2])))
+        if kind == "tag":
+            return w.tag(int(j[1]), go(j[2]))
+        if kind == "cstor":
+            return w.cstor(int(j[1]), [go(x) for x in j[2]])
+        raise ValueError(f"build_json: unknown node {kind!r}")
+
+    if shared:
+        return w.shared("json-tree", json.dumps(j, separators=(",", ":")), make)
+    return make()
 
 
 def encode(v) -> bytes:
@@ -722,12 +775,23 @@ def main(argv: Optional[List[str]] = None) -> int:
                     help="print the bytes of each fixture in hexadecimal instead of writing files")
     ap.add_argument("--selftest", action="store_true",
                     help="check the writer against the format's byte examples")
+    ap.add_argument("--json-trees", action="store_true",
+                    help="read lines {\"shared\": bool, \"tree\": ...} from standard input and print "
+                         "the hex of each whole buffer (see build_json)")
     ap.add_argument("--check", action="store_true",
                     help="compare the fixtures with the files in the output folder instead of writing")
     args = ap.parse_args(argv)
 
     if args.selftest:
         return selftest()
+    if args.json_trees:
+        for line in sys.stdin:
+            if not line.strip():
+                continue
+            req = json.loads(line)
+            w = Writer()
+            print(w.finish(build_json(w, req["tree"], bool(req.get("shared")))).hex())
+        return 0
 
     if args.list:
         for name in FIXTURES:

@@ -2,7 +2,9 @@
 // made by the independent writer in tests/tools/braxel_fixture.py.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -468,10 +470,103 @@ TEST(BraxelFixtures, ContentsOfTheHandWrittenOnes) {
   EXPECT_EQ(at("result_ok_compound"), cstor(0, {arr({integer(1)})}));
 }
 
+// The tree in the JSON form the independent writer reads.
+void tree_json(const Tree& t, std::string& out) {
+  auto hexs = [](const std::string& b) {
+    std::string h;
+    char buf[3];
+    for (unsigned char c : b) {
+      std::snprintf(buf, sizeof buf, "%02x", c);
+      h += buf;
+    }
+    return h;
+  };
+  auto kids = [&] {
+    out += '[';
+    for (std::size_t j = 0; j < t.kids.size(); ++j) {
+      if (j > 0) out += ',';
+      tree_json(t.kids[j], out);
+    }
+    out += ']';
+  };
+  char buf[32];
+  switch (t.k) {
+    case Tree::K::Null: out += "[\"null\"]"; break;
+    case Tree::K::Bool: out += t.b ? "[\"bool\",true]" : "[\"bool\",false]"; break;
+    case Tree::K::Int: out += "[\"int\"," + std::to_string(t.i) + "]"; break;
+    case Tree::K::F64:
+      std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(t.f)));
+      out += "[\"f64\",\"" + std::string(buf) + "\"]";
+      break;
+    case Tree::K::F32:
+      std::snprintf(buf, sizeof buf, "%08x", static_cast<unsigned>(std::bit_cast<std::uint32_t>(static_cast<float>(t.f))));
+      out += "[\"f32\",\"" + std::string(buf) + "\"]";
+      break;
+    case Tree::K::Str: out += "[\"str\",\"" + hexs(t.s) + "\"]"; break;
+    case Tree::K::Blob: out += "[\"blob\",\"" + hexs(t.s) + "\"]"; break;
+    case Tree::K::Arr: out += "[\"arr\","; kids(); out += "]"; break;
+    case Tree::K::Dict: out += "[\"dict\","; kids(); out += "]"; break;
+    case Tree::K::Tag:
+      out += "[\"tag\"," + std::to_string(t.i) + ",";
+      tree_json(t.kids.at(0), out);
+      out += "]";
+      break;
+    case Tree::K::Cstor: out += "[\"cstor\"," + std::to_string(t.i) + ","; kids(); out += "]"; break;
+    case Tree::K::Ref: ADD_FAILURE() << "refs have no JSON form"; break;
+  }
+}
+
+bool have_python() { return std::system("command -v python3 >/dev/null 2>&1") == 0; }
+
+std::filesystem::path fixture_tool() {
+  return fixture_dir().parent_path().parent_path() / "tools" / "braxel_fixture.py";
+}
+
+TEST(BraxelFixtures, RandomTreesWrittenAlikeByBothWriters) {
+  if (!have_python()) GTEST_SKIP() << "python3 not available";
+  std::vector<std::string> want;
+  std::string lines;
+  for (unsigned seed = 1; seed <= 150; ++seed) {
+    Gen g(seed * 31 + 5);
+    Tree t = g.tree(1 + static_cast<int>(seed % 4));
+    for (bool shared : {false, true}) {
+      lines += shared ? "{\"shared\": true, \"tree\": " : "{\"shared\": false, \"tree\": ";
+      tree_json(t, lines);
+      lines += "}\n";
+      Sharing_writer sw;
+      std::string bytes = shared ? E::encode_to_string(sw.cell, t) : encode_tree(t);
+      std::string h = hex(bytes);
+      h.erase(std::remove(h.begin(), h.end(), ' '), h.end());
+      want.push_back(h);
+    }
+  }
+  const auto dir = std::filesystem::temp_directory_path();
+  const std::string stem = "braxel_trees_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                           "_" + std::to_string(reinterpret_cast<std::uintptr_t>(&lines));
+  const auto in = dir / (stem + ".jsonl"), out = dir / (stem + ".hex");
+  {
+    std::ofstream f(in, std::ios::binary);
+    f << lines;
+  }
+  const std::string cmd = "python3 '" + fixture_tool().string() + "' --json-trees < '" + in.string() + "' > '" +
+                          out.string() + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream got(out);
+  std::string line;
+  std::size_t j = 0;
+  while (std::getline(got, line)) {
+    ASSERT_LT(j, want.size());
+    EXPECT_EQ(line, want[j]) << "tree " << j / 2 << (j % 2 ? " (shared)" : "");
+    ++j;
+  }
+  EXPECT_EQ(j, want.size());
+  std::filesystem::remove(in);
+  std::filesystem::remove(out);
+}
+
 TEST(BraxelFixtures, IndependentWriterIsUpToDate) {
-  if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 not available";
-  const std::filesystem::path tool = fixture_dir().parent_path().parent_path() / "tools" / "braxel_fixture.py";
-  const std::string base = "python3 '" + tool.string() + "'";
+  if (!have_python()) GTEST_SKIP() << "python3 not available";
+  const std::string base = "python3 '" + fixture_tool().string() + "'";
   EXPECT_EQ(std::system((base + " --selftest").c_str()), 0);
   EXPECT_EQ(std::system((base + " --check --out '" + fixture_dir().string() + "'").c_str()), 0);
 }
