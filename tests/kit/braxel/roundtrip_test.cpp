@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "kit/src/braxel/decode.hpp"
 #include "kit/src/braxel/encode.hpp"
 #include "kit/src/braxel/result.hpp"
@@ -541,8 +543,7 @@ TEST(BraxelFixtures, RandomTreesWrittenAlikeByBothWriters) {
     }
   }
   const auto dir = std::filesystem::temp_directory_path();
-  const std::string stem = "braxel_trees_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                           "_" + std::to_string(reinterpret_cast<std::uintptr_t>(&lines));
+  const std::string stem = "braxel_trees_" + std::to_string(::getpid());
   const auto in = dir / (stem + ".jsonl"), out = dir / (stem + ".hex");
   {
     std::ofstream f(in, std::ios::binary);
