@@ -56,7 +56,7 @@ class Field_impl final : public Field_base {
   }
   std::any read_any(braxel::Decode::t& d, braxel::Decode::offset o) const override { return std::any(r_(d, o)); }
   void pp_any(pp::Formatter& f, const std::any& v) const override { p_(f, std::any_cast<const V&>(v)); }
-  const printer& pp() const noexcept { return p_; }
+  const printer& printer_fn() const noexcept { return p_; }
 
  private:
   writer w_;
@@ -113,7 +113,7 @@ std::optional<any_field> find(const std::string& name);
 
 template <class V>
 const typename Field_impl<V>::printer& pp(const field<V>& f) {
-  return f.impl->pp();
+  return f.impl->printer_fn();
 }
 
 inline t empty() { return t{}; }

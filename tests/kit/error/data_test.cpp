@@ -83,6 +83,7 @@ TEST(Data, MapsFollowFieldCreationOrder) {
   Data::iter(m, [&](const Data::binding& bd) { names.push_back(bd.fld->name()); });
   EXPECT_EQ(names, (std::vector<std::string>{"data_test.first", "data_test.second"}));
   EXPECT_EQ(printed(m), "<7>[x]");
+  EXPECT_EQ(pp::show(Data::pp(a), std::int64_t{3}), "<3>");
   EXPECT_EQ(Data::get(a, m), std::optional<std::int64_t>(7));
   // Adding gives a new map; the old one is unchanged.
   Data::t m2 = Data::add(a, std::int64_t{8}, m);
