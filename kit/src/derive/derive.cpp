@@ -15,6 +15,10 @@ std::string location_text(const Loc& loc) {
   return s;
 }
 
+void missing_op(std::string_view type_name, const char* what) {
+  common::fail("derive: type " + std::string(type_name) + " has no " + what);
+}
+
 void placeholder_hit(const char* file, int line, int column) {
   throw common::Assert_failure(file, line, column, column + 5);
 }

@@ -101,10 +101,10 @@ auto at(const R& a, const R& b, const Ps& ps) {
     }
   } else if constexpr (Has_ops<S>) {
     if constexpr (Cmp) {
-      static_assert(ops_of<S>.compare != nullptr, "this field type has no comparison");
+      if (ops_of<S>.compare == nullptr) missing_op(ops_of<S>.name, "comparison");
       return ops_of<S>.compare(a, b);
     } else {
-      static_assert(ops_of<S>.equal != nullptr, "this field type has no equality");
+      if (ops_of<S>.equal == nullptr) missing_op(ops_of<S>.name, "equality");
       return ops_of<S>.equal(a, b);
     }
   } else if constexpr (Poly<R>) {

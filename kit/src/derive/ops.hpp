@@ -10,10 +10,11 @@
 //     }
 //
 // (the companion macros of companions.hpp write it).  A null entry means the
-// type lacks that companion; a walker that needs it fails to compile.
+// type lacks that companion; a walker that reaches it raises a Failure.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "kit/src/braxel/types.hpp"
 #include "kit/src/derive/desc.hpp"
@@ -41,6 +42,9 @@ struct Ops {
   braxel::Immediate::t (*to_braxel)(braxel::Encode::t&, const T&) = nullptr;
   T (*of_braxel)(braxel::Decode::t&, braxel::Types::offset) = nullptr;
 };
+
+// A field's type lacks the companion a walker needs: a programming error.
+[[noreturn]] void missing_op(std::string_view type_name, const char* what);
 
 template <class T>
 concept Has_ops = requires { derive_ops(Tag<T>{}); };

@@ -93,7 +93,7 @@ void at(Formatter& f, const R& v, const Ps& ps) {
     at<typename S::second_type>(f, v.second, ps);
     f.printf("@])");
   } else if constexpr (Has_ops<S>) {
-    static_assert(ops_of<S>.pp != nullptr, "this field type has no printer");
+    if (ops_of<S>.pp == nullptr) missing_op(ops_of<S>.name, "printer");
     ops_of<S>.pp(f, v);
   } else if constexpr (Poly<R>) {
     described(f, v, nested<typename targs<S>::type, typename targs<R>::type>(ps));

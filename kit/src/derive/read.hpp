@@ -87,7 +87,7 @@ R at(Decoder& d, Offset o, const Ps& ps) {
     auto second = at<typename S::second_type, typename R::second_type>(d, c.off, ps);
     return R{std::move(first), std::move(second)};
   } else if constexpr (Has_ops<S>) {
-    static_assert(ops_of<S>.of_braxel != nullptr, "this field type has no braxel reader");
+    if (ops_of<S>.of_braxel == nullptr) missing_op(ops_of<S>.name, "braxel reader");
     return ops_of<S>.of_braxel(d, o);
   } else if constexpr (Poly<R>) {
     return described<R>(d, o, nested<typename targs<S>::type, typename targs<R>::type>(ps));

@@ -79,7 +79,7 @@ Immediate at(Encoder& e, const R& v, const Ps& ps) {
     items[0] = at<typename S::first_type>(e, v.first, ps);
     return E::array(e, std::span<const Immediate>(items));
   } else if constexpr (Has_ops<S>) {
-    static_assert(ops_of<S>.to_braxel != nullptr, "this field type has no braxel writer");
+    if (ops_of<S>.to_braxel == nullptr) missing_op(ops_of<S>.name, "braxel writer");
     return ops_of<S>.to_braxel(e, v);
   } else if constexpr (Poly<R>) {
     return described(e, v, nested<typename targs<S>::type, typename targs<R>::type>(ps));
