@@ -1,0 +1,1 @@
+orvanex_bench(braxel_decode_bench DEPS Orvanekit_braxel)
