@@ -74,6 +74,22 @@ template <class T>
 inline constexpr bool is_vector_v = false;
 template <class T, class A>
 inline constexpr bool is_vector_v<std::vector<T, A>> = true;
+// A sequence written and read as a list but printed "[|...|]" and registered
+// as "array".
+template <class T>
+struct Array : std::vector<T> {
+  using std::vector<T>::vector;
+  Array() = default;
+  explicit Array(std::vector<T> v) : std::vector<T>(std::move(v)) {}
+};
+template <class T>
+inline constexpr bool is_array_v = false;
+template <class T>
+inline constexpr bool is_array_v<Array<T>> = true;
+// Lists and arrays.
+template <class T>
+inline constexpr bool is_seq_v = is_vector_v<T> || is_array_v<T>;
+
 template <class T>
 inline constexpr bool is_optional_v = false;
 template <class T>

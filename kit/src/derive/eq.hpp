@@ -71,7 +71,7 @@ auto at(const R& a, const R& b, const Ps& ps) {
   } else if constexpr (is_scalar_v<S>) {
     if constexpr (Cmp) return cmp3(a, b);
     else return a == b;
-  } else if constexpr (is_vector_v<S>) {
+  } else if constexpr (is_seq_v<S>) {
     using SE = typename S::value_type;
     std::size_t n = a.size() < b.size() ? a.size() : b.size();
     if constexpr (Cmp) {

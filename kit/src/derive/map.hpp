@@ -68,10 +68,10 @@ auto at(const R& v, const Ps& ps) {
     return std::get<param_index_v<S>>(ps)(v);
   } else if constexpr (!has_param<S>::value) {
     return v;
-  } else if constexpr (is_vector_v<S>) {
+  } else if constexpr (is_seq_v<S>) {
     using SE = typename S::value_type;
     using E = std::remove_cvref_t<decltype(at<SE>(v[0], ps))>;
-    std::vector<E> out;
+    std::conditional_t<is_array_v<S>, Array<E>, std::vector<E>> out;
     out.reserve(v.size());
     for (const auto& x : v) out.push_back(at<SE>(x, ps));
     return out;
@@ -97,7 +97,7 @@ void iter_at(const R& v, const Ps& ps) {
     std::get<param_index_v<S>>(ps)(v);
   } else if constexpr (!has_param<S>::value) {
     (void)v;
-  } else if constexpr (is_vector_v<S>) {
+  } else if constexpr (is_seq_v<S>) {
     for (const auto& x : v) iter_at<typename S::value_type>(x, ps);
   } else if constexpr (is_optional_v<S>) {
     if (v) iter_at<typename S::value_type>(*v, ps);

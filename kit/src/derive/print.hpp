@@ -12,6 +12,7 @@
 //   inline record        "@[<2>Name {@," field (";@ " field)* "@]}"
 //   pair                 "(@[" a ",@ " b "@])"
 //   list                 "@[<2>[" item (";@ " item)* "@,]@]"
+//   array (derive::Array) "@[<2>[|" item (";@ " item)* "@,|]@]"
 //   option               "None" | "(Some " value ")"
 //   int %d, bool %B, string %S, float %F, opaque field "<opaque>"
 // With qualified names, constructor names and a record's first label carry
@@ -69,15 +70,17 @@ void at(Formatter& f, const R& v, const Ps& ps) {
     f.printf("%F", v);
   } else if constexpr (std::is_same_v<S, std::string>) {
     f.printf("%S", v);
-  } else if constexpr (is_vector_v<S>) {
-    f.printf("@[<2>[");
+  } else if constexpr (is_seq_v<S>) {
+    if constexpr (is_array_v<S>) f.printf("@[<2>[|");
+    else f.printf("@[<2>[");
     bool first = true;
     for (const auto& x : v) {
       if (!first) f.printf(";@ ");
       first = false;
       at<typename S::value_type>(f, x, ps);
     }
-    f.printf("@,]@]");
+    if constexpr (is_array_v<S>) f.printf("@,|]@]");
+    else f.printf("@,]@]");
   } else if constexpr (is_optional_v<S>) {
     if (!v) {
       f.printf("None");

@@ -70,9 +70,9 @@ R at(Decoder& d, Offset o, const Ps& ps) {
     return D::float_(d, o);
   } else if constexpr (std::is_same_v<S, std::string>) {
     return D::string(d, o);
-  } else if constexpr (is_vector_v<S>) {
+  } else if constexpr (is_seq_v<S>) {
     D::cursor c = D::array(d, o);
-    return D::to_list_of([&](Offset io) { return at<typename S::value_type, typename R::value_type>(d, io, ps); }, c);
+    return R(D::to_list_of([&](Offset io) { return at<typename S::value_type, typename R::value_type>(d, io, ps); }, c));
   } else if constexpr (is_optional_v<S>) {
     D::value v = D::read(d, o);
     if (std::holds_alternative<D::Null>(v)) return R{};

@@ -106,8 +106,8 @@ Texpr texpr_of(const Info& owner, std::string_view written) {
     return tcstor(written.empty() ? "float" : std::string(written));
   } else if constexpr (std::is_same_v<S, std::string>) {
     return tcstor(written.empty() ? "string" : std::string(written));
-  } else if constexpr (is_vector_v<S>) {
-    return tcstor("list", {texpr_of<typename S::value_type>(owner, written)});
+  } else if constexpr (is_seq_v<S>) {
+    return tcstor(is_array_v<S> ? "array" : "list", {texpr_of<typename S::value_type>(owner, written)});
   } else if constexpr (is_optional_v<S>) {
     return tcstor("option", {texpr_of<typename S::value_type>(owner, written)});
   } else if constexpr (is_pair_v<S>) {

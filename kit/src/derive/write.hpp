@@ -64,7 +64,7 @@ Immediate at(Encoder& e, const R& v, const Ps& ps) {
     return I::float_(v);
   } else if constexpr (std::is_same_v<S, std::string>) {
     return I::string(v);
-  } else if constexpr (is_vector_v<S>) {
+  } else if constexpr (is_seq_v<S>) {
     std::vector<Immediate> items;
     items.reserve(v.size());
     for (const auto& x : v) items.push_back(at<typename S::value_type>(e, x, ps));

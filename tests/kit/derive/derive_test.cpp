@@ -153,6 +153,20 @@ TEST_F(Toys, PrintsOpaqueAndRecursiveValues) {
   EXPECT_EQ(show_sexp(s), "(List [(Atom \"a\"); (List []); (List [(Atom \"b\")])])");
 }
 
+TEST_F(Toys, Arrays) {
+  bag b{D::Array<std::int64_t>{1, 2}, {}};
+  EXPECT_EQ(show_bag(b), "{ items = [|1; 2|]; names = [] }");
+  EXPECT_EQ(show_bag(bag{}), "{ items = [||]; names = [] }");
+  // Written as lists, the later field first.
+  EXPECT_EQ(encode(bag_to_braxel, b), bytes({0x60, 0x62, 0x11, 0x12, 0x62, 0xf3, 0xf5, 0x02}));
+  EXPECT_TRUE(equal_bag(decode(bag_of_braxel, encode(bag_to_braxel, b)), b));
+  EXPECT_LT(compare_bag(b, bag{D::Array<std::int64_t>{1, 3}, {}}), 0);
+  pouch<std::int64_t> p{D::Array<std::int64_t>{5, 6}};
+  pouch<std::string> q = map_pouch([](const std::int64_t& n) { return std::to_string(n); }, p);
+  EXPECT_EQ(show_pouch(pp_str, q), "{ xs = [|\"5\"; \"6\"|] }");
+  EXPECT_NE(D::dump_declared().find("Toys__Bag.bag = { items : int array; names : string list }\n"), std::string::npos);
+}
+
 // ---------------------------------------------------------------------------
 // Equality and order.
 

@@ -185,6 +185,29 @@ constexpr auto describe(Tag<sexp>) {
 }
 ORVANEKIT_DERIVE_COMPANIONS(sexp)
 
+// Arrays, with and without a parameter.
+struct bag {
+  orvanekit::derive::Array<std::int64_t> items;
+  std::vector<std::string> names;
+};
+constexpr auto describe(Tag<bag>) {
+  using namespace orvanekit::derive;
+  return record(info("Toys__Bag", "bag").loc("tests/toys/bag", 1, 0, 60), field("items", &bag::items),
+                field("names", &bag::names));
+}
+ORVANEKIT_DERIVE_COMPANIONS(bag)
+
+template <class A>
+struct pouch {
+  orvanekit::derive::Array<A> xs;
+};
+template <class A>
+constexpr auto describe(Tag<pouch<A>>) {
+  using namespace orvanekit::derive;
+  return record(info("Toys__Bag", "pouch").loc("tests/toys/bag", 5, 0, 60).params("a"), field("xs", &pouch<A>::xs));
+}
+ORVANEKIT_DERIVE_POLY1(pouch)
+
 // A type whose codec cells are left holding their placeholders.
 struct lonely {
   std::int64_t n;

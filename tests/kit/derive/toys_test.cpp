@@ -13,6 +13,7 @@ ORVANEKIT_DERIVE_DEFINE(status, "tests/toys/region.cpp", 1)
 ORVANEKIT_DERIVE_DEFINE_T(t, "tests/toys/region.cpp", 4)
 ORVANEKIT_DERIVE_DEFINE(lonely, "tests/toys/lonely.cpp", 1)
 ORVANEKIT_DERIVE_DEFINE(sexp, "tests/toys/sexp.cpp", 1)
+ORVANEKIT_DERIVE_DEFINE(bag, "tests/toys/bag.cpp", 1)
 
 void init() {
   static std::once_flag once;
@@ -28,6 +29,9 @@ void init() {
     fill_cells(to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl);
     fill_cells(sexp_to_braxel_ref, sexp_of_braxel_ref, &sexp_to_braxel_impl, &sexp_of_braxel_impl);
     share(sexp_to_braxel_ref, sexp_of_braxel_ref, &equal_sexp, [](const sexp&) { return 0; });
+    fill_cells(bag_to_braxel_ref, bag_of_braxel_ref, &bag_to_braxel_impl, &bag_of_braxel_impl);
+    declare_types<bag>();
+    declare_types<pouch<P<0>>>();
     declare_types<point>();
     declare_types<wrap>();
     declare_types<shape>();
