@@ -1,7 +1,9 @@
 #include "api/src/core/base64.hpp"
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "kit/src/common/exn.hpp"
 
@@ -42,6 +44,10 @@ constexpr Decode_tables make_tables(const char* alphabet) {
 
 constexpr Decode_tables kStandardTables = make_tables(kStandard);
 constexpr Decode_tables kUrlSafeTables = make_tables(kUrlSafe);
+
+// The three bytes of a group, most significant first, end up in the low three
+// bytes of byte_swap(v) >> 8 as they must lie in memory (little-endian).
+inline std::uint32_t byte_swap(std::uint32_t v) noexcept { return __builtin_bswap32(v); }
 
 const Decode_tables& tables_of(Alphabet a) {
   return a == Alphabet::Standard ? kStandardTables : kUrlSafeTables;
@@ -120,7 +126,28 @@ std::size_t decode_into(std::string_view text, unsigned char* out, Alphabet alph
   std::uint32_t acc = 0;
   unsigned char* o = out;
   const unsigned char* p = in;
-  for (std::size_t g = 0; g < body_groups; ++g) {
+  std::size_t g = 0;
+  // Two groups at a time: their six bytes go out in one 8-byte store.  The two
+  // bytes too many land in the room of the following group, which always
+  // exists (at the latest the final group, whose room `decoded_length_bound`
+  // counts as three bytes), and are overwritten by it.
+  for (; g + 2 <= body_groups; g += 2) {
+    std::uint32_t a = t0[p[0]] | t1[p[1]] | t2[p[2]] | t3[p[3]];
+    std::uint32_t b = t0[p[4]] | t1[p[5]] | t2[p[6]] | t3[p[7]];
+    acc |= a | b;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::uint64_t w = std::uint64_t{byte_swap(a) >> 8} | (std::uint64_t{byte_swap(b) >> 8} << 24);
+      std::memcpy(o, &w, 8);
+    } else {
+      const unsigned char six[6] = {
+          static_cast<unsigned char>(a >> 16), static_cast<unsigned char>(a >> 8), static_cast<unsigned char>(a),
+          static_cast<unsigned char>(b >> 16), static_cast<unsigned char>(b >> 8), static_cast<unsigned char>(b)};
+      std::memcpy(o, six, 6);
+    }
+    p += 8;
+    o += 6;
+  }
+  for (; g < body_groups; ++g) {
     std::uint32_t v = t0[p[0]] | t1[p[1]] | t2[p[2]] | t3[p[3]];
     acc |= v;
     o[0] = static_cast<unsigned char>(v >> 16);
