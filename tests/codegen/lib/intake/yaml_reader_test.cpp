@@ -191,7 +191,10 @@ TEST(YamlReader, NestingLimit) {
             1.0);
   EXPECT_EQ(failure_of("a:\n  b:\n    c:\n      d: 1\n", opts),
             "YAML error: nesting deeper than 3 levels");
-  // A hostile depth with the default limit is a clean failure.
+  // The default limit: 10000 levels read (and the tree is freed) fine, a
+  // hostile depth is a clean failure.
+  std::string ok = std::string(10000, '[') + std::string(10000, ']');
+  EXPECT_TRUE(Y::of_string(ok).is_list());
   std::string deep(200000, '[');
   EXPECT_EQ(failure_of(deep), "YAML error: nesting deeper than 10000 levels");
 }
