@@ -86,8 +86,9 @@ Artifact::t art_data_to_art(std::string_view data, std::string_view kind_text, b
 
   const Artifact::reader read = Artifact::of_braxel(k);
   Decode::t d = Decode::of_slice(orvanekit::bytes::Byte_slice::create(storage, 0, static_cast<std::int64_t>(n)));
-  // The payload readers of the MIR kinds find their term and type states in
-  // the decoder; they are attached here, before the first value is read.
+  // The MIR kinds' payload readers need a fresh term state, then a separate
+  // type state, attached to the decoder before the first value is read; in
+  // this build the rows of those kinds read nothing, so nothing is attached.
   const Decode::offset top = Decode::get_entrypoint(d);
   Artifact::any_payload payload = read(d, top);
   if (debug) std::fputs("\nSuccessfully decoded artifact\n", stdout);
