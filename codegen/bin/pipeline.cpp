@@ -1,21 +1,68 @@
-// Reading the document and turning its payload into statements.
+// Reading the document, decoding its payload for the mode, and turning the
+// payload into statements.
+#include <variant>
+
 #include "codegen/bin/driver.hpp"
+#include "codegen/lib/art_utils.hpp"
+#include "codegen/lib/yaml_reader.hpp"
 #include "kit/src/common/exn.hpp"
 
 namespace orvanex::cli::Parse {
 
 namespace json = orvanekit::json;
+namespace Art_utils = orvanex::codegen::Art_utils;
+namespace Artifact = orvanex::api::artifact::Artifact;
+
+namespace {
+
+// The decoded input handed to the conversion.
+using payload = std::variant<Artifact::payload<Artifact::kind::model>, Artifact::payload<Artifact::kind::fun_decomp>,
+                             Artifact::payload<Artifact::kind::decl>>;
+
+template <class Doc_to_model, class Doc_to_fun_decomp, class Doc_to_decl>
+payload decode_for_mode(mode m, const json::t& doc, Doc_to_model to_model, Doc_to_fun_decomp to_fun_decomp,
+                        Doc_to_decl to_decl) {
+  switch (m) {
+    case mode::Model: return payload(std::in_place_index<0>, to_model(doc, false));
+    case mode::Fun_decomp: return payload(std::in_place_index<1>, to_fun_decomp(doc, false));
+    case mode::Decl: return payload(std::in_place_index<2>, to_decl(doc, false));
+  }
+  throw orvanekit::common::Failure("Never: unknown mode");
+}
+
+payload parse_yaml_input(mode m, const input_source& src, bool quiet) {
+  log(quiet, "Parsing YAML file...\n");
+  std::string text = read_content(src);
+  validate_content(text);
+  json::t doc = orvanex::codegen::Yaml_reader::of_string(text);
+  return decode_for_mode(m, doc, Art_utils::yaml_to_model, Art_utils::yaml_to_fun_decomp, Art_utils::yaml_to_decl);
+}
+
+payload parse_json_input(mode m, const input_source& src, bool quiet) {
+  log(quiet, "Parsing JSON file...\n");
+  std::string text = read_content(src);
+  validate_content(text);
+  json::t doc = json::from_string(text);
+  return decode_for_mode(m, doc, Art_utils::json_to_model, Art_utils::json_to_fun_decomp, Art_utils::json_to_decl);
+}
+
+payload parse_input(const config& cfg, bool quiet) {
+  return cfg.format == input_format::Yaml ? parse_yaml_input(cfg.mode_, cfg.input, quiet)
+                                          : parse_json_input(cfg.mode_, cfg.input, quiet);
+}
+
+json::t convert_to_ast(const payload&, bool quiet, bool) {
+  log(quiet, "Converting to Python AST...\n");
+  // The converters are not part of this build yet.
+  throw orvanekit::common::Failure("WIP: conversion to Python is not available in this build");
+}
+
+}  // namespace
 
 json::t parse_and_convert(const config& cfg, bool quiet) {
-  log(quiet, cfg.format == input_format::Yaml ? "Parsing YAML file...\n" : "Parsing JSON file...\n");
-  std::string text = read_content(cfg.input);
-  validate_content(text);
-  if (cfg.format == input_format::Json) {
-    json::t doc = json::from_string(text);
-    (void)doc;
-  }
-  // The artifact decoder and the converters are not part of this build yet.
-  throw orvanekit::common::Failure("WIP: artifact decoding is not available in this build");
+  payload p = parse_input(cfg, quiet);
+  log(quiet, "Successfully parsed input\n");
+  return convert_to_ast(p, quiet, cfg.as_dict);
 }
 
 }  // namespace orvanex::cli::Parse

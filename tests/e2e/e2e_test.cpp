@@ -137,4 +137,49 @@ TEST_F(E2e, FailedRunLeavesAnExistingOutputUntouched) {
   EXPECT_EQ(e2e::read_file(dir_ + "/out.json"), "precious");
 }
 
+TEST_F(E2e, DocumentFailuresAreWordedByKind) {
+  struct Case {
+    std::string file;  // written into the run's folder; "-" reads the text from standard input
+    std::string text;
+    std::string mode;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"seq.yaml", "- a\n- b\n", "model", "Error parsing input: Expected YAML mapping (object)\n"},
+      {"comment.yaml", "# nothing here\n", "decl", "Error parsing input: Expected YAML mapping (object)\n"},
+      {"num.yaml", "kind: mir.model\ndata: AAAA\napi_version: 1.0\n", "model",
+       "Error parsing input: Missing or invalid field: api_version\n"},
+      {"nulldata.yaml", "kind: mir.model\ndata: null\napi_version: '1'\n", "model",
+       "Error parsing input: Missing or invalid field: data\n"},
+      {"anchor.yaml", "a: &x 1\nb: *x\n", "decl",
+       "Unexpected error: Invalid_argument(\"Anchors are not supported when serialising to JSON\")\n"},
+      {"-", "{\"kind\":\"Mir.Model\",\"data\":\"!!\",\"api_version\":\"1\"}", "model",
+       "Error parsing kind: Unknown artifact kind: \"Mir.Model\"\n"},
+      {"-", "{\"kind\":\"mir.model\",\"data\":\"!!!!\",\"api_version\":\"1\"}", "model",
+       "Unexpected error: Invalid_argument(\"Malformed input\")\n"},
+      {"-", "{\"kind\":\"mir.model\",\"data\":\"AAA\",\"api_version\":\"1\"}", "model",
+       "Unexpected error: Invalid_argument(\"Wrong padding\")\n"},
+      {"-", "{\"kind\":\"mir.model\",\"data\":\"\",\"api_version\":\"1\"}", "fun-decomp",
+       "Unexpected error: File \"src/braxel/decode\", line 567, characters 2-8: Assertion failed\n"},
+      {"-", "{\"kind\":\"mir.model\",\"data\":\"\",\"api_version\":1}", "model",
+       "Unexpected error: Json.Type_error(\"Expected string, got int\")\n"},
+      {"-", "[1]", "model", "Unexpected error: Json.Type_error(\"Can't get member 'kind' of non-object type array\")\n"},
+      {"-", "{\"data\":\"\",\"api_version\":\"1\"}", "decl",
+       "Unexpected error: Json.Type_error(\"Expected string, got null\")\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file + ": " + c.text);
+    e2e::Outcome o;
+    if (c.file == "-") {
+      o = run({"-", "--mode", c.mode}, c.text);
+    } else {
+      e2e::write_file(dir_ + "/" + c.file, c.text);
+      o = run({c.file, "--mode", c.mode});
+    }
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, c.err);
+  }
+}
+
 }  // namespace
