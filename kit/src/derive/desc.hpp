@@ -395,6 +395,23 @@ struct has_param<P<I>> : std::true_type {};
 template <template <class...> class Tmpl, class... X>
 struct has_param<Tmpl<X...>> : std::bool_constant<(has_param<X>::value || ...)> {};
 
+// Whether every argument of a nested type's shape is a parameter of the
+// enclosing type (as in a recursive type, `tree<A>` inside `tree<A>`).
+template <class SArgs>
+inline constexpr bool all_params_v = false;
+template <class... S>
+inline constexpr bool all_params_v<std::tuple<S...>> = (is_param_v<S> && ...);
+
+// Then the nested type's parameter functions are the enclosing ones,
+// selected in its order: the same function types at every level, so walking a
+// recursive type instantiates nothing new.
+template <class SArgs, class Ps>
+auto select_params(const Ps& ps) {
+  return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    return std::forward_as_tuple(std::get<param_index_v<std::tuple_element_t<I, SArgs>>>(ps)...);
+  }(std::make_index_sequence<std::tuple_size_v<SArgs>>{});
+}
+
 // Calls f(std::integral_constant<std::size_t, I>{}) for I = 0 .. N-1, in order.
 template <std::size_t N, class F>
 constexpr void for_index(F&& f) {

@@ -108,7 +108,9 @@ auto at(const R& a, const R& b, const Ps& ps) {
       return ops_of<S>.equal(a, b);
     }
   } else if constexpr (Poly<R>) {
-    return described<Cmp>(a, b, nested<Cmp, typename targs<S>::type, typename targs<R>::type>(ps));
+    using SA = typename targs<S>::type;
+    if constexpr (all_params_v<SA>) return described<Cmp>(a, b, select_params<SA>(ps));
+    else return described<Cmp>(a, b, nested<Cmp, SA, typename targs<R>::type>(ps));
   } else if constexpr (Described<R>) {
     return described<Cmp>(a, b, std::tuple<>{});
   } else {

@@ -85,7 +85,9 @@ auto at(const R& v, const Ps& ps) {
     auto first = at<typename S::first_type>(v.first, ps);
     return std::pair<decltype(first), decltype(second)>{std::move(first), std::move(second)};
   } else if constexpr (Poly<R>) {
-    return described(v, nested<false, typename targs<S>::type, typename targs<R>::type>(ps));
+    using SA = typename targs<S>::type;
+    if constexpr (all_params_v<SA>) return described(v, select_params<SA>(ps));
+    else return described(v, nested<false, SA, typename targs<R>::type>(ps));
   } else {
     static_assert(always_false<S>, "no map for this field type");
   }
@@ -105,7 +107,9 @@ void iter_at(const R& v, const Ps& ps) {
     iter_at<typename S::first_type>(v.first, ps);
     iter_at<typename S::second_type>(v.second, ps);
   } else if constexpr (Poly<R>) {
-    iter_described(v, nested<true, typename targs<S>::type, typename targs<R>::type>(ps));
+    using SA = typename targs<S>::type;
+    if constexpr (all_params_v<SA>) iter_described(v, select_params<SA>(ps));
+    else iter_described(v, nested<true, SA, typename targs<R>::type>(ps));
   } else {
     static_assert(always_false<S>, "no iteration for this field type");
   }

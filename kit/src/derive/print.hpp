@@ -99,7 +99,9 @@ void at(Formatter& f, const R& v, const Ps& ps) {
     if (ops_of<S>.pp == nullptr) missing_op(ops_of<S>.name, "printer");
     ops_of<S>.pp(f, v);
   } else if constexpr (Poly<R>) {
-    described(f, v, nested<typename targs<S>::type, typename targs<R>::type>(ps));
+    using SA = typename targs<S>::type;
+    if constexpr (all_params_v<SA>) described(f, v, select_params<SA>(ps));
+    else described(f, v, nested<SA, typename targs<R>::type>(ps));
   } else if constexpr (Described<R>) {
     described(f, v, std::tuple<>{});
   } else {

@@ -90,7 +90,9 @@ R at(Decoder& d, Offset o, const Ps& ps) {
     if (ops_of<S>.of_braxel == nullptr) missing_op(ops_of<S>.name, "braxel reader");
     return ops_of<S>.of_braxel(d, o);
   } else if constexpr (Poly<R>) {
-    return described<R>(d, o, nested<typename targs<S>::type, typename targs<R>::type>(ps));
+    using SA = typename targs<S>::type;
+    if constexpr (all_params_v<SA>) return described<R>(d, o, select_params<SA>(ps));
+    else return described<R>(d, o, nested<SA, typename targs<R>::type>(ps));
   } else if constexpr (Described<R>) {
     return described<R>(d, o, std::tuple<>{});
   } else {

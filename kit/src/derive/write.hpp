@@ -82,7 +82,9 @@ Immediate at(Encoder& e, const R& v, const Ps& ps) {
     if (ops_of<S>.to_braxel == nullptr) missing_op(ops_of<S>.name, "braxel writer");
     return ops_of<S>.to_braxel(e, v);
   } else if constexpr (Poly<R>) {
-    return described(e, v, nested<typename targs<S>::type, typename targs<R>::type>(ps));
+    using SA = typename targs<S>::type;
+    if constexpr (all_params_v<SA>) return described(e, v, select_params<SA>(ps));
+    else return described(e, v, nested<SA, typename targs<R>::type>(ps));
   } else if constexpr (Described<R>) {
     return described(e, v, std::tuple<>{});
   } else {

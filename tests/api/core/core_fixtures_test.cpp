@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "kit/src/derive/reg.hpp"
 #include "tests/api/core/core_support.hpp"
 
 namespace {
@@ -93,6 +94,26 @@ TEST_F(Core_fixtures, BuiltinKinds) {
   ASSERT_EQ(back.size(), ks.size());
   for (std::size_t i = 0; i < ks.size(); ++i) EXPECT_TRUE(B::equal_kind(back[i], ks[i])) << i;
   EXPECT_EQ(hex(encode_list(B::kind_to_braxel, ks)), hex(fx));
+}
+
+}  // namespace
+
+namespace {
+
+// The registered declarations of these modules, against the committed listing.
+TEST_F(Core_fixtures, RegisteredDeclarationsGolden) {
+  std::string all = orvanekit::derive::dump_declared();
+  std::string mine;
+  std::size_t start = 0;
+  while (start < all.size()) {
+    std::size_t nl = all.find('\n', start);
+    std::string line = all.substr(start, nl - start);
+    for (const char* unit : {"Orvanex_api__Util_braxel.", "Orvanex_api__Chash.", "Orvanex_api__Cname.",
+                             "Orvanex_api__Builtin_data."})
+      if (line.rfind(unit, 0) == 0) mine += line + "\n";
+    start = nl + 1;
+  }
+  EXPECT_EQ(mine, fixture("registered_core.txt"));
 }
 
 }  // namespace

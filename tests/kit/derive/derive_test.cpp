@@ -167,6 +167,27 @@ TEST_F(Toys, Arrays) {
   EXPECT_NE(D::dump_declared().find("Toys__Bag.bag = { items : int array; names : string list }\n"), std::string::npos);
 }
 
+TEST_F(Toys, RecursiveTypeWithAParameter) {
+  using R = rose<std::int64_t>;
+  R r = Branch<std::int64_t>{{R{Bud<std::int64_t>{1}}, R{Branch<std::int64_t>{{R{Bud<std::int64_t>{2}}}, "in"}}}, "out"};
+  EXPECT_EQ(show_rose(pp_i64, r), "(Branch ([(Bud 1); (Branch ([(Bud 2)], \"in\"))], \"out\"))");
+  auto s = map_rose([](const std::int64_t& n) { return std::to_string(n); }, r);
+  static_assert(std::is_same_v<decltype(s), rose<std::string>>);
+  EXPECT_EQ(show_rose(pp_str, s), "(Branch ([(Bud \"1\"); (Branch ([(Bud \"2\")], \"in\"))], \"out\"))");
+  std::vector<std::int64_t> seen;
+  iter_rose([&](const std::int64_t& n) { seen.push_back(n); }, r);
+  EXPECT_EQ(seen, (std::vector<std::int64_t>{1, 2}));
+  auto eq = [](const std::int64_t& a, const std::int64_t& b) { return a == b; };
+  auto cmp = [](const std::int64_t& a, const std::int64_t& b) { return a < b ? -1 : a > b; };
+  auto w = [](Enc::t&, const std::int64_t& n) { return orvanekit::braxel::Immediate::int64(n); };
+  auto rd = [](Dec::t& d, Dec::offset o) { return Dec::int64(d, o); };
+  auto bytes_r = encode([&](Enc::t& e, const R& v) { return rose_to_braxel(w, e, v); }, r);
+  R back = decode([&](Dec::t& d, Dec::offset o) { return rose_of_braxel(rd, d, o); }, bytes_r);
+  EXPECT_TRUE(equal_rose(eq, back, r));
+  EXPECT_EQ(compare_rose(cmp, back, r), 0);
+  EXPECT_LT(compare_rose(cmp, R{Bud<std::int64_t>{5}}, r), 0);
+}
+
 // ---------------------------------------------------------------------------
 // Equality and order.
 

@@ -208,6 +208,30 @@ constexpr auto describe(Tag<pouch<A>>) {
 }
 ORVANEKIT_DERIVE_POLY1(pouch)
 
+// A recursive type with a parameter.
+template <class A>
+struct rose;
+template <class A>
+struct Bud {
+  A a;
+};
+template <class A>
+struct Branch {
+  std::vector<rose<A>> kids;
+  std::string name;
+};
+template <class A>
+struct rose : std::variant<Bud<A>, Branch<A>> {
+  using std::variant<Bud<A>, Branch<A>>::variant;
+};
+template <class A>
+constexpr auto describe(Tag<rose<A>>) {
+  using namespace orvanekit::derive;
+  return variant(info("Toys__Rose", "rose").loc("tests/toys/rose", 1, 0, 70).params("a"),
+                 args<Bud<A>>("Bud", &Bud<A>::a), args<Branch<A>>("Branch", &Branch<A>::kids, &Branch<A>::name));
+}
+ORVANEKIT_DERIVE_POLY1(rose)
+
 // A type whose codec cells are left holding their placeholders.
 struct lonely {
   std::int64_t n;

@@ -32,6 +32,7 @@ void init() {
     fill_cells(bag_to_braxel_ref, bag_of_braxel_ref, &bag_to_braxel_impl, &bag_of_braxel_impl);
     declare_types<bag>();
     declare_types<pouch<P<0>>>();
+    declare_types<rose<P<0>>>();
     declare_types<point>();
     declare_types<wrap>();
     declare_types<shape>();
