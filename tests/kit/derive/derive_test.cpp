@@ -188,6 +188,19 @@ TEST_F(Toys, RecursiveTypeWithAParameter) {
   EXPECT_LT(compare_rose(cmp, R{Bud<std::int64_t>{5}}, r), 0);
 }
 
+TEST_F(Toys, InstancesInsideATypeWithoutParameters) {
+  garden g{rose<std::string>{Branch<std::string>{{rose<std::string>{Bud<std::string>{"x"}}}, "b"}},
+           box<std::int64_t, bool>{{1}, true, {2, false}, 3}};
+  EXPECT_EQ(show_garden(g),
+            "{ r = (Branch ([(Bud \"x\")], \"b\"));\n  b = (Some { terms = [1]; ty = (Some true); both = (2, false); n = 3 }) }");
+  EXPECT_TRUE(equal_garden(decode(garden_of_braxel, encode(garden_to_braxel, g)), g));
+  garden g2 = g;
+  g2.b->both.second = true;
+  EXPECT_LT(compare_garden(g, g2), 0);
+  EXPECT_NE(D::dump_declared().find("Toys__Rose.garden = { r : string rose; b : (int, bool) Box.box option }\n"),
+            std::string::npos);
+}
+
 // ---------------------------------------------------------------------------
 // Equality and order.
 

@@ -232,6 +232,18 @@ constexpr auto describe(Tag<rose<A>>) {
 }
 ORVANEKIT_DERIVE_POLY1(rose)
 
+// Instances of types with parameters inside a type without.
+struct garden {
+  rose<std::string> r;
+  std::optional<box<std::int64_t, bool>> b;
+};
+constexpr auto describe(Tag<garden>) {
+  using namespace orvanekit::derive;
+  return record(info("Toys__Rose", "garden").loc("tests/toys/rose", 9, 0, 40), field("r", &garden::r),
+                field("b", &garden::b));
+}
+ORVANEKIT_DERIVE_COMPANIONS(garden)
+
 // A type whose codec cells are left holding their placeholders.
 struct lonely {
   std::int64_t n;

@@ -14,6 +14,7 @@ ORVANEKIT_DERIVE_DEFINE_T(t, "tests/toys/region.cpp", 4)
 ORVANEKIT_DERIVE_DEFINE(lonely, "tests/toys/lonely.cpp", 1)
 ORVANEKIT_DERIVE_DEFINE(sexp, "tests/toys/sexp.cpp", 1)
 ORVANEKIT_DERIVE_DEFINE(bag, "tests/toys/bag.cpp", 1)
+ORVANEKIT_DERIVE_DEFINE(garden, "tests/toys/rose.cpp", 9)
 
 void init() {
   static std::once_flag once;
@@ -33,6 +34,8 @@ void init() {
     declare_types<bag>();
     declare_types<pouch<P<0>>>();
     declare_types<rose<P<0>>>();
+    fill_cells(garden_to_braxel_ref, garden_of_braxel_ref, &garden_to_braxel_impl, &garden_of_braxel_impl);
+    declare_types<garden>();
     declare_types<point>();
     declare_types<wrap>();
     declare_types<shape>();
