@@ -1,0 +1,1 @@
+orvanex_bench(derive_bench DEPS Orvanex_api)
