@@ -1,0 +1,59 @@
+// MIR variables: the common variable record at MIR types.  Equality, order
+// and hash look at the identifier alone.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include "api/src/lib/common/var.hpp"
+#include "api/src/lib/mir/type.hpp"
+
+namespace orvanex::api::mir::Var {
+
+using namespace ::orvanex::api::common::Var;  // the companions of t_poly
+using Formatter = orvanekit::pp::Formatter;
+using Encoder = orvanekit::braxel::Encode::t;
+using Decoder = orvanekit::braxel::Decode::t;
+using Offset = orvanekit::braxel::Types::offset;
+using Immediate = orvanekit::braxel::Immediate::t;
+
+using t = ::orvanex::api::common::Var::t_poly<Type::t>;
+
+extern orvanekit::derive::Writer_cell<t> to_braxel_ref;
+extern orvanekit::derive::Reader_cell<t> of_braxel_ref;
+inline Immediate to_braxel(Encoder& e, const t& v) { return to_braxel_ref(e, v); }
+inline t of_braxel(Decoder& d, Offset o) { return of_braxel_ref(d, o); }
+
+// { id = x/3; ty = ... } with the type's printed form.
+void pp(Formatter& f, const t& v);
+std::string show(const t& v);
+bool equal(const t& a, const t& b);
+int compare(const t& a, const t& b);
+std::int64_t hash(const t& v);
+
+struct Hasher {
+  std::size_t operator()(const t& v) const { return static_cast<std::size_t>(hash(v)); }
+};
+struct Equal {
+  bool operator()(const t& a, const t& b) const { return equal(a, b); }
+};
+struct Less {
+  bool operator()(const t& a, const t& b) const { return compare(a, b) < 0; }
+};
+namespace Tbl {
+template <class V>
+using t = std::unordered_map<Var::t, V, Hasher, Equal>;
+}
+namespace Map {
+template <class V>
+using t = std::map<Var::t, V, Less>;
+}
+namespace Set {
+using t = std::set<Var::t, Less>;
+}
+
+void init();
+
+}  // namespace orvanex::api::mir::Var
