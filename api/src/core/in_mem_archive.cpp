@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "kit/src/core/util.hpp"
 #include "kit/src/derive/derive.hpp"
 #include "kit/src/typereg/typereg.hpp"
 
@@ -9,12 +10,7 @@ namespace orvanex::api::In_mem_archive {
 
 namespace D = orvanekit::derive;
 
-void pp_byte_size(Formatter& f, const std::int64_t& n) {
-  if (n >= 1000000000) f.printf("%.3fGB", static_cast<double>(n) / 1e9);
-  else if (n >= 1000000) f.printf("%.3fMB", static_cast<double>(n) / 1e6);
-  else if (n >= 1000) f.printf("%.3fkB", static_cast<double>(n) / 1e3);
-  else f.printf("%dB", n);
-}
+void pp_byte_size(Formatter& f, const std::int64_t& n) { orvanekit::Util::pp_byte_size(f, n); }
 
 void pp_data(Formatter& f, const data_bytes& d) {
   f.printf("<data :size %a>", pp_byte_size, static_cast<std::int64_t>(d.size()));

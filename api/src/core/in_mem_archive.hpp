@@ -26,7 +26,7 @@ struct data_bytes : std::string {
 
 // "<data :size %a>" with the byte size (999B, 1.536kB ...).
 void pp_data(Formatter& f, const data_bytes& d);
-// "%dB", "%.3fkB", "%.3fMB", "%.3fGB".
+// The kit's byte-size printer: "%dB", "%.3fkB", "%.3fMB", "%.3fGB".
 void pp_byte_size(Formatter& f, const std::int64_t& n);
 
 namespace detail {

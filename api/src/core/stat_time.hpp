@@ -38,7 +38,7 @@ constexpr orvanekit::derive::Ops<t> derive_ops(orvanekit::derive::Tag<t>) {
   return {"Orvanex_api__Stat_time", "t", &pp, nullptr, nullptr, &to_braxel, &of_braxel};
 }
 
-// A number of seconds: "1h2m5.5s", "1m0s", "250.0ms", "0.50ms".
+// The kit's duration printer: "1h2m5.5s", "1m0s", "250.0ms", "0.50ms".
 void pp_duration_s(Formatter& f, const double& s);
 
 // Fills the codec cells and registers t, once.

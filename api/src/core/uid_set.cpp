@@ -5,6 +5,7 @@
 
 #include "api/src/core/hash.hpp"
 #include "kit/src/common/exn.hpp"
+#include "kit/src/core/util.hpp"
 #include "kit/src/derive/derive.hpp"
 
 namespace orvanex::api::Uid_set {
@@ -35,14 +36,11 @@ t of_braxel_impl(Decoder& d, Offset o) {
 }
 
 void pp(Formatter& f, const t& s) {
-  f.printf("{@[");
-  bool first = true;
-  for (const Uid::t& u : s) {
-    if (!first) f.printf("%s@ ", "");
-    first = false;
-    Uid::pp(f, u);
-  }
-  f.printf("@]}");
+  f.printf("{@[%t@]}", [&](Formatter& ff) {
+    orvanekit::Util::pp_iter(Uid::pp, ff, [&](auto&& yield) {
+      for (const Uid::t& u : s) yield(u);
+    });
+  });
 }
 
 std::string show(const t& s) { return orvanekit::pp::show(pp, s); }
