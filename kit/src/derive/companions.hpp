@@ -99,11 +99,19 @@ void share(Writer_cell<T>& w, Reader_cell<T>& r, Eq eq, Hash hash, std::int64_t 
                                to_braxel_impl, of_braxel_impl)
 
 // Needs print.hpp, eq.hpp, write.hpp and read.hpp (derive.hpp includes them all).
-#define ORVANEKIT_DERIVE_DEFINE_(T, PP, SHOW, EQ, CMP, TO_REF, OF_REF, TO_IMPL, OF_IMPL, FILE, LINE)            \
+// The parts, for a type that writes some companions by hand (its header still
+// declares them all with ORVANEKIT_DERIVE_COMPANIONS):
+//   ORVANEKIT_DERIVE_DEFINE_PP(T) / _PP_T(T)        printer and to-string
+//   ORVANEKIT_DERIVE_DEFINE_EQ(T) / _EQ_T(T)        equality and order
+//   ORVANEKIT_DERIVE_DEFINE_CODEC(T, FILE, LINE) / _CODEC_T(T, FILE, LINE)
+//                                                   codec bodies and cells
+#define ORVANEKIT_DERIVE_DEFINE_PP_(T, PP, SHOW)                                                               \
   void PP(::orvanekit::pp::Formatter& f, const T& v) { ::orvanekit::derive::pp(f, v); }                        \
-  std::string SHOW(const T& v) { return ::orvanekit::derive::show(v); }                                        \
+  std::string SHOW(const T& v) { return ::orvanekit::derive::show(v); }
+#define ORVANEKIT_DERIVE_DEFINE_EQ_(T, EQ, CMP)                                                                \
   bool EQ(const T& a, const T& b) { return ::orvanekit::derive::equal(a, b); }                                 \
-  int CMP(const T& a, const T& b) { return ::orvanekit::derive::compare(a, b); }                               \
+  int CMP(const T& a, const T& b) { return ::orvanekit::derive::compare(a, b); }
+#define ORVANEKIT_DERIVE_DEFINE_CODEC_(T, TO_REF, OF_REF, TO_IMPL, OF_IMPL, FILE, LINE)                         \
   ::orvanekit::derive::Immediate TO_IMPL(::orvanekit::derive::Encoder& e, const T& v) {                        \
     return ::orvanekit::derive::to_braxel(e, v);                                                               \
   }                                                                                                            \
@@ -112,6 +120,21 @@ void share(Writer_cell<T>& w, Reader_cell<T>& r, Eq eq, Hash hash, std::int64_t 
   }                                                                                                            \
   ::orvanekit::derive::Writer_cell<T> TO_REF = ::orvanekit::derive::placeholder_writer<T>(FILE, LINE);         \
   ::orvanekit::derive::Reader_cell<T> OF_REF = ::orvanekit::derive::placeholder_reader<T>(FILE, LINE);
+
+#define ORVANEKIT_DERIVE_DEFINE_(T, PP, SHOW, EQ, CMP, TO_REF, OF_REF, TO_IMPL, OF_IMPL, FILE, LINE)            \
+  ORVANEKIT_DERIVE_DEFINE_PP_(T, PP, SHOW)                                                                     \
+  ORVANEKIT_DERIVE_DEFINE_EQ_(T, EQ, CMP)                                                                      \
+  ORVANEKIT_DERIVE_DEFINE_CODEC_(T, TO_REF, OF_REF, TO_IMPL, OF_IMPL, FILE, LINE)
+
+#define ORVANEKIT_DERIVE_DEFINE_PP(T) ORVANEKIT_DERIVE_DEFINE_PP_(T, pp_##T, show_##T)
+#define ORVANEKIT_DERIVE_DEFINE_PP_T(T) ORVANEKIT_DERIVE_DEFINE_PP_(T, pp, show)
+#define ORVANEKIT_DERIVE_DEFINE_EQ(T) ORVANEKIT_DERIVE_DEFINE_EQ_(T, equal_##T, compare_##T)
+#define ORVANEKIT_DERIVE_DEFINE_EQ_T(T) ORVANEKIT_DERIVE_DEFINE_EQ_(T, equal, compare)
+#define ORVANEKIT_DERIVE_DEFINE_CODEC(T, FILE, LINE)                                                           \
+  ORVANEKIT_DERIVE_DEFINE_CODEC_(T, T##_to_braxel_ref, T##_of_braxel_ref, T##_to_braxel_impl, T##_of_braxel_impl, \
+                                 FILE, LINE)
+#define ORVANEKIT_DERIVE_DEFINE_CODEC_T(T, FILE, LINE)                                                         \
+  ORVANEKIT_DERIVE_DEFINE_CODEC_(T, to_braxel_ref, of_braxel_ref, to_braxel_impl, of_braxel_impl, FILE, LINE)
 
 #define ORVANEKIT_DERIVE_DEFINE(T, FILE, LINE)                                                                 \
   ORVANEKIT_DERIVE_DEFINE_(T, pp_##T, show_##T, equal_##T, compare_##T, T##_to_braxel_ref, T##_of_braxel_ref,  \
