@@ -55,9 +55,8 @@ Def def(const char* name = "f", std::int64_t id = 3) {
 }
 
 // Writer and reader lambdas of a two-parameter companion pair.
-#define CODEC2(NS)                                                                                   \
-  [](Enc::t& e, const auto& v) { return NS::t_poly_to_braxel(w_term, w_ty, e, v); },                 \
-      [](Dec::t& d, Dec::offset o) { return NS::t_poly_of_braxel(r_term, r_ty, d, o); }
+#define W2(NS) [](Enc::t& e, const auto& v) { return NS::t_poly_to_braxel(w_term, w_ty, e, v); }
+#define R2(NS) [](Dec::t& d, Dec::offset o) { return NS::t_poly_of_braxel(r_term, r_ty, d, o); }
 
 std::string wide(const auto& print) {
   Formatter f;
@@ -110,7 +109,8 @@ TEST_F(Definitions, ValidationStrategy) {
 }
 
 TEST_F(Definitions, HintsRecord) {
-  auto [w, r] = std::pair{CODEC2(H)};
+  auto w = W2(H);
+  auto r = R2(H);
   auto eq = [](const Hints& a, const Hints& b) { return H::equal_t_poly(eq_term, eq_ty, a, b); };
   Hints h{H::VS_validate<term, ty>{std::nullopt}, 3, {Uid::persistent("a"), Uid::persistent("b")}, {Uid::persistent("c")},
           60, A::t{{"x"}, std::nullopt}, 9};
@@ -178,7 +178,8 @@ TEST_F(Definitions, FunKindBytesAndFailures) {
 }
 
 TEST_F(Definitions, FunctionDefinition) {
-  auto [w, r] = std::pair{CODEC2(FD)};
+  auto w = W2(FD);
+  auto r = R2(FD);
   auto eq = [](const Def& a, const Def& b) { return FD::equal_t_poly(eq_term, eq_ty, a, b); };
   Def d = def();
   std::string b = encode(w, d);
@@ -218,7 +219,8 @@ TEST_F(Definitions, FunctionDefinition) {
 }
 
 TEST_F(Definitions, VerificationRequest) {
-  auto [w, r] = std::pair{CODEC2(C::Verify)};
+  auto w = W2(C::Verify);
+  auto r = R2(C::Verify);
   Verify v{def("goal", 9), true, false, std::nullopt, false, {}, std::nullopt};
   std::string b = encode(w, v);
   Verify back = decode(r, b);
@@ -272,7 +274,8 @@ TEST_F(Definitions, PreTriggersAndTheorems) {
   EXPECT_EQ(codec_error([&] { decode(rt, doc(bytes({0x63, 0x14, 0xa0, 0x11}), 0)); }), "expected 2-tuple");
   EXPECT_EQ(PT::map_t_poly([](const term& n) { return -n; }, t).first, -4);
 
-  auto [w, r] = std::pair{CODEC2(C::Theorem)};
+  auto w = W2(C::Theorem);
+  auto r = R2(C::Theorem);
   Theorem thm{def("lemma", 1), true, false, true, false, true, {}, false, {{}, 11}};
   EXPECT_EQ(Uid::show_full(C::Theorem::name(thm)), "lemma/1");
   std::string text = C::Theorem::show_t_poly(pp_term, pp_ty, thm);
@@ -304,7 +307,8 @@ TEST_F(Definitions, PreTriggersAndTheorems) {
 }
 
 TEST_F(Definitions, RuleSpecifications) {
-  auto [w, r] = std::pair{CODEC2(C::Rule_spec)};
+  auto w = W2(C::Rule_spec);
+  auto r = R2(C::Rule_spec);
   Rule rs{true, false, true, def("rule", 5), {Trig{1, orvanex::api::As_trigger::Trig_none{}}}};
   Rule back = decode(r, encode(w, rs));
   EXPECT_TRUE(back.rule_spec_fc);
