@@ -10,10 +10,9 @@
 //
 // The named companions take one function per parameter first, in parameter
 // order (`view_to_braxel(w_lbl, w_var, w_t, e, v)`, `pp_def_poly(pp_ty, f, d)`
-// ...).  Rows and views follow their descriptions; `decl` contains itself (a
-// re-exported body), so its companions and those of `def_poly` that holds it
-// recurse by hand with the same layouts and texts.  Only `view` has equality,
-// order and a hash (`hash_view`, one level deep).  Nothing here sits behind a
+// ...), and follow the types' descriptions (`decl` holds itself through a
+// re-exported body, an `Opt_box`).  Only `view` has equality, order and a hash
+// (`hash_view`, one level deep).  Nothing here sits behind a
 // codec cell or a sharing cache; identifiers, builtin types and cliques go
 // through their own cells.
 #pragma once
@@ -39,7 +38,8 @@
 namespace orvanex::api::Ty_view {
 
 // An optional value held through a shared pointer, so that a type may hold an
-// optional value of itself.
+// optional value of itself.  The companions treat it as an option (None, or a
+// one-item array).
 template <class T>
 class Opt_box {
  public:
@@ -47,6 +47,9 @@ class Opt_box {
   Opt_box() = default;
   Opt_box(std::nullopt_t) {}                                    // NOLINT: as std::optional
   Opt_box(T v) : p_(std::make_shared<const T>(std::move(v))) {}  // NOLINT: as std::optional
+  Opt_box(std::optional<T> v) {                                 // NOLINT: what the map companion builds
+    if (v) p_ = std::make_shared<const T>(std::move(*v));
+  }
   explicit operator bool() const noexcept { return p_ != nullptr; }
   bool has_value() const noexcept { return p_ != nullptr; }
   const T& operator*() const noexcept { return *p_; }
@@ -55,6 +58,15 @@ class Opt_box {
  private:
   std::shared_ptr<const T> p_;
 };
+
+}  // namespace orvanex::api::Ty_view
+
+namespace orvanekit::derive {
+template <class T>
+inline constexpr bool is_optional_v<orvanex::api::Ty_view::Opt_box<T>> = true;
+}  // namespace orvanekit::derive
+
+namespace orvanex::api::Ty_view {
 
 using Formatter = orvanekit::pp::Formatter;
 using Encoder = orvanekit::braxel::Encode::t;
@@ -127,6 +139,17 @@ struct decl : std::variant<Algebraic<Id, T, A>, Record<Id, T, A>, Alias<Id, T, A
   using std::variant<Algebraic<Id, T, A>, Record<Id, T, A>, Alias<Id, T, A>, Skolem<Id, T, A>, Builtin<Id, T, A>,
                      Other<Id, T, A>>::variant;
 };
+template <class Id, class T, class A>
+constexpr auto describe(Tag<decl<Id, T, A>>) {
+  using namespace orvanekit::derive;
+  return variant(info("Orvanex_api__Ty_view", "decl").loc("src/core/ty_view", 21, 0, 391).params("id", "t", "alias"),
+                 args<Algebraic<Id, T, A>>("Algebraic", &Algebraic<Id, T, A>::rows),
+                 args<Record<Id, T, A>>("Record", &Record<Id, T, A>::rows),
+                 inline_record<Alias<Id, T, A>>("Alias", field("target", &Alias<Id, T, A>::target),
+                                                field("reexport_def", &Alias<Id, T, A>::reexport_def)),
+                 constant<Skolem<Id, T, A>>("Skolem"), args<Builtin<Id, T, A>>("Builtin", &Builtin<Id, T, A>::ty),
+                 constant<Other<Id, T, A>>("Other"));
+}
 // ---- view ----
 
 template <class Lbl, class V, class T>
@@ -174,6 +197,14 @@ struct def_poly {
   std::optional<Clique::t> clique;
   std::optional<std::int64_t> timeout;
 };
+template <class Ty>
+constexpr auto describe(Tag<def_poly<Ty>>) {
+  using namespace orvanekit::derive;
+  using R = def_poly<Ty>;
+  return record(info("Orvanex_api__Ty_view", "def_poly").loc("src/core/ty_view", 45, 0, 150).params("ty"),
+                field("name", &R::name), field("params", &R::params), field("decl", &R::decl),
+                field("clique", &R::clique).as("Clique.t"), field("timeout", &R::timeout));
+}
 // ---- Named companions ----
 
 namespace D_ = orvanekit::derive;
@@ -228,272 +259,33 @@ auto map_rec_row(const FI& fi, const FT& ft, const rec_row<Id, T>& r) {
   return D_::map(r, fi, ft);
 }
 
-namespace detail {
-
-template <class F>
-using read_t = std::remove_cvref_t<std::invoke_result_t<const F&, Decoder&, Offset>>;
-template <class F, class X>
-using map_t = std::remove_cvref_t<std::invoke_result_t<const F&, const X&>>;
-
-[[noreturn]] void fail_decl(const orvanekit::braxel::Decode::value& got);
-[[noreturn]] void fail_option();
-[[noreturn]] void no_more_elements();
-
-// The offset of the cursor's item, stepping past it.
-inline Offset next_item(orvanekit::braxel::Decode::cursor& c) {
-  if (c.num_items <= 0) no_more_elements();
-  Offset at = c.off;
-  orvanekit::braxel::Decode::consume(c);
-  return at;
-}
-
-template <class Item, class P>
-void pp_list(Formatter& f, const std::vector<Item>& xs, const P& p) {
-  f.printf("@[<2>[");
-  bool first = true;
-  for (const auto& x : xs) {
-    if (!first) f.printf(";@ ");
-    first = false;
-    p(f, x);
-  }
-  f.printf("@,]@]");
-}
-
-template <class X, class P>
-void pp_option(Formatter& f, const X& o, const P& p) {
-  if (!o) {
-    f.string("None");
-  } else {
-    f.string("(Some ");
-    p(f, *o);
-    f.string(")");
-  }
-}
-
-template <class Item, class W>
-Immediate list_to_braxel(Encoder& e, const std::vector<Item>& xs, const W& w) {
-  std::vector<Immediate> items;
-  items.reserve(xs.size());
-  for (const auto& x : xs) items.push_back(w(e, x));
-  return orvanekit::braxel::Encode::list(e, std::span<const Immediate>(items));
-}
-
-template <class X, class W>
-Immediate option_to_braxel(Encoder& e, const X& o, const W& w) {
-  if (!o) return orvanekit::braxel::Immediate::null;
-  std::array<Immediate, 1> one{w(e, *o)};
-  return orvanekit::braxel::Encode::list(e, std::span<const Immediate>(one));
-}
-
-template <class R>
-auto list_of_braxel(Decoder& d, Offset o, const R& r) {
-  namespace Dec = orvanekit::braxel::Decode;
-  Dec::cursor c = Dec::array(d, o);
-  std::vector<read_t<R>> out;
-  while (c.num_items > 0) out.push_back(r(d, next_item(c)));
-  return out;
-}
-
-// Null, or an array of exactly one item.
-template <class X, class R>
-X option_of_braxel(Decoder& d, Offset o, const R& r) {
-  namespace Dec = orvanekit::braxel::Decode;
-  Dec::value v = Dec::read(d, o);
-  if (std::holds_alternative<Dec::Null>(v)) return X{};
-  if (const auto* a = std::get_if<Dec::Array>(&v); a && a->c.num_items == 1) return X{r(d, a->c.off)};
-  fail_option();
-}
-
-}  // namespace detail
-
-// decl: Algebraic and Record as constructors 0 and 1 with the array of their
-// rows, Alias as constructor 2 with the target and the option of the
-// re-exported body, Skolem and Other as the immediates Cstor0 3 and 5,
-// Builtin as constructor 4 with the builtin type.
 template <class FI, class FT, class FA, class Id, class T, class A>
 Immediate decl_to_braxel(const FI& wi, const FT& wt, const FA& wa, Encoder& e, const decl<Id, T, A>& v) {
-  namespace Enc = orvanekit::braxel::Encode;
-  orvanekit::common::Depth_guard guard;
-  const auto& var = static_cast<const typename decl<Id, T, A>::variant&>(v);
-  switch (var.index()) {
-    case 0: {
-      Immediate rows = detail::list_to_braxel(e, std::get<0>(var).rows, [&](Encoder& ee, const adt_row<Id, T>& r) {
-        return adt_row_to_braxel(wi, wt, ee, r);
-      });
-      return Enc::cstor(e, 0, {rows});
-    }
-    case 1: {
-      Immediate rows = detail::list_to_braxel(e, std::get<1>(var).rows, [&](Encoder& ee, const rec_row<Id, T>& r) {
-        return rec_row_to_braxel(wi, wt, ee, r);
-      });
-      return Enc::cstor(e, 1, {rows});
-    }
-    case 2: {
-      const auto& a = std::get<2>(var);
-      std::array<Immediate, 2> args;
-      args[1] = detail::option_to_braxel(e, a.reexport_def, [&](Encoder& ee, const decl<Id, T, A>& x) {
-        return decl_to_braxel(wi, wt, wa, ee, x);
-      });
-      args[0] = wa(e, a.target);
-      return Enc::cstor(e, 2, std::span<const Immediate>(args));
-    }
-    case 3:
-      return Enc::cstor(e, 3, {});
-    case 4:
-      return Enc::cstor(e, 4, {::orvanex::api::Builtin::Ty::to_braxel(e, std::get<4>(var).ty)});
-    default:
-      return Enc::cstor(e, 5, {});
-  }
+  return D_::to_braxel(e, v, wi, wt, wa);
 }
-
 template <class FI, class FT, class FA>
-auto decl_of_braxel(const FI& ri, const FT& rt, const FA& ra, Decoder& d, Offset o)
-    -> decl<detail::read_t<FI>, detail::read_t<FT>, detail::read_t<FA>> {
-  namespace Dec = orvanekit::braxel::Decode;
-  using Id = detail::read_t<FI>;
-  using T = detail::read_t<FT>;
-  using A = detail::read_t<FA>;
-  using Dl = decl<Id, T, A>;
-  orvanekit::common::Depth_guard guard;
-  Dec::value v = Dec::read(d, o);
-  if (const auto* c0 = std::get_if<Dec::Cstor0>(&v)) {
-    if (c0->idx == 3) return Dl{Skolem<Id, T, A>{}};
-    if (c0->idx == 5) return Dl{Other<Id, T, A>{}};
-  } else if (const auto* cn = std::get_if<Dec::CstorN>(&v)) {
-    Dec::cursor c = cn->c;
-    switch (cn->idx) {
-      case 0:
-        if (c.num_items < 1) break;
-        return Dl{Algebraic<Id, T, A>{detail::list_of_braxel(
-            d, c.off, [&](Decoder& dd, Offset oo) { return adt_row_of_braxel(ri, rt, dd, oo); })}};
-      case 1:
-        if (c.num_items < 1) break;
-        return Dl{Record<Id, T, A>{detail::list_of_braxel(
-            d, c.off, [&](Decoder& dd, Offset oo) { return rec_row_of_braxel(ri, rt, dd, oo); })}};
-      case 2: {
-        if (c.num_items < 2) break;
-        A target = ra(d, detail::next_item(c));
-        auto re = detail::option_of_braxel<Opt_box<Dl>>(
-            d, detail::next_item(c), [&](Decoder& dd, Offset oo) { return decl_of_braxel(ri, rt, ra, dd, oo); });
-        return Dl{Alias<Id, T, A>{std::move(target), std::move(re)}};
-      }
-      case 4:
-        if (c.num_items < 1) break;
-        return Dl{Builtin<Id, T, A>{::orvanex::api::Builtin::Ty::of_braxel(d, c.off)}};
-      default:
-        break;
-    }
-  }
-  detail::fail_decl(v);
+auto decl_of_braxel(const FI& ri, const FT& rt, const FA& ra, Decoder& d, Offset o) {
+  return D_::of_braxel_tmpl<decl>(d, o, ri, rt, ra);
 }
-
 template <class FI, class FT, class FA, class Id, class T, class A>
 void pp_decl(const FI& pi, const FT& pt, const FA& pa, Formatter& f, const decl<Id, T, A>& v) {
-  orvanekit::common::Depth_guard guard;
-  const auto& var = static_cast<const typename decl<Id, T, A>::variant&>(v);
-  switch (var.index()) {
-    case 0:
-      f.printf("(@[<2>Algebraic@ ");
-      detail::pp_list(f, std::get<0>(var).rows, [&](Formatter& ff, const adt_row<Id, T>& r) { pp_adt_row(pi, pt, ff, r); });
-      f.printf("@])");
-      return;
-    case 1:
-      f.printf("(@[<2>Record@ ");
-      detail::pp_list(f, std::get<1>(var).rows, [&](Formatter& ff, const rec_row<Id, T>& r) { pp_rec_row(pi, pt, ff, r); });
-      f.printf("@])");
-      return;
-    case 2: {
-      const auto& a = std::get<2>(var);
-      f.printf("@[<2>Alias {@,");
-      f.printf("@[%s =@ ", "target");
-      pa(f, a.target);
-      f.printf("@]");
-      f.printf(";@ ");
-      f.printf("@[%s =@ ", "reexport_def");
-      detail::pp_option(f, a.reexport_def, [&](Formatter& ff, const decl<Id, T, A>& x) { pp_decl(pi, pt, pa, ff, x); });
-      f.printf("@]");
-      f.printf("@]}");
-      return;
-    }
-    case 3:
-      f.string("Skolem");
-      return;
-    case 4:
-      f.printf("(@[<2>Builtin@ ");
-      ::orvanex::api::Builtin::Ty::pp(f, std::get<4>(var).ty);
-      f.printf("@])");
-      return;
-    default:
-      f.string("Other");
-      return;
-  }
+  D_::pp(f, v, pi, pt, pa);
 }
 template <class FI, class FT, class FA, class Id, class T, class A>
 std::string show_decl(const FI& pi, const FT& pt, const FA& pa, const decl<Id, T, A>& v) {
-  Formatter f;
-  pp_decl(pi, pt, pa, f, v);
-  return f.take_contents();
+  return D_::show(v, pi, pt, pa);
 }
-
 // Rows' identifiers and types, alias targets and re-exported bodies are
-// mapped; a builtin type is kept.
-template <class FI, class FT, class FA, class Id, class T, class A>
-auto map_decl(const FI& fi, const FT& ft, const FA& fa, const decl<Id, T, A>& v)
-    -> decl<detail::map_t<FI, Id>, detail::map_t<FT, T>, detail::map_t<FA, A>> {
-  using Id2 = detail::map_t<FI, Id>;
-  using T2 = detail::map_t<FT, T>;
-  using A2 = detail::map_t<FA, A>;
-  using D2 = decl<Id2, T2, A2>;
-  orvanekit::common::Depth_guard guard;
-  const auto& var = static_cast<const typename decl<Id, T, A>::variant&>(v);
-  switch (var.index()) {
-    case 0: {
-      std::vector<adt_row<Id2, T2>> rows;
-      for (const auto& r : std::get<0>(var).rows) rows.push_back(map_adt_row(fi, ft, r));
-      return D2{Algebraic<Id2, T2, A2>{std::move(rows)}};
-    }
-    case 1: {
-      std::vector<rec_row<Id2, T2>> rows;
-      for (const auto& r : std::get<1>(var).rows) rows.push_back(map_rec_row(fi, ft, r));
-      return D2{Record<Id2, T2, A2>{std::move(rows)}};
-    }
-    case 2: {
-      const auto& a = std::get<2>(var);
-      Opt_box<D2> re;
-      if (a.reexport_def) re = Opt_box<D2>(map_decl(fi, ft, fa, *a.reexport_def));
-      A2 target = fa(a.target);
-      return D2{Alias<Id2, T2, A2>{std::move(target), std::move(re)}};
-    }
-    case 3:
-      return D2{Skolem<Id2, T2, A2>{}};
-    case 4:
-      return D2{Builtin<Id2, T2, A2>{std::get<4>(var).ty}};
-    default:
-      return D2{Other<Id2, T2, A2>{}};
-  }
-}
-
+// visited; a builtin type is not.
 template <class FI, class FT, class FA, class Id, class T, class A>
 void iter_decl(const FI& fi, const FT& ft, const FA& fa, const decl<Id, T, A>& v) {
-  orvanekit::common::Depth_guard guard;
-  const auto& var = static_cast<const typename decl<Id, T, A>::variant&>(v);
-  switch (var.index()) {
-    case 0:
-      for (const auto& r : std::get<0>(var).rows) iter_adt_row(fi, ft, r);
-      return;
-    case 1:
-      for (const auto& r : std::get<1>(var).rows) iter_rec_row(fi, ft, r);
-      return;
-    case 2: {
-      const auto& a = std::get<2>(var);
-      fa(a.target);
-      if (a.reexport_def) iter_decl(fi, ft, fa, *a.reexport_def);
-      return;
-    }
-    default:
-      return;
-  }
+  D_::iter(v, fi, ft, fa);
 }
+template <class FI, class FT, class FA, class Id, class T, class A>
+auto map_decl(const FI& fi, const FT& ft, const FA& fa, const decl<Id, T, A>& v) {
+  return D_::map(v, fi, ft, fa);
+}
+
 template <class FL, class FV, class FT, class Lbl, class V, class T>
 Immediate view_to_braxel(const FL& wl, const FV& wv, const FT& wt, Encoder& e, const view<Lbl, V, T>& v) {
   return D_::to_braxel(e, v, wl, wv, wt);
@@ -549,81 +341,31 @@ std::int64_t hash_view(const FL& hash_lbl, const FV& hash_var, const FT& hash_t,
   }
 }
 
-namespace detail {
-inline void pp_uid(Formatter& f, const Uid::t& u) { Uid::pp(f, u); }
-inline void pp_void(Formatter& f, const Void::t& v) { Void::pp(f, v); }
-inline Immediate uid_to_braxel(Encoder& e, const Uid::t& u) { return Uid::to_braxel(e, u); }
-inline Immediate void_to_braxel(Encoder& e, const Void::t& v) { return Void::to_braxel(e, v); }
-inline Uid::t uid_of_braxel(Decoder& d, Offset o) { return Uid::of_braxel(d, o); }
-inline Void::t void_of_braxel(Decoder& d, Offset o) { return Void::of_braxel(d, o); }
-}  // namespace detail
-
-// def_poly: the array [name; params; decl; clique; timeout], fields encoded
-// from the last to the first.
 template <class FT, class Ty>
 Immediate def_poly_to_braxel(const FT& wt, Encoder& e, const def_poly<Ty>& d) {
-  orvanekit::common::Depth_guard guard;
-  std::array<Immediate, 5> items;
-  items[4] = detail::option_to_braxel(e, d.timeout, [](Encoder&, const std::int64_t& n) {
-    return orvanekit::braxel::Immediate::int64(n);
-  });
-  items[3] = detail::option_to_braxel(e, d.clique, [](Encoder& ee, const Clique::t& c) { return Clique::to_braxel(ee, c); });
-  items[2] = decl_to_braxel(detail::uid_to_braxel, wt, detail::void_to_braxel, e, d.decl);
-  items[1] = detail::list_to_braxel(e, d.params, detail::uid_to_braxel);
-  items[0] = Uid::to_braxel(e, d.name);
-  return orvanekit::braxel::Encode::array(e, std::span<const Immediate>(items));
+  return D_::to_braxel(e, d, wt);
 }
-
 template <class FT>
-auto def_poly_of_braxel(const FT& rt, Decoder& d, Offset o) -> def_poly<detail::read_t<FT>> {
-  namespace Dec = orvanekit::braxel::Decode;
-  orvanekit::common::Depth_guard guard;
-  Dec::cursor c = Dec::array(d, o);
-  Uid::t name = Uid::of_braxel(d, detail::next_item(c));
-  std::vector<Uid::t> params = detail::list_of_braxel(d, detail::next_item(c), detail::uid_of_braxel);
-  auto body = decl_of_braxel(detail::uid_of_braxel, rt, detail::void_of_braxel, d, detail::next_item(c));
-  auto clique = detail::option_of_braxel<std::optional<Clique::t>>(
-      d, detail::next_item(c), [](Decoder& dd, Offset oo) { return Clique::of_braxel(dd, oo); });
-  auto timeout = detail::option_of_braxel<std::optional<std::int64_t>>(
-      d, detail::next_item(c), [](Decoder& dd, Offset oo) { return orvanekit::braxel::Decode::int_truncate(dd, oo); });
-  return def_poly<detail::read_t<FT>>{std::move(name), std::move(params), std::move(body), std::move(clique), timeout};
+auto def_poly_of_braxel(const FT& rt, Decoder& d, Offset o) {
+  return D_::of_braxel_tmpl<def_poly>(d, o, rt);
 }
-
 // The body's types mapped by `ft`; everything else kept.
 template <class FT, class Ty>
-auto map_def_poly(const FT& ft, const def_poly<Ty>& d) -> def_poly<detail::map_t<FT, Ty>> {
-  auto body = map_decl([](const Uid::t& u) { return u; }, ft, [](const Void::t& v) { return v; }, d.decl);
-  return def_poly<detail::map_t<FT, Ty>>{d.name, d.params, std::move(body), d.clique, d.timeout};
+auto map_def_poly(const FT& ft, const def_poly<Ty>& d) {
+  return D_::map(d, ft);
 }
-
 // `ft` on every type of the body, in order.
 template <class FT, class Ty>
 void iter_def_poly(const FT& ft, const def_poly<Ty>& d) {
-  iter_decl([](const Uid::t&) {}, ft, [](const Void::t&) {}, d.decl);
+  D_::iter(d, ft);
 }
-
 template <class FT, class Ty>
 void pp_def_poly(const FT& pt, Formatter& f, const def_poly<Ty>& d) {
-  orvanekit::common::Depth_guard guard;
-  f.printf("@[<2>{ ");
-  f.printf("@[%s =@ ", "name");
-  Uid::pp(f, d.name);
-  f.printf("@];@ @[%s =@ ", "params");
-  detail::pp_list(f, d.params, detail::pp_uid);
-  f.printf("@];@ @[%s =@ ", "decl");
-  pp_decl(detail::pp_uid, pt, detail::pp_void, f, d.decl);
-  f.printf("@];@ @[%s =@ ", "clique");
-  detail::pp_option(f, d.clique, [](Formatter& ff, const Clique::t& c) { Clique::pp(ff, c); });
-  f.printf("@];@ @[%s =@ ", "timeout");
-  detail::pp_option(f, d.timeout, [](Formatter& ff, const std::int64_t& n) { ff.printf("%d", n); });
-  f.printf("@]");
-  f.printf("@ }@]");
+  D_::pp(f, d, pt);
 }
 template <class FT, class Ty>
 std::string show_def_poly(const FT& pt, const def_poly<Ty>& d) {
-  Formatter f;
-  pp_def_poly(pt, f, d);
-  return f.take_contents();
+  return D_::show(d, pt);
 }
 // The defined type's identifier.
 template <class Ty>
