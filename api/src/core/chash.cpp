@@ -133,6 +133,12 @@ t builder::finalize() {
   return _of_bin(std::move(out));
 }
 
+crypto_generichash_state new_hash_() {
+  crypto_generichash_state st;
+  crypto_generichash_init(&st, nullptr, 0, digest_size);
+  return st;
+}
+
 builder new_builder_() { return builder(); }
 t finalize(builder& b) { return b.finalize(); }
 

@@ -102,6 +102,8 @@ class builder {
 template <class V>
 using hasher = void (*)(builder&, const V&);
 
+// A fresh digest state: BLAKE2b, 32-byte output, empty key.
+crypto_generichash_state new_hash_();
 builder new_builder_();
 inline builder init() { return new_builder_(); }
 t finalize(builder& b);

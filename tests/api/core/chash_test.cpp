@@ -38,6 +38,12 @@ TEST_F(Chash, Blake2b256TestVectors) {
   };
   for (const auto& c : cases) EXPECT_EQ(hex(C::make(C::string, c.message).bytes), c.digest);
   EXPECT_EQ(C::to_string(C::make(C::string, std::string("abc"))), "vd2BPGNCOXIxce8_7phXm5SWTjuxyz5CcmLIwGjVIxk");
+  // The bare digest state gives the same digest.
+  auto st = C::new_hash_();
+  crypto_generichash_update(&st, reinterpret_cast<const unsigned char*>("abc"), 3);
+  unsigned char out[32];
+  crypto_generichash_final(&st, out, 32);
+  EXPECT_EQ(hex(std::string(reinterpret_cast<char*>(out), 32)), cases[1].digest);
 }
 
 TEST_F(Chash, TextForms) {
