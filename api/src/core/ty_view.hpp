@@ -12,18 +12,15 @@
 // order (`view_to_braxel(w_lbl, w_var, w_t, e, v)`, `pp_def_poly(pp_ty, f, d)`
 // ...), and follow the types' descriptions (`decl` holds itself through a
 // re-exported body, an `Opt_box`).  Only `view` has equality, order and a hash
-// (`hash_view`, one level deep).  Nothing here sits behind a
-// codec cell or a sharing cache; identifiers, builtin types and cliques go
-// through their own cells.
+// (`hash_view`, one level deep).  Nothing here sits behind a codec cell or a
+// sharing cache; identifiers, builtin types and cliques go through their own
+// cells.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -32,7 +29,6 @@
 #include "api/src/core/hash.hpp"
 #include "api/src/core/uid.hpp"
 #include "api/src/core/uid_set.hpp"
-#include "kit/src/common/stack.hpp"
 #include "kit/src/derive/derive.hpp"
 
 namespace orvanex::api::Ty_view {
