@@ -29,9 +29,8 @@ from typing import Callable, Dict, List, Optional
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import braxel_fixture as bf  # noqa: E402
-from braxel_fixture import (FALSE, NULL, TRUE, Blob, Bool, Cstor0, F32, F64, Imm, Int,  # noqa: E402
-                            Ptr, Str, Writer, list_, option, record, variant)
+from braxel_fixture import (NULL, Blob, Bool, Cstor0, F32, F64, Imm, Int, Str, Writer,  # noqa: E402
+                            list_, option, record, variant)
 
 try:  # layouts of other API types, when present
     import fixture_api  # type: ignore  # noqa: F401
@@ -39,23 +38,27 @@ except ImportError:  # pragma: no cover
     fixture_api = None
 
 # ---------------------------------------------------------------------------
-# Content names (written here unless fixture_api provides them).
+# Content hashes and names: those of fixture_api.py when it is present, else
+# the same layouts here (a non-empty hash is always a Blob of its own).
 
 
-def write_chash(w: Writer, h: bytes) -> Imm:
-    if not h:
-        return Blob(h)
-    return w.shared("chash", h, lambda: Blob(h))
+def _write_chash(w: Writer, h: bytes) -> Imm:
+    return w.shared("chash", h, lambda: Blob(h), max_string_size=0)
+
+
+def _write_cname(w: Writer, name: str, h: bytes, is_key: bool) -> Imm:
+    def make() -> Imm:
+        rec = record(w, [lambda: Str(name), lambda: _write_chash(w, h), lambda: Bool(is_key)])
+        return w.tag(6, rec)
+
+    return w.shared("cname", (name, h, is_key), make)
 
 
 def write_cname(w: Writer, c) -> Imm:
     name, h, is_key = c
-
-    def make() -> Imm:
-        rec = record(w, [lambda: Str(name), lambda: write_chash(w, h), lambda: Bool(is_key)])
-        return w.tag(6, rec)
-
-    return w.shared("cname", (name, h, is_key), make)
+    if fixture_api is not None and hasattr(fixture_api, "write_cname"):
+        return fixture_api.write_cname(w, name, h, is_key)
+    return _write_cname(w, name, h, is_key)
 
 
 # ---------------------------------------------------------------------------
