@@ -5,6 +5,9 @@
 
 #include "kit/src/common/process.hpp"
 #include "kit/src/core/basic_bv.hpp"
+#include "kit/src/core/duration_s.hpp"
+#include "kit/src/core/timestamp_s.hpp"
+#include "kit/src/core/util.hpp"
 #include "kit/src/error/error.hpp"
 #include "kit/src/typereg/ty_expr.hpp"
 #include "kit/src/typereg/typereg.hpp"
@@ -32,10 +35,16 @@ void run(int argc, char** argv) {
   // The kit's utility modules, in this order: Util_braxel, Util, Timestamp_s,
   // Observer, Ansi_clean, Apool, Basic_bv, Bit_field, Duration_s, Hashcons and
   // the top module.  Modules with start-up work are called here as they are
-  // added; Bit_field and Hashcons have none.
+  // added; Util_braxel, Observer, Ansi_clean, Apool, Bit_field and Hashcons
+  // have none.
+  Util::init();
+  Timestamp_s::init();
   Basic_bv::init();
+  Duration_s::init();
 
-  // The logging modules start after the API core, from the API's start-up.
+  // The logging modules start after the API core, from the API's start-up
+  // (orvanekit::log::init, which reads LOG_MARGIN, LOG_MAX_INDENT and
+  // LOG_TIME and switches colour rendering on).
 }
 
 }  // namespace
