@@ -1,0 +1,2 @@
+# MIR decoding: a long list and a large function decomposition.
+orvanex_bench(mir_decode_bench DEPS Orvanex_api_mir)

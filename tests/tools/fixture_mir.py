@@ -1,0 +1,272 @@
+#!/usr/bin/env python3
+"""Braxel layouts of MIR types and terms and of the MIR payloads of the three
+artifact kinds the command converts, written apart from the C++ codecs.
+
+Types (shared within one writer, as the type writer's sharing cache does):
+
+  ty    ("var", uid) | ("arrow", ty, ty) | ("tuple", [ty]) | ("con", uid, [ty])
+
+Terms (shared within one writer likewise): (view, ty, sub_anchor | None) with
+
+  view  ("const", const) | ("if", t, t, t) | ("apply", t, [t]) | ("var", uid, ty)
+        | ("sym", applied) | ("construct", applied, [t], [uid] | None)
+        | ("destruct", applied, i, t) | ("is_a", applied, t) | ("tuple", [t])
+        | ("field", applied, t) | ("tuple_field", i, t)
+        | ("record", [(applied, t)], t | None) | ("case", t, [(applied, t)], t | None)
+        | ("sequence", [t], t)
+
+Applied symbols, models, regions and decompositions take their layouts from
+fixture_records.py with these term and type writers; identifiers, constants
+and sub-anchors come from fixture_vocab.py.  The command line writes the
+fixtures of ``FIXTURES`` into tests/fixtures/mir (or checks them with --check,
+or prints them with --hex).
+"""
+
+from __future__ import annotations
+
+import argparse
+import os
+import sys
+from typing import Callable, Dict, List, Optional
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from braxel_fixture import NULL, Cstor0, Imm, Int, Str, Writer, list_, option, record, tuple_, variant  # noqa: E402
+import fixture_records as R  # noqa: E402
+from fixture_vocab import write_const, write_sub_anchor, write_uid, write_uid_set  # noqa: E402
+
+
+# ---------------------------------------------------------------------------
+# Types and terms.
+
+
+def frozen(v):
+    """A hashable key for a value made of tuples and lists."""
+    if isinstance(v, (list, tuple)):
+        return tuple(frozen(x) for x in v)
+    return v
+
+
+def write_ty(w: Writer, t) -> Imm:
+    def make() -> Imm:
+        tag = t[0]
+        if tag == "var":
+            return variant(w, 0, [lambda: write_uid(w, t[1])])
+        if tag == "arrow":
+            return variant(w, 1, [lambda: NULL, lambda: write_ty(w, t[1]), lambda: write_ty(w, t[2])])
+        if tag == "tuple":
+            return variant(w, 2, [lambda: list_(w, [lambda x=x: write_ty(w, x) for x in t[1]])])
+        if tag == "con":
+            return variant(w, 3, [lambda: write_uid(w, t[1]), lambda: list_(w, [lambda x=x: write_ty(w, x) for x in t[2]])])
+        raise ValueError(t)
+    return w.shared("mir.ty", frozen(t), make)
+
+
+def _terms(w: Writer, ts) -> Imm:
+    return list_(w, [lambda x=x: write_term(w, x) for x in ts])
+
+
+def _rows(w: Writer, rows) -> Imm:
+    return list_(w, [lambda r=r: tuple_(w, [lambda: R.write_applied(w, r[0]), lambda: write_term(w, r[1])])
+                     for r in rows])
+
+
+def _opt_term(w: Writer, t) -> Imm:
+    return option(w, None if t is None else (lambda: write_term(w, t)))
+
+
+def write_view(w: Writer, v) -> Imm:
+    tag = v[0]
+    if tag == "const":
+        return variant(w, 0, [lambda: write_const(w, v[1])])
+    if tag == "if":
+        return variant(w, 1, [lambda: write_term(w, v[1]), lambda: write_term(w, v[2]), lambda: write_term(w, v[3])])
+    if tag == "apply":
+        return variant(w, 2, [lambda: write_term(w, v[1]), lambda: _terms(w, v[2])])
+    if tag == "var":
+        return variant(w, 3, [lambda: record(w, [lambda: write_uid(w, v[1]), lambda: write_ty(w, v[2])])])
+    if tag == "sym":
+        return variant(w, 4, [lambda: R.write_applied(w, v[1])])
+    if tag == "construct":
+        labels = v[3]
+        return variant(w, 5, [lambda: R.write_applied(w, v[1]), lambda: _terms(w, v[2]),
+                              lambda: option(w, None if labels is None else
+                                             (lambda: list_(w, [lambda u=u: write_uid(w, u) for u in labels])))])
+    if tag == "destruct":
+        return variant(w, 6, [lambda: R.write_applied(w, v[1]), lambda: Int(v[2]), lambda: write_term(w, v[3])])
+    if tag == "is_a":
+        return variant(w, 7, [lambda: R.write_applied(w, v[1]), lambda: write_term(w, v[2])])
+    if tag == "tuple":
+        return variant(w, 8, [lambda: _terms(w, v[1])])
+    if tag == "field":
+        return variant(w, 9, [lambda: R.write_applied(w, v[1]), lambda: write_term(w, v[2])])
+    if tag == "tuple_field":
+        return variant(w, 10, [lambda: Int(v[1]), lambda: write_term(w, v[2])])
+    if tag == "record":
+        return variant(w, 11, [lambda: _rows(w, v[1]), lambda: _opt_term(w, v[2])])
+    if tag == "case":
+        return variant(w, 12, [lambda: write_term(w, v[1]), lambda: _rows(w, v[2]), lambda: _opt_term(w, v[3])])
+    if tag == "sequence":
+        return variant(w, 13, [lambda: _terms(w, v[1]), lambda: write_term(w, v[2])])
+    raise ValueError(v)
+
+
+def write_term(w: Writer, t) -> Imm:
+    view, ty, sa = t
+    return w.shared("mir.term", frozen(t), lambda: record(w, [
+        lambda: write_view(w, view),
+        lambda: write_ty(w, ty),
+        lambda: option(w, None if sa is None else (lambda: write_sub_anchor(w, sa)))]))
+
+
+# The records' layouts, with MIR terms and types.
+R.term = write_term
+R.ty = write_ty
+
+
+def write_adt_row(w: Writer, row) -> Imm:
+    c, labels, args, doc = row
+    return record(w, [
+        lambda: write_uid(w, c),
+        lambda: option(w, None if labels is None else (lambda: list_(w, [lambda u=u: write_uid(w, u) for u in labels]))),
+        lambda: list_(w, [lambda a=a: write_ty(w, a) for a in args]),
+        lambda: option(w, None if doc is None else (lambda: Str(doc)))])
+
+
+def write_rec_row(w: Writer, row) -> Imm:
+    f, t, doc = row
+    return record(w, [lambda: write_uid(w, f), lambda: write_ty(w, t),
+                      lambda: option(w, None if doc is None else (lambda: Str(doc)))])
+
+
+def write_ty_decl(w: Writer, d) -> Imm:
+    tag = d[0]
+    if tag == "algebraic":
+        return variant(w, 0, [lambda: list_(w, [lambda r=r: write_adt_row(w, r) for r in d[1]])])
+    if tag == "record":
+        return variant(w, 1, [lambda: list_(w, [lambda r=r: write_rec_row(w, r) for r in d[1]])])
+    if tag == "skolem":
+        return Cstor0(3)
+    if tag == "other":
+        return Cstor0(5)
+    raise ValueError(d)
+
+
+def write_def(w: Writer, d) -> Imm:
+    name, params, decl, clique, timeout = d
+    return record(w, [
+        lambda: write_uid(w, name),
+        lambda: list_(w, [lambda u=u: write_uid(w, u) for u in params]),
+        lambda: write_ty_decl(w, decl),
+        lambda: option(w, None if clique is None else (lambda: write_uid_set(w, clique))),
+        lambda: option(w, None if timeout is None else (lambda: Int(timeout)))])
+
+
+def write_mir_decl_ty(w: Writer, d) -> Imm:
+    return variant(w, 1, [lambda: write_def(w, d)])
+
+
+# ---------------------------------------------------------------------------
+# Named fixtures.  The C++ test builds the same values.
+
+INT_U = ("int", ("persistent",))
+LIST_U = ("list", ("persistent",))
+INT = ("con", INT_U, [])
+BOOL = ("con", ("bool", ("persistent",)), [])
+X = ("x", ("gen", 1, "local"))
+Y = ("y", ("gen", 2, "local"))
+F = ("f", ("gen", 3, "local"))
+A = ("a", ("persistent",))
+SA = ("demo.iml", 4)
+
+
+def applied(uid, t, args=()):
+    return ((uid, ([], t)), list(args), t)
+
+
+def z(n, t=INT, sa=None):
+    return (("const", ("z", n)), t, sa)
+
+
+XV = (("var", X, INT), INT, None)
+LE = (("sym", applied(("<=", ("persistent",)), ("arrow", INT, ("arrow", INT, BOOL)))), ("arrow", INT, ("arrow", INT, BOOL)), None)
+POINT = ("point", ("persistent",))
+MK_POINT = ("Mk_point", ("persistent",))
+
+MODEL = ([], [(applied(X, INT), z(42, sa=SA))], [], True, False, [])
+
+REGION_1 = ([(("apply", LE, [XV, z(0)]), BOOL, None)], z(1), [("k", ("term", z(1)))], ("feasible", MODEL))
+REGION_2 = ([(("apply", LE, [z(1), XV]), BOOL, None)],
+            (("tuple", [XV, (("construct", applied(MK_POINT, ("con", POINT, [])), [XV, z(-7)], None),
+                             ("con", POINT, []), None)]), ("tuple", [INT, ("con", POINT, [])]), None),
+            [], ("unknown",))
+FUN_DECOMP = (F, [(X, INT)], [REGION_1, REGION_2])
+
+TREE = ("tree", ("gen", 8, "local"))
+DECL_TY = (TREE, [A], ("algebraic", [(("Leaf", ("persistent",)), None, [], None),
+                                     (("Node", ("persistent",)), None,
+                                      [("con", TREE, [("var", A)]), ("var", A), ("con", TREE, [("var", A)])], "a node")]),
+           None, None)
+
+
+def _top(write, value) -> Callable[[], bytes]:
+    def make() -> bytes:
+        w = Writer()
+        return w.finish(write(w, value))
+    return make
+
+
+FIXTURES: Dict[str, Callable[[], bytes]] = {
+    "model": _top(R.write_model, MODEL),
+    "model_empty": _top(R.write_model, ([], [], [], True, False, [])),
+    "fun_decomp": _top(R.write_fun_decomp, FUN_DECOMP),
+    "decl_ty": _top(write_mir_decl_ty, DECL_TY),
+    "term_list3": _top(write_term, ((("construct", applied(("::", ("persistent",)), ("con", LIST_U, [INT])),
+                                      [z(1), ((("construct", applied(("[]", ("persistent",)), ("con", LIST_U, [INT])),
+                                                [], None)), ("con", LIST_U, [INT]), None)], None)),
+                                    ("con", LIST_U, [INT]), None)),
+}
+
+
+def default_out_dir() -> str:
+    here = os.path.dirname(os.path.abspath(__file__))
+    return os.path.join(os.path.dirname(here), "fixtures", "mir")
+
+
+def main(argv: Optional[List[str]] = None) -> int:
+    ap = argparse.ArgumentParser(description="Write braxel fixtures of MIR payloads.")
+    ap.add_argument("names", nargs="*", help="fixtures to write (default: all)")
+    ap.add_argument("--out", default=default_out_dir(), help="output folder")
+    ap.add_argument("--hex", action="store_true", help="print each fixture in hexadecimal")
+    ap.add_argument("--check", action="store_true", help="compare with the files in the output folder")
+    args = ap.parse_args(argv)
+    names = args.names or list(FIXTURES)
+    unknown = [n for n in names if n not in FIXTURES]
+    if unknown:
+        print("unknown fixture: " + ", ".join(unknown), file=sys.stderr)
+        return 2
+    differ = 0
+    if not (args.hex or args.check):
+        os.makedirs(args.out, exist_ok=True)
+    for name in names:
+        data = FIXTURES[name]()
+        path = os.path.join(args.out, name + ".bin")
+        if args.hex:
+            print(f"{name} {data.hex(' ')}")
+        elif args.check:
+            try:
+                with open(path, "rb") as f:
+                    old = f.read()
+            except OSError:
+                old = None
+            if old != data:
+                print(f"{name}: {path} differs from the writer's output", file=sys.stderr)
+                differ += 1
+        else:
+            with open(path, "wb") as f:
+                f.write(data)
+    return 1 if differ else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
