@@ -36,9 +36,16 @@ using V_record = Mir_term::V::Record;
 
 expr constant(A::constant_value v) { return A::Constant{A::constant{std::move(v), std::nullopt}}; }
 
-conversion ok_pair(const char* annot, A::constant_value v) {
-  return {Ast::mk_name_expr(annot), constant(std::move(v))};
+// The annotations of constants, one node each per thread: the elements of a
+// long list share them.
+enum class scalar { int_, str, bool_, float_ };
+const expr& scalar_annot(scalar k) {
+  static thread_local const expr names[] = {Ast::mk_name_expr("int"), Ast::mk_name_expr("str"),
+                                            Ast::mk_name_expr("bool"), Ast::mk_name_expr("float")};
+  return names[static_cast<int>(k)];
 }
+
+conversion ok_pair(scalar annot, A::constant_value v) { return {scalar_annot(annot), constant(std::move(v))}; }
 
 const Constr* constr_of(const Mir_type::t& ty) { return std::get_if<Constr>(&ty.view()); }
 
@@ -66,16 +73,16 @@ conversion_result parse_const(const Const::t& c) {
       [&](const auto& k) -> conversion_result {
         using K = std::decay_t<decltype(k)>;
         if constexpr (std::is_same_v<K, Const::Const_float>) {
-          return conversion_result::ok(ok_pair("float", A::Float{k.f}));
+          return conversion_result::ok(ok_pair(scalar::float_, A::Float{k.f}));
         } else if constexpr (std::is_same_v<K, Const::Const_string>) {
-          return conversion_result::ok(ok_pair("str", A::String{k.s}));
+          return conversion_result::ok(ok_pair(scalar::str, A::String{k.s}));
         } else if constexpr (std::is_same_v<K, Const::Const_z>) {
-          return conversion_result::ok(ok_pair("int", A::Int{native_int(k.z)}));
+          return conversion_result::ok(ok_pair(scalar::int_, A::Int{native_int(k.z)}));
         } else if constexpr (std::is_same_v<K, Const::Const_q>) {
           double x = detail::nearest_double(k.q.num) / detail::nearest_double(k.q.den);
-          return conversion_result::ok(ok_pair("float", A::Float{x}));
+          return conversion_result::ok(ok_pair(scalar::float_, A::Float{x}));
         } else if constexpr (std::is_same_v<K, Const::Const_bool>) {
-          return conversion_result::ok(ok_pair("bool", A::Bool{k.b}));
+          return conversion_result::ok(ok_pair(scalar::bool_, A::Bool{k.b}));
         } else {
           return conversion_result::error("unhandled const " + Const::show(c));
         }
@@ -217,7 +224,7 @@ conversion parse_construct(const term& t, const V_construct& c) {
     const std::string& ty_name = ty->c.name();
     if (ty_name == "LChar.t") {
       if (!ty->args.empty()) fail("Never: LChar.t should have no args");
-      return {Ast::mk_name_expr("str"), Ast::char_expr_of_bool_list_expr(convert_all(c.args))};
+      return {scalar_annot(scalar::str), Ast::char_expr_of_bool_list_expr(convert_all(c.args))};
     }
     if (ty_name == "list") return parse_list(t);
   }
