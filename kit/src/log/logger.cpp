@@ -41,6 +41,8 @@ struct State {
   std::atomic<std::shared_ptr<const std::vector<rich_tag>>> rich_tags;
   std::mutex fence_m;
   std::function<void()> fence = [] {};
+  logger fence_owner;  // keeps the logger whose fence is installed alive
+  logger installed;    // keeps the installed logger (its reporter holds it weakly) alive
 };
 
 State& state() {
@@ -438,9 +440,15 @@ void set_as_fence_(const logger& l) {
   State& st = state();
   std::lock_guard<std::mutex> g(st.fence_m);
   st.fence = l->emit_fence;
+  st.fence_owner = l;
 }
 
 void setup_(const logger& l) {
+  {
+    State& st = state();
+    std::lock_guard<std::mutex> g(st.fence_m);
+    st.installed = l;
+  }
   Logs::set_rich_reporter(l->reporter);
   set_as_fence_(l);
 }
@@ -450,10 +458,12 @@ void setup_logger_to_stderr() { setup_(to_outputs({stderr_()})); }
 
 void fence() {
   std::function<void()> f;
+  logger owner;
   {
     State& st = state();
     std::lock_guard<std::mutex> g(st.fence_m);
     f = st.fence;
+    owner = st.fence_owner;
   }
   if (f) f();
 }
