@@ -86,9 +86,13 @@ Artifact::t art_data_to_art(std::string_view data, std::string_view kind_text, b
 
   const Artifact::reader read = Artifact::of_braxel(k);
   Decode::t d = Decode::of_slice(orvanekit::bytes::Byte_slice::create(storage, 0, static_cast<std::int64_t>(n)));
-  // The MIR kinds' payload readers need a fresh term state, then a separate
-  // type state, attached to the decoder before the first value is read; in
-  // this build the rows of those kinds read nothing, so nothing is attached.
+  // A fresh term state (with its own type state), then a separate type state
+  // attached after it: every type of the payload, the terms' types included,
+  // is built in the separate type state.
+  const orvanex::api::mir::Term::state term_state = orvanex::api::mir::Term::create();
+  const orvanex::api::mir::Type::state type_state = orvanex::api::mir::Type::create();
+  orvanex::api::mir::Term::add_to_dec(d, term_state);
+  orvanex::api::mir::Type::add_to_dec(d, type_state);
   const Decode::offset top = Decode::get_entrypoint(d);
   Artifact::any_payload payload = read(d, top);
   if (debug) std::fputs("\nSuccessfully decoded artifact\n", stdout);

@@ -42,6 +42,33 @@ struct payload_codec<kind::show> {
   static void print(Formatter& f, const std::string& text) { f.printf("\"%s\"", text); }
 };
 
+// The MIR kinds go through the MIR modules' own writer, reader and printer.
+// Their readers take the term and type states from the decoder, so whoever
+// decodes attaches them first.
+template <class T, immediate (*Write)(Encode::t&, const T&), T (*Read)(Decode::t&, offset),
+          void (*Print)(Formatter&, const T&)>
+struct mir_codec {
+  static immediate write(Encode::t& e, const T& x) { return Write(e, x); }
+  static T read(Decode::t& d, offset o) { return Read(d, o); }
+  static void print(Formatter& f, const T& x) { Print(f, x); }
+};
+namespace mir = ::orvanex::api::mir;
+template <>
+struct payload_codec<kind::term>
+    : mir_codec<mir::Term::t, &mir::Term::to_braxel, &mir::Term::of_braxel, &mir::Term::pp> {};
+template <>
+struct payload_codec<kind::type>
+    : mir_codec<mir::Type::t, &mir::Type::to_braxel, &mir::Type::of_braxel, &mir::Type::pp> {};
+template <>
+struct payload_codec<kind::model>
+    : mir_codec<mir::Model::t, &mir::Model::to_braxel, &mir::Model::of_braxel, &mir::Model::pp> {};
+template <>
+struct payload_codec<kind::fun_decomp>
+    : mir_codec<mir::Fun_decomp::t, &mir::Fun_decomp::to_braxel, &mir::Fun_decomp::of_braxel, &mir::Fun_decomp::pp> {};
+template <>
+struct payload_codec<kind::decl>
+    : mir_codec<mir::Decl::t, &mir::Decl::to_braxel, &mir::Decl::of_braxel, &mir::Decl::pp> {};
+
 struct row {
   immediate (*write)(Encode::t&, const any_payload&);
   any_payload (*read)(Decode::t&, offset);

@@ -27,6 +27,11 @@
 #include "kit/src/braxel/decode.hpp"
 #include "kit/src/braxel/encode.hpp"
 #include "kit/src/braxel/result.hpp"
+#include "api/src/lib/mir/decl.hpp"
+#include "api/src/lib/mir/fun_decomp.hpp"
+#include "api/src/lib/mir/model.hpp"
+#include "api/src/lib/mir/term.hpp"
+#include "api/src/lib/mir/type.hpp"
 #include "kit/src/pp/pp.hpp"
 
 namespace orvanex::api::artifact::Artifact {
@@ -104,6 +109,26 @@ struct payload_of {
 template <>
 struct payload_of<kind::show> {
   using type = std::string;
+};
+template <>
+struct payload_of<kind::term> {
+  using type = ::orvanex::api::mir::Term::t;
+};
+template <>
+struct payload_of<kind::type> {
+  using type = ::orvanex::api::mir::Type::t;
+};
+template <>
+struct payload_of<kind::model> {
+  using type = ::orvanex::api::mir::Model::t;
+};
+template <>
+struct payload_of<kind::fun_decomp> {
+  using type = ::orvanex::api::mir::Fun_decomp::t;
+};
+template <>
+struct payload_of<kind::decl> {
+  using type = ::orvanex::api::mir::Decl::t;
 };
 template <kind K>
 using payload = typename payload_of<K>::type;

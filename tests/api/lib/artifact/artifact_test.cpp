@@ -107,13 +107,13 @@ TEST(Artifact, MakeAndAs) {
   EXPECT_FALSE(A::as_model(s).has_value());
   EXPECT_FALSE(A::as_decl(s).has_value());
 
-  A::t fd = A::make_fun_decomp({}, {{"hash:x:y", "bytes"}});
-  EXPECT_EQ(fd.kind_of(), kind::fun_decomp);
-  EXPECT_FALSE(A::as_model(fd).has_value());
-  EXPECT_TRUE(A::as_fun_decomp(fd).has_value());
-  EXPECT_EQ(A::storage_of(fd).size(), 1u);
-  EXPECT_TRUE(A::as_decl(A::make_decl({})).has_value());
-  EXPECT_FALSE(A::as_decl(A::make_model({})).has_value());
+  A::t task = A::make_po_task({}, {{"hash:x:y", "bytes"}});
+  EXPECT_EQ(task.kind_of(), kind::po_task);
+  EXPECT_FALSE(A::as_model(task).has_value());
+  EXPECT_TRUE(A::as_po_task(task).has_value());
+  EXPECT_EQ(A::storage_of(task).size(), 1u);
+  EXPECT_TRUE(A::as_po_res(A::make_po_res({})).has_value());
+  EXPECT_FALSE(A::as_decl(A::make_po_res({})).has_value());
 }
 
 TEST(ArtifactShow, ReadInPlaceOrBehindPointers) {
@@ -149,7 +149,9 @@ TEST(ArtifactRows, UndecodedKindsReadNothing) {
   // Even bytes that hold no valid value give an artifact of the kind asked for.
   const std::string garbage = with_trailer("\x90\x90", 0);
   for (auto [k, name] : kKinds) {
-    if (k == kind::show) continue;
+    if (k == kind::show || k == kind::term || k == kind::type || k == kind::model || k == kind::fun_decomp ||
+        k == kind::decl)
+      continue;
     auto payload = decode_top(garbage, A::of_braxel(k));
     EXPECT_EQ(payload.index(), static_cast<std::size_t>(A::kind_index(k))) << name;
     A::t a{payload, {}};
