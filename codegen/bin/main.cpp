@@ -1,11 +1,13 @@
 #include <csignal>
 
 #include "codegen/bin/driver.hpp"
+#include "api/src/lib/artifact/startup.hpp"
 #include "kit/src/core/startup.hpp"
 
 int main(int argc, char** argv) {
   // A closed standard output is reported as a write error, not a signal.
   std::signal(SIGPIPE, SIG_IGN);
   orvanekit::startup(argc, argv);
+  orvanex::startup();
   return orvanex::cli::Parse::main(argc, argv);
 }
