@@ -57,7 +57,7 @@ void expect_same(const Rule& a, const Rule& b) {
 TEST_F(RuleTest, RewriteRuleRoundTripAndLayout) {
   for (const Rule& r : {minimal(), full()}) expect_same(decode(r_rule, encode(w_rule, r)), r);
   // The minimal rule's array ends with the false immediate and null, after
-  // three pointers to (one shared) empty array.
+  // three pointers to empty arrays.
   std::string m = encode(w_rule, minimal());
   std::string tail = hex(m.substr(m.size() - 6, 5));
   EXPECT_EQ(tail.substr(tail.size() - 5), "00 02") << hex(m);
