@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "api/src/lib/ca_store/key.hpp"
 #include "kit/src/braxel/sharing.hpp"
 #include "kit/src/common/exn.hpp"
 
@@ -9,6 +10,7 @@ namespace orvanex::api::artifact::Artifact {
 
 namespace Immediate = orvanekit::braxel::Immediate;
 namespace Util = orvanekit::braxel::Util;
+namespace Key = ::orvanex::api::ca_store::Key;
 using orvanekit::pp::Formatter;
 
 namespace {
@@ -94,27 +96,6 @@ constexpr std::array<row, num_kinds> kRows = make_rows(std::make_index_sequence<
 
 const row& row_of(kind k) { return kRows[static_cast<std::size_t>(kind_index(k))]; }
 
-// ---------------------------------------------------------------------------
-// Store keys: a tag 7 around the key's text.
-
-constexpr std::int64_t kKeyTag = 7;
-
-immediate key_to_braxel(Encode::t& e, const key& k) {
-  static const Encode::writer<key> cached = Encode::with_cache(
-      Encode::create_cache_key<key>(),
-      [](Encode::t& enc, const key& x) { return Encode::tag(enc, kKeyTag, Immediate::string(x)); });
-  return cached(e, k);
-}
-
-key key_of_braxel(Decode::t& d, offset o) {
-  static const Decode::cache_key<key> cache = Decode::create_cache_key<key>();
-  return Decode::cached_read(d, cache, o, [](Decode::t& dec, offset at) {
-    auto [n, item] = Decode::tag(dec, at);
-    if (n != kKeyTag) Decode::failf("expected a `tag(%d, \xE2\x80\xA6)`", static_cast<int>(kKeyTag));
-    return Decode::string(dec, item);
-  });
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -168,11 +149,14 @@ immediate string_as_bytes_to_braxel(Encode::t&, const string_as_bytes& b) { retu
 
 string_as_bytes string_as_bytes_of_braxel(Decode::t& d, offset o) { return Decode::blob(d, o); }
 
+// Keys go through the store key's codec cells (a tag 7 around the text,
+// shared within one document).
 immediate storage_to_braxel(Encode::t& e, const storage& s) {
+  Key::init();
   std::vector<immediate> items;
   items.reserve(s.size());
   for (const auto& [k, bytes] : s) {
-    immediate ki = key_to_braxel(e, k);
+    immediate ki = Key::to_braxel(e, Key::of_string(k));
     immediate bi = string_as_bytes_to_braxel(e, bytes);
     items.push_back(Encode::array(e, {ki, bi}));
   }
@@ -180,12 +164,13 @@ immediate storage_to_braxel(Encode::t& e, const storage& s) {
 }
 
 storage storage_of_braxel(Decode::t& d, offset o) {
+  Key::init();
   Decode::cursor c = Decode::array(d, o);
   return Decode::to_list_of(
       [&d](offset item) {
         Decode::cursor pc = Decode::array(d, item);
         if (Decode::Array_cursor::length(pc) != 2) Decode::fail("expected 2-tuple");
-        key k = key_of_braxel(d, Decode::Array_cursor::current(pc));
+        key k = Key::of_braxel(d, Decode::Array_cursor::current(pc));
         Decode::consume(pc);
         string_as_bytes b = string_as_bytes_of_braxel(d, Decode::Array_cursor::current(pc));
         Decode::consume(pc);
