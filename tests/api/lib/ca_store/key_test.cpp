@@ -193,6 +193,42 @@ TEST_F(Key, BraxelReaderFailures) {
             "Braxel: decode: expected string at offset=0x1");
 }
 
+TEST_F(Key, CorruptedDocumentsFailCleanly) {
+  // A list of a shared key and a long one, every bit flipped in turn, and
+  // every truncation: each either decodes or raises one of our exceptions.
+  auto list = [](Enc::t& e, const std::vector<K::t>& xs) {
+    std::vector<orvanekit::braxel::Immediate::t> items;
+    for (const auto& x : xs) items.push_back(K::to_braxel(e, x));
+    return Enc::list(e, items);
+  };
+  K::t a = K::custom("a", "b");
+  K::t b = K::chash("ty", H::t{std::string(32, '\x5a')});
+  std::string doc = Enc::encode_to_string(list, std::vector<K::t>{a, b, a});
+  auto read = [](const std::string& bytes) {
+    return Dec::decode_string(
+        [](Dec::t& d, Dec::offset o) {
+          Dec::cursor c = Dec::array(d, o);
+          return Dec::to_list_of([&d](Dec::offset io) { return K::of_braxel(d, io); }, c);
+        },
+        bytes);
+  };
+  ASSERT_EQ(read(doc), (std::vector<K::t>{a, b, a}));
+  auto survives = [&](const std::string& bytes) {
+    try {
+      read(bytes);
+    } catch (const orvanekit::common::Exn&) {
+    }
+  };
+  for (std::size_t i = 0; i < doc.size(); ++i) {
+    for (int bit = 0; bit < 8; ++bit) {
+      std::string bad = doc;
+      bad[i] = static_cast<char>(bad[i] ^ (1 << bit));
+      survives(bad);
+    }
+    survives(doc.substr(0, i));
+  }
+}
+
 TEST_F(Key, Registration) {
   std::string all = orvanekit::derive::dump_declared();
   EXPECT_NE(all.find("Orvanex_api_ca_store__Key.t = string Util_braxel.With_tag7.t\n"), std::string::npos) << all;
