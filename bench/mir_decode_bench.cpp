@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,8 @@ Tm::t zconst(const Tm::state& st, long n, const Ty::t& ty) {
   return Tm::make(st, Tm::V::view{Tm::V::Const{Cst::t{Cst::Const_z{mpz_class(n)}}}}, ty);
 }
 
-const std::string& list_bytes() {
-  static const std::string bytes = [] {
+std::string make_list_bytes(int n) {
+  {
     orvanex::api::mir::init();
     std::string out;
     orvanekit::common::run_with_large_stack([&] {
@@ -49,14 +50,20 @@ const std::string& list_bytes() {
       Ty::t list_ty = tcon(st.ty_st, "list", {int_});
       Uid::t cons = Uid::persistent("::");
       Tm::t l = Tm::make(st, Tm::V::view{Tm::V::Construct{sym(Uid::persistent("[]"), list_ty), {}, std::nullopt}}, list_ty);
-      for (int i = 1000000; i > 0; --i)
+      for (int i = n; i > 0; --i)
         l = Tm::make(st, Tm::V::view{Tm::V::Construct{sym(cons, list_ty), {zconst(st, i, int_), l}, std::nullopt}},
                      list_ty);
       out = E::encode_to_string([](E::t& e, const Tm::t& x) { return Tm::to_braxel(e, x); }, l);
     });
     return out;
-  }();
-  return bytes;
+  }
+}
+
+const std::string& list_bytes(int n) {
+  static std::map<int, std::string> made;
+  auto it = made.find(n);
+  if (it == made.end()) it = made.emplace(n, make_list_bytes(n)).first;
+  return it->second;
 }
 
 const std::string& decomp_bytes() {
@@ -98,8 +105,8 @@ void attach(D::t& d) {
   Ty::add_to_dec(d, Ty::create());
 }
 
-void BM_decode_list_1M(benchmark::State& state) {
-  const std::string& bytes = list_bytes();
+void BM_decode_list(benchmark::State& state) {
+  const std::string& bytes = list_bytes(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     orvanekit::common::run_with_large_stack([&] {
       Tm::t l = D::decode_string(attach, [](D::t& d, D::offset o) { return Tm::of_braxel(d, o); }, bytes);
@@ -110,7 +117,7 @@ void BM_decode_list_1M(benchmark::State& state) {
   state.counters["input_MB"] = static_cast<double>(bytes.size()) / 1e6;
   state.counters["peak_rss_MB"] = peak_rss_mb();
 }
-BENCHMARK(BM_decode_list_1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_decode_list)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(100000)->Arg(1000000);
 
 void BM_decode_fun_decomp_100k(benchmark::State& state) {
   const std::string& bytes = decomp_bytes();

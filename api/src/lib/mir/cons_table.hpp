@@ -67,9 +67,11 @@ class Cons_table {
   };
 
   static std::size_t spread(std::uint64_t h) noexcept {
-    h ^= h >> 31;
-    h *= 0x7fb5d329728ea185ULL;
-    h ^= h >> 27;
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    h ^= h >> 33;
     return static_cast<std::size_t>(h);
   }
   void place(std::uint64_t h, std::size_t index) {
@@ -92,8 +94,8 @@ class Cons_table {
 // Mixing of identities and small hashes for the tables (not the specified
 // structural hashes).
 inline std::uint64_t mix(std::uint64_t acc, std::uint64_t x) noexcept {
-  acc ^= x + 0x9e3779b97f4a7c15ULL + (acc << 6) + (acc >> 2);
-  return acc;
+  acc = (acc ^ x) * 0x9e3779b97f4a7c15ULL;
+  return acc ^ (acc >> 29);
 }
 inline std::uint64_t identity(const void* p) noexcept {
   auto x = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));

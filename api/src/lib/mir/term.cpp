@@ -448,11 +448,120 @@ ser ser_of_braxel_impl(Decoder& d, Offset o) { return read_ser(d, o); }
 
 Immediate to_braxel_impl(Encoder& e, const t& x) { return ser_to_braxel(e, ser_of_term(x)); }
 
+// ---- Reading long constructor chains ----
+//
+// A list is a chain of constructor terms whose last argument is the rest of
+// the chain.  Read recursively, a list of a million cells nests a million
+// reader frames; instead the chain is walked down in a loop (each cell's
+// symbol, other arguments, labels, type and sub-anchor read on the way down),
+// then the terms are made from the bottom up and each cell's offset enters
+// the decode cache, as the recursive reader would leave them.
+
+namespace {
+
+const D::cache_key<t>& term_cache_key() {
+  static const D::cache_key<t> k = D::create_cache_key<t>();
+  return k;
+}
+
+struct Chain_cell {
+  Offset off;
+  applied<Type::t> c;
+  std::vector<t> args;  // all but the last
+  std::optional<std::vector<Uid::t>> labels;
+  Type::t ty;
+  std::optional<Sub_anchor::t> sa;
+};
+
+// The offset of the view of the term array at o, when that view is a
+// constructor term with at least one argument and the array holds three items.
+std::optional<Offset> chain_view_(Decoder& d, Offset o) {
+  if (D::get_value_kind(d, o, false) != D::value_kind::Array) return std::nullopt;
+  D::cursor c = D::array(d, o);
+  if (c.num_items < 3) return std::nullopt;
+  Offset vo = D::deref_rec(d, c.off);
+  if (D::get_value_kind(d, vo, false) != D::value_kind::Cstor) return std::nullopt;
+  auto [idx, args] = D::cstor(d, vo);
+  if (idx != 5 || args.num_items < 3) return std::nullopt;
+  D::consume(args);  // the symbol
+  Offset lo = D::deref_rec(d, args.off);
+  if (D::get_value_kind(d, lo, false) != D::value_kind::Array) return std::nullopt;
+  if (D::array(d, lo).num_items < 1) return std::nullopt;
+  return vo;
+}
+
+// A look that never fails: whatever is wrong is left to the plain reader,
+// which reports it in its own order.
+std::optional<Offset> chain_view(Decoder& d, Offset o) {
+  try {
+    return chain_view_(d, o);
+  } catch (const orvanekit::common::Exn&) {
+    return std::nullopt;
+  }
+}
+
+// Reads one cell whose view is at vo, and the offset of its last argument.
+Chain_cell read_chain_cell(Decoder& d, Offset o, Offset vo, Offset& last) {
+  namespace C = ::orvanex::api::common;
+  auto [idx, args] = D::cstor(d, vo);
+  (void)idx;
+  auto sym = detail::take(args, [&](Offset x) { return C::Applied_symbol::t_poly_of_braxel(read_type, d, x); });
+  D::cursor items = D::array(d, args.off);
+  D::consume(args);
+  std::vector<t> firsts;
+  last = -1;
+  if (items.num_items > 1) firsts.reserve(static_cast<std::size_t>(items.num_items - 1));
+  while (items.num_items > 0) {
+    if (items.num_items == 1) {
+      last = items.off;
+      D::consume(items);
+      break;
+    }
+    firsts.push_back(detail::take(items, [&](Offset x) { return read_sub_term(d, x); }));
+  }
+  auto labels = detail::take(args, [&](Offset x) {
+    return detail::option_at(d, x, [](Decoder& dd, Offset y) { return detail::list_at(dd, y, Uid::of_braxel); });
+  });
+  D::cursor c = D::array(d, o);
+  D::consume(c);
+  Type::t ty = detail::take(c, [&](Offset x) { return Type::of_braxel(d, x); });
+  auto sa = detail::take(c, [&](Offset x) { return detail::option_at(d, x, read_sub_anchor); });
+  return Chain_cell{o, std::move(sym), std::move(firsts), std::move(labels), std::move(ty), std::move(sa)};
+}
+
+}  // namespace
+
 t of_braxel_impl(Decoder& d, Offset o) {
   const state& st = get_from_dec_exn(d);
   Depth_guard guard;
-  ser s = ser_of_braxel(d, o);
-  return make(st, std::move(s.view), std::move(s.ty), std::move(s.sub_anchor));
+  std::optional<Offset> vo = chain_view(d, o);
+  if (!vo) {
+    ser s = ser_of_braxel(d, o);
+    return make(st, std::move(s.view), std::move(s.ty), std::move(s.sub_anchor));
+  }
+  std::vector<Chain_cell> cells;
+  Offset cur = o;
+  Offset last = 0;
+  for (;;) {
+    cells.push_back(read_chain_cell(d, cur, *vo, last));
+    if (last < 0) orvanekit::common::fail("MIR term: constructor chain without arguments");  // checked by chain_view
+    Offset next = D::deref_rec(d, last);
+    // Offsets only go down along valid data; anything else takes the plain path.
+    if (next >= cur || d.cache.count(next) != 0) break;
+    vo = chain_view(d, next);
+    if (!vo) break;
+    cur = next;
+  }
+  t tail = read_sub_term(d, last);
+  for (std::size_t i = cells.size(); i-- > 0;) {
+    Chain_cell& cell = cells[i];
+    cell.args.push_back(std::move(tail));
+    t x = make(st, V::view{V::Construct{std::move(cell.c), std::move(cell.args), std::move(cell.labels)}},
+               std::move(cell.ty), std::move(cell.sa));
+    if (i > 0) d.cache.emplace(cell.off, Decoder::Cache_entry{term_cache_key().id(), D::cache_traits<t>::store(x)});
+    tail = std::move(x);
+  }
+  return tail;
 }
 
 // ---- Start-up ----
@@ -503,7 +612,7 @@ void init() {
       E::add_cache_with<t>([](const t& a, const t& b) { return equal(a, b); },
                            [](const t& x) { return static_cast<std::size_t>(hash(x)); }, to_braxel_ref,
                            std::move(opts));
-      D::add_cache(of_braxel_ref);
+      of_braxel_ref = D::reader<t>(D::with_cache(term_cache_key(), of_braxel_ref));
     }
     term_to_braxel_ref = [](Encoder& e, const t& x) { return to_braxel(e, x); };
     term_of_braxel_ref = [](Decoder& d, Offset o) { return of_braxel(d, o); };

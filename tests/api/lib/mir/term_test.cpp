@@ -417,16 +417,42 @@ TEST(MirTerm, AMillionLongListRoundTripsOnTheLargeStack) {
   back.reset();  // the state still holds the chain; its destruction is iterative too
 }
 
-TEST(MirTerm, ADeepListFailsCleanlyOnASmallStack) {
-  std::string bytes;
+TEST(MirTerm, ListsReadWithoutDeepRecursionOtherNestingHitsTheGuard) {
   Tm::state st = Tm::create();
-  {
-    Tm::t l = long_list(st, 2000);
-    bytes = encode_term(l);
-  }
-  orvanekit::common::Scoped_depth_limit lim(500);
+  std::string list_bytes = encode_term(long_list(st, 2000));
+  Ty::t int_ = tcon(st.ty_st, "int");
+  Tm::t nest = zconst(st, 0, int_);
+  for (int i = 0; i < 2000; ++i) nest = tuple(st, {nest}, int_);
+  std::string nest_bytes = encode_term(nest);
   Tm::state rd = Tm::create();
-  EXPECT_EQ(failure_of([&] { decode_term(bytes, &rd); }), "Stack_overflow");
+  std::optional<Tm::t> back;
+  {
+    orvanekit::common::Scoped_depth_limit lim(500);
+    // A list's cells are walked in a loop: the depth limit is never reached.
+    back = decode_term(list_bytes, &rd);
+    // Other nesting recurses and ends in a clean Stack_overflow.
+    EXPECT_EQ(failure_of([&] { decode_term(nest_bytes, &rd); }), "Stack_overflow");
+  }
+  EXPECT_TRUE(Tm::equal(*back, long_list(st, 2000)));
+}
+
+TEST(MirTerm, ListCellsAreCachedByOffset) {
+  // Two lists sharing a tail: the shared cells are read once.
+  Tm::state st = Tm::create();
+  Ty::t int_ = tcon(st.ty_st, "int");
+  Ty::t lt = tcon(st.ty_st, "list", {int_});
+  Tm::t shared = long_list(st, 50);
+  Tm::t a = construct(st, uid("::"), {zconst(st, 100, int_), shared}, lt);
+  Tm::t b = construct(st, uid("::"), {zconst(st, 200, int_), shared}, lt);
+  Tm::t both = tuple(st, {a, b, shared}, int_);
+  Tm::state rd = Tm::create();
+  Tm::t back = decode_term(encode_term(both), &rd);
+  const auto& l = std::get<8>(alt(back)).l;
+  const auto& ta = std::get<5>(alt(l[0])).args[1];
+  const auto& tb = std::get<5>(alt(l[1])).args[1];
+  EXPECT_TRUE(ta.same(tb));
+  EXPECT_TRUE(ta.same(l[2]));
+  EXPECT_TRUE(Tm::equal(back, both));
 }
 
 TEST(MirTerm, AnItemPointingBackAtItsOwnTermIsAnError) {
