@@ -18,6 +18,7 @@
 #include "api/src/core/uid_set.hpp"
 #include "api/src/core/upto.hpp"
 #include "api/src/core/util_braxel.hpp"
+#include "api/src/lib/ca_store/ca_store.hpp"
 #include "api/src/lib/common/common.hpp"
 #include "api/src/lib/eval/ordinal.hpp"
 #include "api/src/lib/mir/mir.hpp"
@@ -47,6 +48,8 @@ void startup() {
     api::Logic_fragment::init();
     api::Upto::init();
     api::In_mem_archive::init();
+    // The content-addressed store.
+    api::ca_store::init();
     // Records over any term and type representation.
     api::common::init();
     // The mid-level representation and evaluation values.
