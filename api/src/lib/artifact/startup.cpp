@@ -20,6 +20,7 @@
 #include "api/src/core/util_braxel.hpp"
 #include "api/src/lib/ca_store/ca_store.hpp"
 #include "api/src/lib/common/common.hpp"
+#include "api/src/lib/common/rules_init.hpp"
 #include "api/src/lib/eval/ordinal.hpp"
 #include "api/src/lib/mir/mir.hpp"
 
@@ -52,6 +53,7 @@ void startup() {
     api::ca_store::init();
     // Records over any term and type representation.
     api::common::init();
+    api::common::init_rules();
     // The mid-level representation and evaluation values.
     api::mir::init();
     api::eval::Ordinal::init();
