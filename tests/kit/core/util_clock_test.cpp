@@ -123,4 +123,15 @@ TEST(UtilText, IntLiteralsAndTcpAddresses) {
     EXPECT_EQ(Util::parse_tcp_addr(s).index(), 1u) << s;
 }
 
+TEST(UtilText, AtomicCellsDatesAndClearLine) {
+  std::atomic<int> cell{7};
+  orvanekit::pp::Formatter f;
+  Util::pp_atomic([](orvanekit::pp::Formatter& g, const int& n) { g.printf("<%d>", n); }, f, cell);
+  cell.store(8);
+  Util::pp_atomic([](orvanekit::pp::Formatter& g, const int& n) { g.printf("<%d>", n); }, f, cell);
+  EXPECT_EQ(f.take_contents(), "<7><8>");
+  EXPECT_EQ(std::string(Util::clear_line), std::string("\x1b[2K\r"));
+  EXPECT_EQ(Util::clear_line.size(), 5u);
+}
+
 }  // namespace
