@@ -503,6 +503,49 @@ TEST(ParseTerm, LongListConvertsWithoutDeepRecursion) {
   EXPECT_EQ(py(*r.value().annot), "list[int]");
 }
 
+TEST(ParseTerm, LongMapConvertsWithoutDeepRecursion) {
+  constexpr int n = 50000;
+  Mk m;
+  std::vector<std::pair<term, term>> kvs;
+  kvs.reserve(n);
+  for (int i = 0; i < n; ++i) kvs.emplace_back(m.z(i), m.b(i % 3 == 0));
+  term t = m.map(m.b(false), kvs, m.int_t(), m.tc("bool"));
+  orvanekit::common::Scoped_depth_limit limit(50);
+  auto r = PT::parse_term(t);
+  ASSERT_TRUE(r.is_ok());
+  const auto* call = r.value().value.get_if<A::Call>();
+  ASSERT_NE(call, nullptr);
+  ASSERT_EQ(call->v.args.size(), 2U);
+  const auto* dict = call->v.args[1].get_if<A::Dict>();
+  ASSERT_NE(dict, nullptr);
+  ASSERT_EQ(dict->v.keys.size(), static_cast<std::size_t>(n));
+  EXPECT_EQ(py(*dict->v.keys[0]), "0");
+  EXPECT_EQ(py(*dict->v.keys[n - 1]), std::to_string(n - 1));
+  EXPECT_EQ(py(dict->v.values[n - 1]), (n - 1) % 3 == 0 ? "True" : "False");
+}
+
+// Deep values convert on the large stack the command runs on.
+TEST(ParseTerm, DeepNestingOnTheLargeStack) {
+  constexpr int depth = 20000;
+  Mk m;
+  term t = m.z(7);
+  for (int i = 0; i < depth; ++i) t = m.tuple({t});
+  std::string inner;
+  orvanekit::common::run_with_large_stack([&] {
+    auto r = PT::parse_term(t);
+    ASSERT_TRUE(r.is_ok());
+    const A::expr* e = &r.value().value;
+    for (int i = 0; i < depth; ++i) {
+      const auto* tup = e->get_if<A::Tuple>();
+      ASSERT_NE(tup, nullptr);
+      ASSERT_EQ(tup->v.elts.size(), 1U);
+      e = &tup->v.elts[0];
+    }
+    inner = py(*e);
+  });
+  EXPECT_EQ(inner, "7");
+}
+
 TEST(ParseTerm, DeepNestingEndsInStackOverflow) {
   Mk m;
   term t = m.z(1);
