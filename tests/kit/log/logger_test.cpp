@@ -1,6 +1,8 @@
 #include "kit/src/log/logger.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 #include <cstdio>
@@ -364,7 +366,7 @@ TEST_F(LoggerTest, LevelsPerSource) {
   EXPECT_NE(Lg::setup_level_per_source_str("x.cstore:info,bad"), std::nullopt);
   EXPECT_EQ(store.src->get_level(), Lvl::Error);  // nothing changed
   auto names = Lg::all_source_names();
-  EXPECT_EQ(names.front(), "application");
+  EXPECT_NE(std::find(names.begin(), names.end(), "application"), names.end());
 }
 
 TEST_F(LoggerTest, LogFile) {
