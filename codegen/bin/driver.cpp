@@ -315,8 +315,7 @@ int run(int argc, char** argv) {
   std::exception_ptr failure;
   oc::run_with_large_stack([&] {
     try {
-      json::t statements = parse_and_convert(cfg, quiet);
-      write_output(cfg.output, statements);
+      write_output(cfg.output, keep_until_exit(parse_and_convert(cfg, quiet)));
     } catch (const Exit_request&) {
       throw;
     } catch (...) {

@@ -2,7 +2,9 @@
 // the guarded run, output and the one error handler.
 #pragma once
 
+#include <memory>
 #include <optional>
+#include <type_traits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,6 +33,18 @@ struct config {
   mode mode_ = mode::Model;
   bool as_dict = false;
 };
+
+// Hands a value over to the end of the process.  A run's trees (the payload,
+// the statements, their JSON) can hold millions of nodes; the process ends
+// right after the output is written, so taking them apart node by node would
+// only cost time.  The values stay reachable, so leak checkers stay quiet.
+template <class T>
+std::decay_t<T>& keep_until_exit(T&& value) {
+  static auto* kept = new std::vector<std::shared_ptr<void>>();
+  auto p = std::make_shared<std::decay_t<T>>(std::forward<T>(value));
+  kept->push_back(p);
+  return *p;
+}
 
 // Ends the process with the given status once the stack has unwound to main.
 struct Exit_request {

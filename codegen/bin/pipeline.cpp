@@ -1,9 +1,12 @@
 // Reading the document, decoding its payload for the mode, and turning the
 // payload into statements.
 #include <variant>
+#include <vector>
 
 #include "codegen/bin/driver.hpp"
 #include "codegen/lib/art_utils.hpp"
+#include "codegen/lib/ast_types.hpp"
+#include "codegen/lib/parse.hpp"
 #include "codegen/lib/yaml_reader.hpp"
 #include "kit/src/common/exn.hpp"
 
@@ -51,10 +54,20 @@ payload parse_input(const config& cfg, bool quiet) {
                                           : parse_json_input(cfg.mode_, cfg.input, quiet);
 }
 
-json::t convert_to_ast(const payload&, bool quiet, bool) {
+namespace Ast_types = orvanex::codegen::Ast_types;
+namespace Conv = orvanex::codegen::Parse;
+
+std::vector<Ast_types::stmt> convert_to_ast(const payload& p, bool quiet, bool as_dict) {
   log(quiet, "Converting to Python AST...\n");
-  // The converters are not part of this build yet.
-  throw orvanekit::common::Failure("WIP: conversion to Python is not available in this build");
+  switch (p.index()) {
+    case 0: return Conv::parse_model(std::get<0>(p));
+    case 1: return Conv::parse_fun_decomp(std::get<1>(p), as_dict);
+    default: {
+      auto r = Conv::parse_decl(std::get<2>(p));
+      if (!r.is_ok()) throw orvanekit::common::Failure(r.error());
+      return std::move(r).value();
+    }
+  }
 }
 
 }  // namespace
@@ -62,7 +75,14 @@ json::t convert_to_ast(const payload&, bool quiet, bool) {
 json::t parse_and_convert(const config& cfg, bool quiet) {
   payload p = parse_input(cfg, quiet);
   log(quiet, "Successfully parsed input\n");
-  return convert_to_ast(p, quiet, cfg.as_dict);
+  std::vector<Ast_types::stmt> statements = convert_to_ast(p, quiet, cfg.as_dict);
+  log(quiet, "Generated %zu statements\n", statements.size());
+  json::array out;
+  out.reserve(statements.size());
+  for (const auto& s : statements) out.push_back(Ast_types::stmt_to_yojson(s));
+  keep_until_exit(std::move(p));
+  keep_until_exit(std::move(statements));
+  return json::list(std::move(out));
 }
 
 }  // namespace orvanex::cli::Parse
