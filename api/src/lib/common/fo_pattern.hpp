@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "api/src/lib/common/applied_symbol.hpp"
 #include "api/src/lib/common/companions.hpp"
 #include "api/src/lib/common/var.hpp"
+#include "kit/src/common/stack.hpp"
 
 namespace orvanex::api::common::Fo_pattern {
 
@@ -137,6 +139,24 @@ constexpr auto describe(orvanekit::derive::Tag<t_poly<Ty>>) {
   using T = t_poly<Ty>;
   return record(info("Orvanex_api_common__Fo_pattern", "t_poly").params("ty"), field("view", &T::view),
                 field("ty", &T::ty));
+}
+
+// The equality walker's entry for a pattern, found by argument-dependent
+// lookup: the record's fields in order (view, then ty), with a declared
+// result type, so that compilers need not deduce it while walking a pattern
+// that holds patterns.
+template <bool Cmp, class Ty, class Ps>
+std::conditional_t<Cmp, int, bool> described(const t_poly<Ty>& a, const t_poly<Ty>& b, const Ps& ps) {
+  namespace Q = orvanekit::derive::eq_detail;
+  using S = orvanekit::derive::P<0>;
+  using V = Fo_pattern::view<t_poly<S>, S>;
+  orvanekit::common::Depth_guard guard;
+  if constexpr (Cmp) {
+    int c = Q::at<true, V>(a.view, b.view, ps);
+    return c != 0 ? c : Q::at<true, S>(a.ty, b.ty, ps);
+  } else {
+    return Q::at<false, V>(a.view, b.view, ps) && Q::at<false, S>(a.ty, b.ty, ps);
+  }
 }
 
 // view_to_braxel(w_t, w_ty, e, v), view_of_braxel(r_t, r_ty, d, o), equal_view,
