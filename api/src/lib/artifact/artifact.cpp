@@ -71,6 +71,33 @@ template <>
 struct payload_codec<kind::decl>
     : mir_codec<mir::Decl::t, &mir::Decl::to_braxel, &mir::Decl::of_braxel, &mir::Decl::pp> {};
 
+namespace tasks = ::orvanex::api::tasks;
+namespace report = ::orvanex::api::report;
+template <>
+struct payload_codec<kind::po_task> : mir_codec<tasks::PO_task::Mir::t, &tasks::PO_task::Mir::to_braxel,
+                                                &tasks::PO_task::Mir::of_braxel, &tasks::PO_task::Mir::pp> {};
+template <>
+struct payload_codec<kind::po_res> : mir_codec<tasks::PO_res::Shallow::t, &tasks::PO_res::Shallow::to_braxel,
+                                               &tasks::PO_res::Shallow::of_braxel, &tasks::PO_res::Shallow::pp> {};
+template <>
+struct payload_codec<kind::eval_task> : mir_codec<tasks::Eval_task::Mir::t, &tasks::Eval_task::Mir::to_braxel,
+                                                  &tasks::Eval_task::Mir::of_braxel, &tasks::Eval_task::Mir::pp> {};
+template <>
+struct payload_codec<kind::eval_res>
+    : mir_codec<tasks::Eval_res::t, &tasks::Eval_res::to_braxel, &tasks::Eval_res::of_braxel, &tasks::Eval_res::pp> {};
+template <>
+struct payload_codec<kind::decomp_task>
+    : mir_codec<tasks::Decomp_task::Mir::t, &tasks::Decomp_task::Mir::to_braxel, &tasks::Decomp_task::Mir::of_braxel,
+                &tasks::Decomp_task::Mir::pp> {};
+template <>
+struct payload_codec<kind::decomp_res>
+    : mir_codec<tasks::Decomp_res::Shallow::t, &tasks::Decomp_res::Shallow::to_braxel,
+                &tasks::Decomp_res::Shallow::of_braxel, &tasks::Decomp_res::Shallow::pp> {};
+// The report's events hold MIR terms and types too.
+template <>
+struct payload_codec<kind::report>
+    : mir_codec<report::Report::t, &report::Report::to_braxel, &report::Report::of_braxel, &report::Report::pp> {};
+
 struct row {
   immediate (*write)(Encode::t&, const any_payload&);
   any_payload (*read)(Decode::t&, offset);

@@ -9,10 +9,9 @@
 // kind, in kind order, so an artifact's kind is the index of its payload and
 // the coupling of kind and payload type holds by construction.  Each kind has
 // one row (writer, reader, printer), chosen by `payload_codec<K>`.  A kind
-// whose payload type is not part of this build yet has the payload
-// `Undecoded<K>`: its reader reads nothing and its printer prints a
-// placeholder, so the intake decodes such an artifact to an artifact of that
-// kind and refuses it like any other kind it was not asked for.
+// whose payload type is not given a row has the payload `Undecoded<K>`: its
+// reader reads nothing and its printer prints a placeholder (every kind has
+// its row now).
 #pragma once
 
 #include <array>
@@ -32,6 +31,13 @@
 #include "api/src/lib/mir/model.hpp"
 #include "api/src/lib/mir/term.hpp"
 #include "api/src/lib/mir/type.hpp"
+#include "api/src/lib/report/report.hpp"
+#include "api/src/lib/tasks/decomp_res.hpp"
+#include "api/src/lib/tasks/decomp_task.hpp"
+#include "api/src/lib/tasks/eval_res.hpp"
+#include "api/src/lib/tasks/eval_task.hpp"
+#include "api/src/lib/tasks/po_res.hpp"
+#include "api/src/lib/tasks/po_task.hpp"
 #include "kit/src/pp/pp.hpp"
 
 namespace orvanex::api::artifact::Artifact {
@@ -129,6 +135,36 @@ struct payload_of<kind::fun_decomp> {
 template <>
 struct payload_of<kind::decl> {
   using type = ::orvanex::api::mir::Decl::t;
+};
+// Tasks and results at MIR terms and types (results in their shallow form),
+// and reports.
+template <>
+struct payload_of<kind::po_task> {
+  using type = ::orvanex::api::tasks::PO_task::Mir::t;
+};
+template <>
+struct payload_of<kind::po_res> {
+  using type = ::orvanex::api::tasks::PO_res::Shallow::t;
+};
+template <>
+struct payload_of<kind::eval_task> {
+  using type = ::orvanex::api::tasks::Eval_task::Mir::t;
+};
+template <>
+struct payload_of<kind::eval_res> {
+  using type = ::orvanex::api::tasks::Eval_res::t;
+};
+template <>
+struct payload_of<kind::decomp_task> {
+  using type = ::orvanex::api::tasks::Decomp_task::Mir::t;
+};
+template <>
+struct payload_of<kind::decomp_res> {
+  using type = ::orvanex::api::tasks::Decomp_res::Shallow::t;
+};
+template <>
+struct payload_of<kind::report> {
+  using type = ::orvanex::api::report::Report::t;
 };
 template <kind K>
 using payload = typename payload_of<K>::type;

@@ -107,13 +107,13 @@ TEST(Artifact, MakeAndAs) {
   EXPECT_FALSE(A::as_model(s).has_value());
   EXPECT_FALSE(A::as_decl(s).has_value());
 
-  A::t task = A::make_po_task({}, {{"hash:x:y", "bytes"}});
-  EXPECT_EQ(task.kind_of(), kind::po_task);
-  EXPECT_FALSE(A::as_model(task).has_value());
-  EXPECT_TRUE(A::as_po_task(task).has_value());
-  EXPECT_EQ(A::storage_of(task).size(), 1u);
-  EXPECT_TRUE(A::as_po_res(A::make_po_res({})).has_value());
-  EXPECT_FALSE(A::as_decl(A::make_po_res({})).has_value());
+  A::t rep = A::make_report({}, {{"hash:x:y", "bytes"}});
+  EXPECT_EQ(rep.kind_of(), kind::report);
+  EXPECT_FALSE(A::as_model(rep).has_value());
+  EXPECT_TRUE(A::as_report(rep).has_value());
+  EXPECT_FALSE(A::as_po_task(rep).has_value());
+  EXPECT_EQ(A::storage_of(rep).size(), 1u);
+  EXPECT_FALSE(A::as_decl(A::make_report({})).has_value());
 }
 
 TEST(ArtifactShow, ReadInPlaceOrBehindPointers) {
@@ -145,17 +145,16 @@ TEST(ArtifactShow, WriteThenReadAndPrint) {
   EXPECT_EQ(A::show(A::make_show("say \"hi\"")), "\"say \"hi\"\"");
 }
 
-TEST(ArtifactRows, UndecodedKindsReadNothing) {
-  // Even bytes that hold no valid value give an artifact of the kind asked for.
+TEST(ArtifactRows, TaskResultAndReportKindsRefuseBytesOfAnotherShape) {
+  // Two constructor bytes are no task, result or report: each reader fails
+  // with the codec error, MIR states attached or not.
   const std::string garbage = with_trailer("\x90\x90", 0);
-  for (auto [k, name] : kKinds) {
-    if (k == kind::show || k == kind::term || k == kind::type || k == kind::model || k == kind::fun_decomp ||
-        k == kind::decl)
-      continue;
-    auto payload = decode_top(garbage, A::of_braxel(k));
-    EXPECT_EQ(payload.index(), static_cast<std::size_t>(A::kind_index(k))) << name;
-    A::t a{payload, {}};
-    EXPECT_EQ(A::show(a), std::string("<") + name + " payload>");
+  for (kind k : {kind::po_task, kind::po_res, kind::eval_task, kind::eval_res, kind::decomp_task, kind::decomp_res,
+                 kind::report}) {
+    auto d = Decode::of_string(garbage);
+    orvanex::api::mir::Term::add_to_dec(d, orvanex::api::mir::Term::create());
+    EXPECT_NE(codec_failure([&] { A::of_braxel(k)(d, Decode::get_entrypoint(d)); }), "<no failure>")
+        << A::kind_to_string(k);
   }
 }
 
