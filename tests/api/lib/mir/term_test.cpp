@@ -418,22 +418,25 @@ TEST(MirTerm, AMillionLongListRoundTripsOnTheLargeStack) {
 }
 
 TEST(MirTerm, ListsReadWithoutDeepRecursionOtherNestingHitsTheGuard) {
-  Tm::state st = Tm::create();
-  std::string list_bytes = encode_term(long_list(st, 2000));
-  Ty::t int_ = tcon(st.ty_st, "int");
-  Tm::t nest = zconst(st, 0, int_);
-  for (int i = 0; i < 2000; ++i) nest = tuple(st, {nest}, int_);
-  std::string nest_bytes = encode_term(nest);
-  Tm::state rd = Tm::create();
-  std::optional<Tm::t> back;
-  {
-    orvanekit::common::Scoped_depth_limit lim(500);
-    // A list's cells are walked in a loop: the depth limit is never reached.
-    back = decode_term(list_bytes, &rd);
-    // Other nesting recurses and ends in a clean Stack_overflow.
-    EXPECT_EQ(failure_of([&] { decode_term(nest_bytes, &rd); }), "Stack_overflow");
-  }
-  EXPECT_TRUE(Tm::equal(*back, long_list(st, 2000)));
+  // Built, written and compared on the large stack (sanitizer frames are big).
+  orvanekit::common::run_with_large_stack([] {
+    Tm::state st = Tm::create();
+    std::string list_bytes = encode_term(long_list(st, 2000));
+    Ty::t int_ = tcon(st.ty_st, "int");
+    Tm::t nest = zconst(st, 0, int_);
+    for (int i = 0; i < 2000; ++i) nest = tuple(st, {nest}, int_);
+    std::string nest_bytes = encode_term(nest);
+    Tm::state rd = Tm::create();
+    std::optional<Tm::t> back;
+    {
+      orvanekit::common::Scoped_depth_limit lim(500);
+      // A list's cells are walked in a loop: the depth limit is never reached.
+      back = decode_term(list_bytes, &rd);
+      // Other nesting recurses and ends in a clean Stack_overflow.
+      EXPECT_EQ(failure_of([&] { decode_term(nest_bytes, &rd); }), "Stack_overflow");
+    }
+    EXPECT_TRUE(Tm::equal(*back, long_list(st, 2000)));
+  });
 }
 
 TEST(MirTerm, ListCellsAreCachedByOffset) {
