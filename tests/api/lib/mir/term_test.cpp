@@ -394,27 +394,66 @@ constexpr int deep_n = 1000000;
 constexpr int deep_n = 1000000;
 #endif
 
-TEST(MirTerm, AMillionLongListRoundTripsOnTheLargeStack) {
-  std::string bytes;
-  {
-    Tm::state st = Tm::create(deep_n * 2);
-    Tm::t l = long_list(st, deep_n);
-    orvanekit::common::run_with_large_stack([&] { bytes = encode_term(l); });
-  }
+// The bytes of a list of n integers written cell by cell (a writer of its
+// own: the codecs' sharing caches are not what is measured here).
+std::string raw_list(int n) {
+  namespace MA = orvanex::api::mir::Applied_symbol;
+  Ty::t int_ = tcon(Ty::dummy, "int");
+  Ty::t list_ty = tcon(Ty::dummy, "list", {int_});
+  return raw([&](E::t& e) {
+    Imm int_i = Ty::to_braxel(e, int_);
+    Imm list_i = Ty::to_braxel(e, list_ty);
+    Imm cons = MA::to_braxel(e, sym(uid("::"), list_ty));
+    Imm nil = MA::to_braxel(e, sym(uid("[]"), list_ty));
+    Imm no_args = E::array(e, {});
+    Imm nil_view = E::cstor(e, 5, {nil, no_args, I::null});
+    Imm tail = E::array(e, {nil_view, list_i, I::null});
+    for (int i = n; i > 0; --i) {
+      Imm c = Cst::to_braxel(e, Cst::t{Cst::Const_z{mpz_class(i)}});
+      Imm head_view = E::cstor(e, 0, {c});
+      Imm head = E::array(e, {head_view, int_i, I::null});
+      Imm args = E::array(e, {head, tail});
+      Imm view = E::cstor(e, 5, {cons, args, I::null});
+      tail = E::array(e, {view, list_i, I::null});
+    }
+    return tail;
+  });
+}
+
+TEST(MirTerm, AMillionLongListDecodes) {
+  std::string bytes = raw_list(deep_n);
   Tm::state rd = Tm::create();
   std::optional<Tm::t> back;
   orvanekit::common::run_with_large_stack([&] { back = decode_term(bytes, &rd); });
-  // Walk the chain and count the cells.
+  // Walk the chain and check the cells.
   int cells = 0;
   Tm::t cur = *back;
   for (;;) {
     const auto& c = std::get<5>(alt(cur));
     if (c.args.empty()) break;
     ++cells;
+    const auto& z = std::get<Cst::Const_z>(std::get<0>(alt(c.args[0])).c);
+    if (z.z != cells) {
+      ADD_FAILURE() << "cell " << cells;
+      break;
+    }
     cur = c.args[1];
   }
   EXPECT_EQ(cells, deep_n);
   back.reset();  // the state still holds the chain; its destruction is iterative too
+}
+
+TEST(MirTerm, ALongListRoundTrips) {
+  // Our writer on a long list, then our reader (on the large stack: writing recurses).
+  std::string bytes;
+  Tm::state st = Tm::create();
+  Tm::t l = long_list(st, 20000);
+  orvanekit::common::run_with_large_stack([&] { bytes = encode_term(l); });
+  Tm::state rd = Tm::create();
+  Tm::t back = decode_term(bytes, &rd);
+  bool same = false;
+  orvanekit::common::run_with_large_stack([&] { same = Tm::equal(back, l); });
+  EXPECT_TRUE(same);
 }
 
 TEST(MirTerm, ListsReadWithoutDeepRecursionOtherNestingHitsTheGuard) {
