@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "api/src/core/const.hpp"
+#include "api/src/lib/mir/applied_symbol.hpp"
 #include "api/src/lib/mir/fun_decomp.hpp"
 #include "api/src/lib/mir/mir.hpp"
 #include "api/src/lib/mir/term.hpp"
@@ -40,23 +41,35 @@ Tm::t zconst(const Tm::state& st, long n, const Ty::t& ty) {
   return Tm::make(st, Tm::V::view{Tm::V::Const{Cst::t{Cst::Const_z{mpz_class(n)}}}}, ty);
 }
 
+// A list of n integers written cell by cell, each cell's symbol and type
+// pointing at one shared copy, as our writer's sharing caches leave them.
 std::string make_list_bytes(int n) {
-  {
-    orvanex::api::mir::init();
-    std::string out;
-    orvanekit::common::run_with_large_stack([&] {
-      Tm::state st = Tm::create(1 << 21);
-      Ty::t int_ = tcon(st.ty_st, "int");
-      Ty::t list_ty = tcon(st.ty_st, "list", {int_});
-      Uid::t cons = Uid::persistent("::");
-      Tm::t l = Tm::make(st, Tm::V::view{Tm::V::Construct{sym(Uid::persistent("[]"), list_ty), {}, std::nullopt}}, list_ty);
-      for (int i = n; i > 0; --i)
-        l = Tm::make(st, Tm::V::view{Tm::V::Construct{sym(cons, list_ty), {zconst(st, i, int_), l}, std::nullopt}},
-                     list_ty);
-      out = E::encode_to_string([](E::t& e, const Tm::t& x) { return Tm::to_braxel(e, x); }, l);
-    });
-    return out;
-  }
+  namespace I = orvanekit::braxel::Immediate;
+  namespace As = orvanex::api::mir::Applied_symbol;
+  using Imm = I::t;
+  orvanex::api::mir::init();
+  Ty::t int_ = tcon(Ty::dummy, "int");
+  Ty::t list_ty = tcon(Ty::dummy, "list", {int_});
+  return E::encode_to_string(
+      [&](E::t& e, int count) {
+        Imm int_i = Ty::to_braxel(e, int_);
+        Imm list_i = Ty::to_braxel(e, list_ty);
+        Imm cons = As::to_braxel(e, sym(Uid::persistent("::"), list_ty));
+        Imm nil = As::to_braxel(e, sym(Uid::persistent("[]"), list_ty));
+        Imm no_args = E::array(e, {});
+        Imm nil_view = E::cstor(e, 5, {nil, no_args, I::null});
+        Imm tail = E::array(e, {nil_view, list_i, I::null});
+        for (int i = count; i > 0; --i) {
+          Imm c = Cst::to_braxel(e, Cst::t{Cst::Const_z{mpz_class(i)}});
+          Imm head_view = E::cstor(e, 0, {c});
+          Imm head = E::array(e, {head_view, int_i, I::null});
+          Imm args = E::array(e, {head, tail});
+          Imm view = E::cstor(e, 5, {cons, args, I::null});
+          tail = E::array(e, {view, list_i, I::null});
+        }
+        return tail;
+      },
+      n);
 }
 
 const std::string& list_bytes(int n) {
