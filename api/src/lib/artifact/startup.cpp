@@ -22,6 +22,7 @@
 #include "api/src/lib/common/common.hpp"
 #include "api/src/lib/common/rules_init.hpp"
 #include "api/src/lib/eval/ordinal.hpp"
+#include "api/src/lib/eval/value.hpp"
 #include "api/src/lib/mir/mir.hpp"
 
 namespace orvanex {
@@ -57,6 +58,7 @@ void startup() {
     // The mid-level representation and evaluation values.
     api::mir::init();
     api::eval::Ordinal::init();
+    api::eval::Value::init();
   });
 }
 
