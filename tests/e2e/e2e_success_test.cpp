@@ -362,7 +362,8 @@ TEST_F(E2e_success, HostileBraxelEndsInACodecError) {
 #define ORVANEX_E2E_ASAN 1
 #endif
 
-// Disabled: under this limit the command currently aborts on std::bad_alloc
+// Disabled: under this limit the command currently aborts on std::bad_alloc,
+// thrown by the syntax tree's deferred deleter while the stack unwinds
 // (status 134) instead of reporting "Out of memory"; without a limit it takes
 // all the memory of the machine.
 TEST_F(E2e_success, DISABLED_ExponentialSharingEndsCleanlyUnderAMemoryLimit) {
@@ -370,7 +371,7 @@ TEST_F(E2e_success, DISABLED_ExponentialSharingEndsCleanlyUnderAMemoryLimit) {
   GTEST_SKIP() << "an address-space limit cannot be combined with the sanitizers' shadow memory";
 #else
   // 64 levels of a pair of the level below: a few bytes each, 2^64 leaves.
-  const std::string cmd = "ulimit -v 6000000; exec '" + kBin + "' '" + kFixtures + "exponential_tuple.json' --mode model";
+  const std::string cmd = "ulimit -v 5000000; exec '" + kBin + "' '" + kFixtures + "exponential_tuple.json' --mode model";
   auto o = e2e::run({"/bin/sh", "-c", cmd}, "", dir_);
   EXPECT_EQ(o.status, 1) << o.err;
   EXPECT_EQ(o.out, "");

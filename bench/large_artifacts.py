@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""Times the release build of orvanex-codegen on large artifacts.
+
+Generates three documents with tests/tools/fixture_examples.py (a function
+decomposition of 100,000 regions, a model whose constant is a list of
+1,000,000 integers, a declaration of a type with 10,000 constructors), runs
+the command on each (compact output to standard output, discarded; --to-file writes the
+pretty form to a file instead), and runs `base64 -d` on the same
+"data" member for comparison.  Prints, per artifact, the sizes, the best
+wall time of several runs of each, their ratio and the peak resident memory
+of the command.
+
+    python3 bench/large_artifacts.py [--bin PATH] [--runs N] [--scale F] [--keep DIR]
+
+The default binary is build/release/codegen/bin/orvanex-codegen (made by
+`cmake --preset release && cmake --build --preset release`).
+"""
+
+from __future__ import annotations
+
+import argparse
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "tools"))
+
+import fixture_examples as fe  # noqa: E402
+
+CASES = [
+    # (name, generator, count, mode)
+    ("fun_decomp", "fun_decomp", 100_000, "fun-decomp"),
+    ("model_list", "model", 1_000_000, "model"),
+    ("decl", "decl", 10_000, "decl"),
+]
+
+
+def timed(argv, stdout=subprocess.DEVNULL, stdin=None):
+    """Runs argv; returns (seconds, peak resident kilobytes, status)."""
+    start = time.perf_counter()
+    p = subprocess.Popen(argv, stdout=stdout, stderr=subprocess.PIPE, stdin=stdin)
+    _, status, usage = os.wait4(p.pid, 0)
+    elapsed = time.perf_counter() - start
+    err = p.stderr.read().decode(errors="replace") if p.stderr else ""
+    p.returncode = os.waitstatus_to_exitcode(status)
+    if p.returncode != 0:
+        raise RuntimeError(f"{argv[0]} failed with status {p.returncode}: {err.strip()}")
+    return elapsed, usage.ru_maxrss, p.returncode
+
+
+def main(argv=None) -> int:
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--bin", default=os.path.join(ROOT, "build", "release", "codegen", "bin", "orvanex-codegen"))
+    ap.add_argument("--runs", type=int, default=3, help="runs of each command; the best time counts")
+    ap.add_argument("--scale", type=float, default=1.0, help="multiplies every artifact's size")
+    ap.add_argument("--keep", help="folder in which to leave the generated documents (and reuse them)")
+    ap.add_argument("--to-file", action="store_true", help="write the pretty form to a file")
+    args = ap.parse_args(argv)
+    if not os.access(args.bin, os.X_OK):
+        print(f"no executable at {args.bin}; build the release preset first", file=sys.stderr)
+        return 1
+
+    work = args.keep or tempfile.mkdtemp(prefix="orvanex-bench-")
+    os.makedirs(work, exist_ok=True)
+    rows = []
+    for name, gen, count, mode in CASES:
+        count = max(1, int(count * args.scale))
+        doc = os.path.join(work, f"{name}.json")
+        t0 = time.perf_counter()
+        if not (args.keep and os.path.exists(doc)):
+            kind, make = fe.LARGE[gen]
+            with open(doc, "w", encoding="utf-8") as f:
+                f.write(fe.json_document(kind, make(count)))
+        gen_s = time.perf_counter() - t0
+        b64 = os.path.join(work, f"{name}.b64")
+        with open(doc, encoding="utf-8") as f:
+            text = json.load(f)["data"]
+        nbytes = len(text) // 4 * 3 - text[-2:].count("=")
+        with open(b64, "w", encoding="ascii") as f:
+            f.write(text)
+        out = os.path.join(work, f"{name}.out.json")
+
+        best_cmd, best_b64, peak = float("inf"), float("inf"), 0
+        for _ in range(args.runs):
+            if args.to_file:
+                s, rss, _ = timed([args.bin, doc, out, "--mode", mode])
+            else:
+                with open(out, "wb") as f:
+                    s, rss, _ = timed([args.bin, doc, "--mode", mode], stdout=f)
+            best_cmd, peak = min(best_cmd, s), max(peak, rss)
+            with open(b64, "rb") as f:
+                s, _, _ = timed(["base64", "-d"], stdin=f)
+            best_b64 = min(best_b64, s)
+        out_size = os.path.getsize(out)
+        rows.append((name, count, nbytes, out_size, best_cmd, best_b64, peak))
+        print(f"{name}: {count} items, {nbytes} bytes of braxel, made in {gen_s:.1f} s", file=sys.stderr)
+        if not args.keep:
+            for p in (doc, b64, out):
+                os.remove(p)
+    if not args.keep:
+        os.rmdir(work)
+
+    print(f"{'artifact':<12} {'items':>9} {'braxel MB':>10} {'output MB':>10} {'codegen s':>10} "
+          f"{'base64 -d s':>12} {'ratio':>7} {'peak MB':>8}")
+    for name, count, nbytes, out_size, cmd, b64s, peak in rows:
+        ratio = cmd / b64s if b64s > 0 else float("inf")
+        print(f"{name:<12} {count:>9} {nbytes / 1e6:>10.2f} {out_size / 1e6:>10.2f} {cmd:>10.3f} "
+              f"{b64s:>12.3f} {ratio:>7.1f} {peak / 1024:>8.1f}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
