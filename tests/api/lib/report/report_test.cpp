@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,41 @@ TEST_F(ReportTest, LinearAndTreeEvents) {
                      }, 0));
             }).rfind("expected value of type t_tree (defined in at File \"src/lib/report/event\", line 17, characters 0-288)", 0),
             0u);
+}
+
+TEST_F(ReportTest, SmtProofRecords) {
+  namespace SP = orvanex::api::report::Smt_proof;
+  namespace EX = orvanex::api::report::Expansion;
+  using P = SP::t<term>;
+  const auto w = [](Enc::t& e, const P& p) { return SP::to_braxel(w_term, e, p); };
+  const auto r = [](Dec::t& d, Dec::offset o) { return SP::of_braxel(r_term, d, o); };
+  // Empty lists are empty arrays and read back empty.
+  P empty{orvanex::api::Logic_fragment::empty, {}, {}, {}};
+  std::string bytes = encode(w, empty);
+  EXPECT_EQ(hex(bytes).substr(0, 8), "60 60 60");
+  P back = decode(r, bytes);
+  EXPECT_TRUE(back.unsat_core.empty() && back.expansions.empty() && back.instantiations.empty());
+  // An expansion with a fourth item reads; one of two items does not.
+  const auto r_ex = [](Dec::t& d, Dec::offset o) { return EX::of_braxel(r_term, d, o); };
+  auto with_items = [](std::vector<Imm::t> extra) {
+    return encode(
+        [&](Enc::t& e, int) {
+          std::vector<Imm::t> items{orvanex::api::Uid::to_braxel(e, Uid::generative("f", 1))};
+          items.insert(items.end(), extra.begin(), extra.end());
+          return Enc::array(e, std::span<const Imm::t>(items));
+        },
+        0);
+  };
+  EXPECT_EQ(decode(r_ex, with_items({Imm::int64(1), Imm::int64(2), Imm::bool_(true)})).rhs, 2);
+  EXPECT_EQ(codec_error([&] { decode(r_ex, with_items({Imm::int64(1)})); }), "Braxel: cursor: no more elements");
+  // One expansion prints as a nested record inside the list.
+  P one{orvanex::api::Logic_fragment::empty, {}, {{Uid::generative("f", 1), 1, 2}}, {}};
+  EXPECT_NE(SP::show(pp_term, one).find("expansions = [{ f_name = f/1; lhs = 1; rhs = 2 }]"), std::string::npos)
+      << SP::show(pp_term, one);
+  // Map keeps the identifiers.
+  P mapped = SP::map([](const term& t) { return -t; }, one);
+  EXPECT_EQ(mapped.expansions[0].lhs, -1);
+  EXPECT_EQ(mapped.expansions[0].f_name.name(), "f");
 }
 
 }  // namespace
