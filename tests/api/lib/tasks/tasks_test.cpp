@@ -319,4 +319,30 @@ TEST_F(TasksTest, DecompResultErrorsNest) {
             "Braxel: cursor: no more elements");
 }
 
+TEST_F(TasksTest, RegisteredDeclarations) {
+  std::string all = orvanekit::derive::dump_declared();
+  // Whether a declaration of that unit and name is listed ("unit.name = ..."
+  // or "unit.('params) name = ...").
+  auto declared = [&](const std::string& unit, const std::string& name) {
+    std::size_t at = 0;
+    while ((at = all.find(unit + ".", at)) != std::string::npos) {
+      std::size_t eol = all.find('\n', at);
+      std::string line = all.substr(at, eol == std::string::npos ? std::string::npos : eol - at);
+      if (line.find("." + name + " = ") == unit.size() || line.find(") " + name + " = ") != std::string::npos) return true;
+      at += unit.size();
+    }
+    return false;
+  };
+  const std::pair<const char*, const char*> expected[] = {
+      {"Orvanex_api_proof__Arg", "t"},           {"Orvanex_api_proof__Proof_term", "t_poly"},
+      {"Orvanex_api_report__Rtext", "item"},     {"Orvanex_api_report__Atomic_event", "Mir.t"},
+      {"Orvanex_api_report__Report", "t"},       {"Orvanex_api_tasks__PO_task", "Mir.t"},
+      {"Orvanex_api_tasks__PO_res", "Shallow.t"}, {"Orvanex_api_tasks__PO_res", "full.t"},
+      {"Orvanex_api_tasks__Eval_res", "success"}, {"Orvanex_api_tasks__Decomp_task", "Mir.decomp"},
+      {"Orvanex_api_tasks__Decomp_res", "Full.t"}};
+  for (const auto& [unit, name] : expected) EXPECT_TRUE(declared(unit, name)) << unit << "." << name;
+  // The proof-obligation result registers its full instance in lower case only.
+  EXPECT_FALSE(declared("Orvanex_api_tasks__PO_res", "Full.t"));
+}
+
 }  // namespace
