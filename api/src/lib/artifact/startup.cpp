@@ -24,6 +24,9 @@
 #include "api/src/lib/eval/ordinal.hpp"
 #include "api/src/lib/eval/value.hpp"
 #include "api/src/lib/mir/mir.hpp"
+#include "api/src/lib/proof/proof.hpp"
+#include "api/src/lib/report/report_init.hpp"
+#include "api/src/lib/tasks/tasks.hpp"
 
 namespace orvanex {
 
@@ -59,6 +62,10 @@ void startup() {
     api::mir::init();
     api::eval::Ordinal::init();
     api::eval::Value::init();
+    // Proof terms, reports, tasks and results.
+    api::proof::init();
+    api::report::init();
+    api::tasks::init();
   });
 }
 
