@@ -11,6 +11,16 @@
 
 #include "tests/e2e/run.hpp"
 
+#if !defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVANEX_E2E_ASAN 1
+#endif
+#endif
+#else
+#define ORVANEX_E2E_ASAN 1
+#endif
+
 namespace {
 
 const std::string kBin = ORVANEX_CODEGEN_BIN;
@@ -344,6 +354,12 @@ TEST_F(E2e_success, FlippedBitsEndInAHandledError) {
 TEST_F(E2e_success, HostileBraxelEndsInACodecError) {
   for (const std::string file : {"cyclic_type.json", "huge_count.json"}) {
     SCOPED_TRACE(file);
+#ifdef ORVANEX_E2E_ASAN
+    // The cyclic type recurses some hundred megabytes deep on the large stack
+    // before the work budget stops it; AddressSanitizer then reports a false
+    // stack overflow while the exception unwinds (google/sanitizers#189).
+    if (file == "cyclic_type.json") continue;
+#endif
     auto o = run({kFixtures + file, "--mode", "model"});
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.out, "");
@@ -351,16 +367,6 @@ TEST_F(E2e_success, HostileBraxelEndsInACodecError) {
     EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
   }
 }
-
-#if !defined(__SANITIZE_ADDRESS__)
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORVANEX_E2E_ASAN 1
-#endif
-#endif
-#else
-#define ORVANEX_E2E_ASAN 1
-#endif
 
 // Disabled: under this limit the command currently aborts on std::bad_alloc,
 // thrown by the syntax tree's deferred deleter while the stack unwinds
