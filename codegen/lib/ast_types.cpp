@@ -28,7 +28,14 @@ thread_local std::vector<Pending>* current_deletion = nullptr;
 
 void deferred_delete_run(void* p, void (*del)(void*)) noexcept {
   if (current_deletion != nullptr) {
-    current_deletion->push_back({p, del});
+    try {
+      current_deletion->push_back({p, del});
+      return;
+    } catch (...) {
+      // No memory left to queue it (this may run while an allocation failure
+      // unwinds): delete it right here instead.
+    }
+    del(p);
     return;
   }
   std::vector<Pending> work;

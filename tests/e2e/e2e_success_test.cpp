@@ -372,7 +372,7 @@ TEST_F(E2e_success, HostileBraxelEndsInACodecError) {
 // thrown by the syntax tree's deferred deleter while the stack unwinds
 // (status 134) instead of reporting "Out of memory"; without a limit it takes
 // all the memory of the machine.
-TEST_F(E2e_success, DISABLED_ExponentialSharingEndsCleanlyUnderAMemoryLimit) {
+TEST_F(E2e_success, ExponentialSharingEndsCleanlyUnderAMemoryLimit) {
 #ifdef ORVANEX_E2E_ASAN
   GTEST_SKIP() << "an address-space limit cannot be combined with the sanitizers' shadow memory";
 #else
