@@ -10,8 +10,9 @@ set(ORVANEX_WARNINGS -Wall -Wextra -Werror)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # g++ 12 reports false -Wrestrict (and -Wstringop-overflow) warnings inside
   # std::string at -O2/-O3 (GCC bug 105329); keep them visible but not fatal.
+  list(APPEND ORVANEX_WARNINGS -Wno-error=restrict -Wno-error=stringop-overflow)
   # The same holds for -Wmaybe-uninitialized around std::optional at -O3.
-  list(APPEND ORVANEX_WARNINGS -Wno-error=restrict -Wno-error=stringop-overflow -Wno-error=maybe-uninitialized)
+  list(APPEND ORVANEX_WARNINGS $<$<CONFIG:Release>:-Wno-error=maybe-uninitialized>)
 endif()
 if(ORVANEX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
