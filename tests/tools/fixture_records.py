@@ -321,7 +321,7 @@ FIXTURES: Dict[str, Callable[[], bytes]] = {
     "fun_def_full": _top(write_fun_def, DEF_FULL),
     "verify": _top(write_verify, (DEF, True, False, 9, True, [1, 2], ([(A, "int")], 3))),
     "theorem": _top(write_theorem, (DEF, True, False, True, False, True, TRIGGERS, True, ([(X, "int")], 11))),
-    "rule_spec": _top(write_rule_spec, (True, False, True, DEF, TRIGGERS[:2])),
+    "rule_specs": _top(write_rule_spec, (True, False, True, DEF, TRIGGERS[:2])),
     "sequent": _top(write_sequent, ([1, 2], [3])),
     "model_empty": _top(write_model, ([], [], [], True, False, [])),
     "model": _top(write_model, MODEL),
@@ -331,7 +331,7 @@ FIXTURES: Dict[str, Callable[[], bytes]] = {
     "decl_ty": _top(write_decl, ("ty", (("t", ("persistent",)), [A],
                                         ("algebraic", [(("C", ("persistent",)), None, ["a"], None)]), None, 5))),
     "decl_theorem": _top(write_decl, ("theorem", (DEF, False, False, False, False, False, [], False, ([], 0)))),
-    "decl_rule_spec": _top(write_decl, ("rule_spec", (False, True, False, DEF, []))),
+    "decl_rule_specs": _top(write_decl, ("rule_spec", (False, True, False, DEF, []))),
     "decl_verify": _top(write_decl, ("verify", (DEF, False, False, None, False, [], None))),
 }
 

@@ -225,7 +225,7 @@ FIXTURES_VALUES = {
     "db_op_set_admission": (write_db_op, (8, [F, (["n", "m"], X)])),
     "db_op_set_thm_as_fc": (write_db_op, (10, [P("thm"), [INST]])),
     "db_op_add_instantiation_rule": (write_db_op, (13, [INST])),
-    "db_op_add_rule_spec_rw": (write_db_op, (15, [P("spec"), [RULE_MIN, RULE_FULL]])),
+    "db_op_add_rule_specs_rw": (write_db_op, (15, [P("spec"), [RULE_MIN, RULE_FULL]])),
     "db_op_add_decls": (write_db_op, (2, [[("fun", DEF)]])),
     "db_ser": (write_db_ser, ["hash:Db_op:aa", "hash:Db_op:bb", "hash:Db_op:aa"]),
 }

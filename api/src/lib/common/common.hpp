@@ -12,7 +12,7 @@
 #include "api/src/lib/common/model.hpp"
 #include "api/src/lib/common/pre_trigger.hpp"
 #include "api/src/lib/common/region.hpp"
-#include "api/src/lib/common/rule_spec.hpp"
+#include "api/src/lib/common/rule_specs.hpp"
 #include "api/src/lib/common/sequent.hpp"
 #include "api/src/lib/common/theorem.hpp"
 #include "api/src/lib/common/type_schema.hpp"

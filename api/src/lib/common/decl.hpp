@@ -16,7 +16,7 @@
 #include "api/src/core/uid.hpp"
 #include "api/src/lib/common/companions.hpp"
 #include "api/src/lib/common/fun_def.hpp"
-#include "api/src/lib/common/rule_spec.hpp"
+#include "api/src/lib/common/rule_specs.hpp"
 #include "api/src/lib/common/theorem.hpp"
 #include "api/src/lib/common/verify.hpp"
 

@@ -44,7 +44,7 @@ TEST_F(DeclTest, FixturesOfEveryCase) {
       {"decl_fun", DL::Fun<term, ty>{def()}},
       {"decl_ty", DL::Ty<term, ty>{ty_def()}},
       {"decl_theorem", DL::Theorem<term, ty>{{def(), false, false, false, false, false, {}, false, {{}, 0}}}},
-      {"decl_rule_spec", DL::Rule_spec<term, ty>{{false, true, false, def(), {}}}},
+      {"decl_rule_specs", DL::Rule_spec<term, ty>{{false, true, false, def(), {}}}},
       {"decl_verify", DL::Verify<term, ty>{{def(), false, false, std::nullopt, false, {}, std::nullopt}}},
   };
   for (const auto& c : cases) {

@@ -9,7 +9,7 @@
 #include "api/src/lib/common/fun_def.hpp"
 #include "api/src/lib/common/hints.hpp"
 #include "api/src/lib/common/pre_trigger.hpp"
-#include "api/src/lib/common/rule_spec.hpp"
+#include "api/src/lib/common/rule_specs.hpp"
 #include "api/src/lib/common/theorem.hpp"
 #include "api/src/lib/common/verify.hpp"
 #include "kit/src/derive/reg.hpp"

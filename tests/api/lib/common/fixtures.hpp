@@ -13,7 +13,7 @@
 #include "api/src/lib/common/fun_def.hpp"
 #include "api/src/lib/common/model.hpp"
 #include "api/src/lib/common/region.hpp"
-#include "api/src/lib/common/rule_spec.hpp"
+#include "api/src/lib/common/rule_specs.hpp"
 #include "api/src/lib/common/sequent.hpp"
 #include "api/src/lib/common/theorem.hpp"
 #include "api/src/lib/common/verify.hpp"

@@ -66,7 +66,7 @@ TEST_F(Fixtures, Definitions) {
         C::Theorem::t_poly<term, ty>{def(), true, false, true, false, true, triggers(), true,
                                      {{Var{X(), "int"}}, 11}},
         same_text([](const auto& v) { return C::Theorem::show_t_poly(pp_term, pp_ty, v); }));
-  check("rule_spec", W2(C::Rule_spec), R2(C::Rule_spec),
+  check("rule_specs", W2(C::Rule_spec), R2(C::Rule_spec),
         C::Rule_spec::t_poly<term, ty>{true, false, true, def(), {triggers()[0], triggers()[1]}},
         same_text([](const auto& v) { return C::Rule_spec::show_t_poly(pp_term, pp_ty, v); }));
 }

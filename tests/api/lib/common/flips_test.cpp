@@ -40,7 +40,7 @@ TEST(Flips, ReadersFailCleanlyOnDamagedFixtures) {
       {"fun_def_full", reading(R2(C::Fun_def))},
       {"verify", reading(R2(C::Verify))},
       {"theorem", reading(R2(C::Theorem))},
-      {"rule_spec", reading(R2(C::Rule_spec))},
+      {"rule_specs", reading(R2(C::Rule_spec))},
       {"sequent", reading([](Dec::t& d, Dec::offset o) { return C::Sequent::t_poly_of_braxel(r_term, d, o); })},
       {"model_empty", reading(R2(C::Model))},
       {"model", reading(R2(C::Model))},
@@ -49,7 +49,7 @@ TEST(Flips, ReadersFailCleanlyOnDamagedFixtures) {
       {"decl_fun", reading(R2(C::Decl))},
       {"decl_ty", reading(R2(C::Decl))},
       {"decl_theorem", reading(R2(C::Decl))},
-      {"decl_rule_spec", reading(R2(C::Decl))},
+      {"decl_rule_specs", reading(R2(C::Decl))},
       {"decl_verify", reading(R2(C::Decl))},
   };
   const unsigned char flips[] = {0x01, 0x02, 0x10, 0x40, 0x80, 0xff};

@@ -121,7 +121,7 @@ TEST_F(RulesFixtureTest, Operations) {
         Op{OP::Op_set_admission<term, ty>{F(), C::Admission::t{{"n", "m"}, X()}}});
   check("db_op_set_thm_as_fc", w_op, r_op, Op{OP::Op_set_thm_as_fc<term, ty>{P("thm"), {inst()}}});
   check("db_op_add_instantiation_rule", w_op, r_op, Op{OP::Op_add_instantiation_rule<term, ty>{inst()}});
-  check("db_op_add_rule_spec_rw", w_op, r_op, Op{OP::Op_add_rule_spec_rw<term, ty>{P("spec"), {rule_min(), rule_full()}}});
+  check("db_op_add_rule_specs_rw", w_op, r_op, Op{OP::Op_add_rule_spec_rw<term, ty>{P("spec"), {rule_min(), rule_full()}}});
   check("db_op_add_decls", w_op, r_op, Op{OP::Op_add_decls<term, ty>{{C::Decl::Fun<term, ty>{fixtures::def()}}}});
   auto k = [](const char* s) { return Ptr::Raw::t{Key::t(s)}; };
   check("db_ser", w_ser, r_ser, Ser{{k("hash:Db_op:aa"), k("hash:Db_op:bb"), k("hash:Db_op:aa")}});

@@ -58,7 +58,7 @@ TEST(RulesFlips, ReadersFailCleanlyOnDamagedFixtures) {
       {"db_op_set_admission", reading(R2(C::Db_op))},
       {"db_op_set_thm_as_fc", reading(R2(C::Db_op))},
       {"db_op_add_instantiation_rule", reading(R2(C::Db_op))},
-      {"db_op_add_rule_spec_rw", reading(R2(C::Db_op))},
+      {"db_op_add_rule_specs_rw", reading(R2(C::Db_op))},
       {"db_op_add_decls", reading(R2(C::Db_op))},
       {"db_ser", reading(R2(C::Db_ser))},
   };

@@ -1,4 +1,4 @@
-#include "api/src/lib/common/rule_spec.hpp"
+#include "api/src/lib/common/rule_specs.hpp"
 
 #include <mutex>
 
