@@ -1,5 +1,6 @@
 // Reading the document, decoding its payload for the mode, and turning the
 // payload into statements.
+#include <cstdint>
 #include <variant>
 #include <vector>
 
@@ -33,25 +34,27 @@ payload decode_for_mode(mode m, const json::t& doc, Doc_to_model to_model, Doc_t
   throw orvanekit::common::Failure("Never: unknown mode");
 }
 
-payload parse_yaml_input(mode m, const input_source& src, bool quiet) {
+payload parse_yaml_input(mode m, const input_source& src, bool quiet, std::size_t& input_size) {
   log(quiet, "Parsing YAML file...\n");
   std::string text = read_content(src);
+  input_size = text.size();
   validate_content(text);
   json::t doc = orvanex::codegen::Yaml_reader::of_string(text);
   return decode_for_mode(m, doc, Art_utils::yaml_to_model, Art_utils::yaml_to_fun_decomp, Art_utils::yaml_to_decl);
 }
 
-payload parse_json_input(mode m, const input_source& src, bool quiet) {
+payload parse_json_input(mode m, const input_source& src, bool quiet, std::size_t& input_size) {
   log(quiet, "Parsing JSON file...\n");
   std::string text = read_content(src);
+  input_size = text.size();
   validate_content(text);
   json::t doc = json::from_string(text);
   return decode_for_mode(m, doc, Art_utils::json_to_model, Art_utils::json_to_fun_decomp, Art_utils::json_to_decl);
 }
 
-payload parse_input(const config& cfg, bool quiet) {
-  return cfg.format == input_format::Yaml ? parse_yaml_input(cfg.mode_, cfg.input, quiet)
-                                          : parse_json_input(cfg.mode_, cfg.input, quiet);
+payload parse_input(const config& cfg, bool quiet, std::size_t& input_size) {
+  return cfg.format == input_format::Yaml ? parse_yaml_input(cfg.mode_, cfg.input, quiet, input_size)
+                                          : parse_json_input(cfg.mode_, cfg.input, quiet, input_size);
 }
 
 namespace Ast_types = orvanex::codegen::Ast_types;
@@ -73,8 +76,13 @@ std::vector<Ast_types::stmt> convert_to_ast(const payload& p, bool quiet, bool a
 }  // namespace
 
 json::t parse_and_convert(const config& cfg, bool quiet) {
-  payload p = parse_input(cfg, quiet);
+  std::size_t input_size = 0;
+  payload p = parse_input(cfg, quiet, input_size);
   log(quiet, "Successfully parsed input\n");
+  // Shared terms are expanded into trees from here on: bound the work by the
+  // size of the input, so that a small document cannot expand without end.
+  const auto bytes = static_cast<std::int64_t>(input_size);
+  Ast_types::Node_budget budget(Ast_types::Node_budget::limit_for_input(bytes), bytes);
   std::vector<Ast_types::stmt> statements = convert_to_ast(p, quiet, cfg.as_dict);
   log(quiet, "Generated %zu statements\n", statements.size());
   json::array out;

@@ -43,6 +43,66 @@ struct Deferred_deleter {
 };
 }  // namespace detail
 
+// ---------------------------------------------------------------------------
+// Node budget
+//
+// Terms in an artifact can share subterms, so a small artifact can stand for a
+// tree far larger than itself (each level referring twice to the one below
+// doubles it).  A conversion that expands such sharing would build nodes until
+// memory runs out.  While a `Node_budget` is alive on a thread, every node
+// built on that thread, and every node turned into JSON, costs one unit; past
+// the limit, building fails with `Failure` "Output too large: ...".  Without a
+// budget nothing is counted.
+class Node_budget {
+ public:
+  // `limit` units; `input_bytes` only names the input's size in the message.
+  Node_budget(std::int64_t limit, std::int64_t input_bytes);
+  ~Node_budget();
+  Node_budget(const Node_budget&) = delete;
+  Node_budget& operator=(const Node_budget&) = delete;
+
+  // The units used so far.
+  std::int64_t used() const { return limit_ - left_; }
+
+  // The limit for an input of `bytes` bytes: a fixed allowance plus a
+  // multiple of its size, far above what shared types and terms of a real
+  // artifact expand to.
+  static std::int64_t limit_for_input(std::int64_t bytes);
+
+  // Charges one unit to the budget of this thread, if any.
+  static void charge() {
+    if (Node_budget* b = current_) {
+      if (--b->left_ < 0) b->exceeded();
+    }
+  }
+
+ private:
+  [[noreturn]] void exceeded();
+
+  std::int64_t limit_;
+  std::int64_t left_;
+  std::int64_t input_bytes_;
+  Node_budget* outer_;
+  static thread_local Node_budget* current_;
+};
+
+// An immutable value kept on the heap behind a shared handle.  The two large
+// constructors (`Lambda`, `FunctionDef`) hold their record this way, so that
+// they do not widen every node of their kind: a node is as large as its
+// largest constructor.  Reads go through `->`, `get()` or the conversion to
+// `const T&`.
+template <class T>
+class boxed {
+ public:
+  boxed(T v) : p_(std::make_shared<const T>(std::move(v))) {}  // NOLINT: implicit on purpose
+  const T& get() const { return *p_; }
+  operator const T&() const { return *p_; }  // NOLINT
+  const T* operator->() const { return p_.get(); }
+
+ private:
+  std::shared_ptr<const T> p_;
+};
+
 struct expr_node;
 struct stmt_node;
 
@@ -307,7 +367,7 @@ struct Call {
   call_expr v;
 };
 struct Lambda {
-  lambda_expr v;
+  boxed<lambda_expr> v;
 };
 struct Dict {
   dict_expr v;
@@ -378,7 +438,7 @@ struct class_def_stmt {
 
 // stmt constructors
 struct FunctionDef {
-  function_def_stmt v;
+  boxed<function_def_stmt> v;
 };
 struct Assign {
   assign_stmt v;
@@ -439,7 +499,8 @@ using ast = std::variant<Keyword, Expr, Module, Arguments, Arg, TypeParam, Alias
 template <class C>
   requires expr_constructor<std::remove_cvref_t<C>>
 expr::expr(C&& c)
-    : p_(new expr_node{expr_node::variant(std::forward<C>(c))}, detail::Deferred_deleter<expr_node>{}) {}
+    : p_((Node_budget::charge(), new expr_node{expr_node::variant(std::forward<C>(c))}),
+         detail::Deferred_deleter<expr_node>{}) {}
 inline const auto& expr::node() const { return p_->v; }
 inline std::size_t expr::index() const { return p_->v.index(); }
 template <class C>
@@ -450,7 +511,8 @@ const C* expr::get_if() const {
 template <class C>
   requires stmt_constructor<std::remove_cvref_t<C>>
 stmt::stmt(C&& c)
-    : p_(new stmt_node{stmt_node::variant(std::forward<C>(c))}, detail::Deferred_deleter<stmt_node>{}) {}
+    : p_((Node_budget::charge(), new stmt_node{stmt_node::variant(std::forward<C>(c))}),
+         detail::Deferred_deleter<stmt_node>{}) {}
 inline const auto& stmt::node() const { return p_->v; }
 inline std::size_t stmt::index() const { return p_->v.index(); }
 template <class C>

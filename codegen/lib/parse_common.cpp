@@ -26,6 +26,9 @@ constexpr const char* k_expected_constr_or_var = "parse_constr_to_type_annot: ex
 // in order of occurrence.
 Ast::type_expr walk_type(const Mir_type::view& v, std::vector<Uid::t>& ids) {
   Depth_guard guard;
+  // The walk expands shared parts of the type: count it against the node
+  // budget of the conversion, if any.
+  Ast_types::Node_budget::charge();
   if (const auto* var = std::get_if<Var>(&v)) {
     ids.push_back(var->v);
     return Ast::TypeName{var->v.name()};
@@ -40,6 +43,31 @@ Ast::type_expr walk_type(const Mir_type::view& v, std::vector<Uid::t>& ids) {
 }
 
 }  // namespace
+
+namespace {
+struct Shown_enough {};
+
+void collect_shown(void* ctx, std::string_view text) {
+  auto& out = *static_cast<std::string*>(ctx);
+  // Keep one byte past the limit, to tell a cut text from one that fits.
+  const std::size_t room = out.size() <= k_shown_type_limit ? k_shown_type_limit + 1 - out.size() : 0;
+  out.append(text.substr(0, room));
+  if (out.size() > k_shown_type_limit) throw Shown_enough{};
+}
+}  // namespace
+
+std::string show_type(const Mir_type::t& ty) {
+  std::string out;
+  try {
+    orvanekit::pp::Formatter f(collect_shown, &out);
+    Mir_type::pp(f, ty);
+    f.flush();
+  } catch (const Shown_enough&) {
+    out.resize(k_shown_type_limit);
+    out += "...";
+  }
+  return out;
+}
 
 std::string show_term_view(const Mir_term::V::view& v) { return Mir_term::show_view(Mir_term::pp, Mir_type::pp, v); }
 
@@ -65,7 +93,7 @@ std::pair<std::vector<std::string>, std::vector<Uid::t>> parse_constr_to_type_an
     if (c->args.empty()) break;
     if (c->args.size() >= 2) {
       for (const auto& a : c->args) {
-        std::string text = Mir_type::show(a);
+        std::string text = show_type(a);
         text += '\n';
         std::fwrite(text.data(), 1, text.size(), stdout);
       }

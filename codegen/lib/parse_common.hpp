@@ -44,6 +44,12 @@ class Early_return : public orvanekit::common::Message_exn {
 // The text of a term view, sub-terms and types printed in their record form.
 std::string show_term_view(const Mir_term::V::view& v);
 
+// The text of a type for a failure message, as `Mir_type::show` writes it, but
+// cut after `k_shown_type_limit` bytes and then ending in "...": a type with
+// shared parts can stand for a tree far larger than the artifact.
+inline constexpr std::size_t k_shown_type_limit = std::size_t{1} << 16;
+std::string show_type(const Mir_type::t& ty);
+
 // ---- Lists ----
 
 template <class A, class B, class C>

@@ -178,7 +178,7 @@ conversion parse_list(const term& t0) {
       std::string shown;
       for (std::size_t i = 0; i < ty.args.size(); ++i) {
         if (i > 0) shown += ", ";
-        shown += Mir_type::show(ty.args[i]);
+        shown += Parse_common::show_type(ty.args[i]);
       }
       char head[96];
       std::snprintf(head, sizeof head, "Never: list should have only 1 arg, got %zu: ", ty.args.size());

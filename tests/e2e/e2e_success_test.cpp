@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -354,12 +355,6 @@ TEST_F(E2e_success, FlippedBitsEndInAHandledError) {
 TEST_F(E2e_success, HostileBraxelEndsInACodecError) {
   for (const std::string file : {"cyclic_type.json", "huge_count.json"}) {
     SCOPED_TRACE(file);
-#ifdef ORVANEX_E2E_ASAN
-    // The cyclic type recurses some hundred megabytes deep on the large stack
-    // before the work budget stops it; AddressSanitizer then reports a false
-    // stack overflow while the exception unwinds (google/sanitizers#189).
-    if (file == "cyclic_type.json") continue;
-#endif
     auto o = run({kFixtures + file, "--mode", "model"});
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.out, "");
@@ -368,21 +363,27 @@ TEST_F(E2e_success, HostileBraxelEndsInACodecError) {
   }
 }
 
-// Disabled: under this limit the command currently aborts on std::bad_alloc,
-// thrown by the syntax tree's deferred deleter while the stack unwinds
-// (status 134) instead of reporting "Out of memory"; without a limit it takes
-// all the memory of the machine.
-TEST_F(E2e_success, ExponentialSharingEndsCleanlyUnderAMemoryLimit) {
+// A few hundred bytes whose terms or types share their parts level by level
+// (2^64 leaves) decode in linear time; expanding them into a syntax tree stops
+// at the node budget, a fixed allowance plus 32 nodes per byte of input.
+TEST_F(E2e_success, ExponentialSharingStopsAtTheNodeBudget) {
+  for (const auto& [file, mode] : {std::pair<std::string, std::string>{"exponential_tuple.json", "model"},
+                                   std::pair<std::string, std::string>{"exponential_decl.json", "decl"}}) {
+    SCOPED_TRACE(file);
+    const auto size = static_cast<long long>(std::filesystem::file_size(kFixtures + file));
+    // A memory limit keeps a broken budget from taking the whole machine down.
 #ifdef ORVANEX_E2E_ASAN
-  GTEST_SKIP() << "an address-space limit cannot be combined with the sanitizers' shadow memory";
+    const std::string limit = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}hard_rss_limit_mb=8000\" ";
 #else
-  // 64 levels of a pair of the level below: a few bytes each, 2^64 leaves.
-  const std::string cmd = "ulimit -v 5000000; exec '" + kBin + "' '" + kFixtures + "exponential_tuple.json' --mode model";
-  auto o = e2e::run({"/bin/sh", "-c", cmd}, "", dir_);
-  EXPECT_EQ(o.status, 1) << o.err;
-  EXPECT_EQ(o.out, "");
-  EXPECT_EQ(o.err.rfind("Unexpected error: ", 0), 0u) << o.err;
+    const std::string limit = "ulimit -v 16000000; ";
 #endif
+    const std::string cmd = limit + "exec '" + kBin + "' '" + kFixtures + file + "' --mode " + mode;
+    auto o = e2e::run({"/bin/sh", "-c", cmd}, "", dir_);
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "Error parsing input: Output too large: more than " + std::to_string((1LL << 23) + 32 * size) +
+                         " syntax-tree nodes for " + std::to_string(size) + " bytes of input\n");
+  }
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ import braxel_fixture as bf  # noqa: E402
 from braxel_fixture import NULL, Blob, Cstor0, Imm, Int, Ptr, Str, Writer  # noqa: E402
 import fixture_mir as M  # noqa: E402  (installs the MIR term and type writers into fixture_records)
 import fixture_records as R  # noqa: E402
-from fixture_vocab import z_blob  # noqa: E402
+from fixture_vocab import write_uid, z_blob  # noqa: E402
 
 API_VERSION = "1.0"
 
@@ -481,6 +481,18 @@ def _exponential_tuple(levels: int) -> bytes:
     return _model_with_raw_constant(w, t.target)
 
 
+def _exponential_decl(levels: int) -> bytes:
+    # type t = { f : T } where T0 = int and T(k+1) = (Tk, Tk) pair: the
+    # field's type has 2^levels leaves.
+    w = Writer()
+    ty = M.write_ty(w, INT)
+    pair = persistent("pair")
+    for _ in range(levels):
+        ty = w.cstor(3, [write_uid(w, pair), w.array([ty, ty])])
+    t = local("t", 6)
+    return w.finish(M.write_mir_decl_ty(w, (t, [], ("record", [(persistent("f"), ty, None)]), [t], None)))
+
+
 def _huge_count() -> bytes:
     # A model record whose constant list claims 2^62 items and holds none.
     w = Writer()
@@ -515,6 +527,7 @@ SUITE_DOCS: Dict[str, Tuple[str, Callable[[], bytes]]] = {
     "decl_fun.json": ("mir.decl", _decl_fun),
     "cyclic_type.json": ("mir.model", _cyclic_type),
     "exponential_tuple.json": ("mir.model", lambda: _exponential_tuple(64)),
+    "exponential_decl.json": ("mir.decl", lambda: _exponential_decl(64)),
     "huge_count.json": ("mir.model", _huge_count),
 }
 

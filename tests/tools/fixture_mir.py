@@ -5,6 +5,7 @@ artifact kinds the command converts, written apart from the C++ codecs.
 Types (shared within one writer, as the type writer's sharing cache does):
 
   ty    ("var", uid) | ("arrow", ty, ty) | ("tuple", [ty]) | ("con", uid, [ty])
+        | an Imm already written
 
 Terms (shared within one writer likewise): (view, ty, sub_anchor | None) with
 
@@ -48,6 +49,8 @@ def frozen(v):
 
 
 def write_ty(w: Writer, t) -> Imm:
+    if isinstance(t, Imm):
+        return t  # a type written beforehand (a shape the tuples above cannot share)
     def make() -> Imm:
         tag = t[0]
         if tag == "var":

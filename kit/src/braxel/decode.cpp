@@ -612,6 +612,10 @@ std::uint64_t fresh_key_id() noexcept {
   return next.fetch_add(1, std::memory_order_relaxed);
 }
 
+void cycle(offset o) {
+  failf("Braxel: decode: the value at offset=0x%llx contains itself", static_cast<unsigned long long>(o));
+}
+
 std::pair<offset, bool> cache_target(t& d, offset o) {
   std::uint8_t c;
   o = deref_from(d, o, c);

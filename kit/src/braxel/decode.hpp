@@ -490,6 +490,8 @@ namespace detail {
 std::uint64_t fresh_key_id() noexcept;
 // The offset after pointers and whether the value there may be cached.
 std::pair<offset, bool> cache_target(t& d, offset o);
+// Fails for a value at `o` reached again while it is being read.
+[[noreturn]] void cycle(offset o);
 }  // namespace detail
 
 // A cache key; it also stands for the type of the values cached under it.
@@ -535,13 +537,25 @@ T cached_read(t& d, const cache_key<T>& k, offset o, R&& r) {
   if (!cacheable) return r(d, o2);
   auto it = d.cache.find(o2);
   if (it != d.cache.end()) {
-    if (it->second.key == k.id()) return cache_traits<T>::load(it->second.value);
-    return r(d, o2);
+    if (it->second.key != k.id()) return r(d, o2);
+    if (!it->second.value) [[unlikely]]
+      detail::cycle(o2);
+    return cache_traits<T>::load(it->second.value);
   }
   common::Depth_guard guard;
-  T v = r(d, o2);
-  d.cache.emplace(o2, t::Cache_entry{k.id(), cache_traits<T>::store(v)});
-  return v;
+  // The entry is claimed (with no value) while the value is read, so that a
+  // value reached again from inside itself fails at once instead of
+  // recursing until the stack or the work budget runs out.  Entries are
+  // stable in the table while it grows.
+  t::Cache_entry& entry = d.cache.emplace(o2, t::Cache_entry{k.id(), nullptr}).first->second;
+  try {
+    T v = r(d, o2);
+    entry.value = cache_traits<T>::store(v);
+    return v;
+  } catch (...) {
+    d.cache.erase(o2);
+    throw;
+  }
 }
 
 template <class T, class R>

@@ -299,7 +299,7 @@ TEST(AstBuilders, NodesPassedInAreKept) {
   // The same node may be placed into several results; they stay independent.
   expr shared = name("T");
   stmt s = A::mk_test_function_def("t", "f", std::nullopt, {}, shared, shared);
-  const auto& body = s.get_if<A::FunctionDef>()->v.body;
+  const auto& body = s.get_if<A::FunctionDef>()->v->body;
   EXPECT_TRUE(A::equal_expr(body[0].get_if<A::AnnAssign>()->v.annotation, shared));
   EXPECT_TRUE(A::equal_expr(body[1].get_if<A::AnnAssign>()->v.annotation, shared));
 }

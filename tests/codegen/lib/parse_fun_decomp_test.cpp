@@ -66,10 +66,10 @@ TEST(ParseFunDecomp, EmptyExpectedListIsNotAnnotated) {
   ASSERT_EQ(out.size(), 1U);
   const auto* def = out[0].get_if<A::FunctionDef>();
   ASSERT_NE(def, nullptr);
-  ASSERT_EQ(def->v.body.size(), 4U);
-  EXPECT_EQ(json_of(def->v.body[0]), docstring_json("test_1\n\n- invariant: true\n- constraints:\n"));
-  EXPECT_EQ(json_of(def->v.body[1]), jx::assign(jx::name("result"), jx::call("f", {})));
-  EXPECT_EQ(json_of(def->v.body[2]), jx::assign(jx::name("expected"), "[\"List\",{\"elts\":[],\"ctx\":[\"Load\"]}]"));
+  ASSERT_EQ(def->v->body.size(), 4U);
+  EXPECT_EQ(json_of(def->v->body[0]), docstring_json("test_1\n\n- invariant: true\n- constraints:\n"));
+  EXPECT_EQ(json_of(def->v->body[1]), jx::assign(jx::name("result"), jx::call("f", {})));
+  EXPECT_EQ(json_of(def->v->body[2]), jx::assign(jx::name("expected"), "[\"List\",{\"elts\":[],\"ctx\":[\"Load\"]}]"));
 }
 
 TEST(ParseFunDecomp, RegionsInOrder) {
@@ -81,8 +81,8 @@ TEST(ParseFunDecomp, RegionsInOrder) {
   for (int i = 0; i < 2; ++i) {
     const auto* def = out[i].get_if<A::FunctionDef>();
     ASSERT_NE(def, nullptr);
-    EXPECT_EQ(def->v.name, "test_" + std::to_string(i + 1));
-    EXPECT_EQ(json_of(def->v.body[2]), jx::ann(jx::name("expected"), jx::name("int"), jx::int_(10 * (i + 1))));
+    EXPECT_EQ(def->v->name, "test_" + std::to_string(i + 1));
+    EXPECT_EQ(json_of(def->v->body[2]), jx::ann(jx::name("expected"), jx::name("int"), jx::int_(10 * (i + 1))));
   }
   EXPECT_TRUE(PF::parse_fun_decomp(decomp(m, {})).empty());
 }

@@ -189,7 +189,7 @@ inline std::string py(const A::expr& e) {
           }
           out += ")";
         } else if constexpr (std::is_same_v<N, A::Lambda>) {
-          out = "lambda: " + py(n.v.body);
+          out = "lambda: " + py(n.v->body);
         } else if constexpr (std::is_same_v<N, A::Dict>) {
           out = "{";
           for (std::size_t i = 0; i < n.v.values.size(); ++i) {

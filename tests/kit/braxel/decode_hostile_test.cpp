@@ -194,7 +194,8 @@ TEST(DecodeHostile, CycleBackToOwnStartIsCaught) {
     orvanekit::common::Scoped_depth_limit limit(500);
     EXPECT_EQ(any_error([&] { walk(*d, 0); }), "Stack overflow");
   }
-  // Through a caching reader the cycle is caught the same way.
+  // Through a caching reader the value is found again while it is being
+  // read: the cycle fails at once, and the claimed entry is given back.
   struct Rec {
     static std::int64_t read(D::t& dd, D::offset o) {
       static auto key = D::create_cache_key<std::int64_t>();
@@ -209,8 +210,8 @@ TEST(DecodeHostile, CycleBackToOwnStartIsCaught) {
       });
     }
   };
-  orvanekit::common::Scoped_depth_limit limit(500);
-  EXPECT_EQ(any_error([&] { Rec::read(*d, 0); }), "Stack overflow");
+  EXPECT_EQ(any_error([&] { Rec::read(*d, 0); }),
+            "Orvanekit_braxel__Types.Error(\"Braxel: decode: the value at offset=0x0 contains itself\")");
   EXPECT_TRUE(d->cache.empty());
 }
 
