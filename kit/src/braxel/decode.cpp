@@ -165,7 +165,9 @@ t::t(std::shared_ptr<Source> src, const Options& opts) : st_(std::move(src)) {
     budget = base + per * len_;
   work_budget_ = budget;
   work_left_ = budget;
-  cache.reserve(32);
+  // Valid data caches about one value per dozen bytes: make room for most of
+  // them at once rather than rehashing the table again and again.
+  cache.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(len_ / 16, 32, std::int64_t{1} << 24)));
 }
 
 t of_slice(slice s, const Options& opts) { return t(slice_source(std::move(s)), opts); }
