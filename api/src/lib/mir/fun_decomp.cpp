@@ -1,37 +1,9 @@
 #include "api/src/lib/mir/fun_decomp.hpp"
 
-#include <mutex>
-
-#include "kit/src/derive/derive.hpp"
+#include "api/src/lib/mir/term_type_instance.hpp"
 
 namespace orvanex::api::mir::Fun_decomp {
 
-namespace Dv = orvanekit::derive;
-
-Dv::Writer_cell<t> to_braxel_ref = Dv::placeholder_writer<t>("src/lib/mir/fun_decomp.cpp", 3, 0);
-Dv::Reader_cell<t> of_braxel_ref = Dv::placeholder_reader<t>("src/lib/mir/fun_decomp.cpp", 3, 0);
-
-void pp(Formatter& f, const t& x) { pp_t_poly(Term::pp, Type::pp, f, x); }
-std::string show(const t& x) {
-  Formatter f;
-  pp(f, x);
-  return f.take_contents();
-}
-
-namespace {
-Immediate to_braxel_impl(Encoder& e, const t& x) { return t_poly_to_braxel(Term::to_braxel, Type::to_braxel, e, x); }
-t of_braxel_impl(Decoder& d, Offset o) { return t_poly_of_braxel(Term::of_braxel, Type::of_braxel, d, o); }
-}  // namespace
-
-void init() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    Term::init();
-    ::orvanex::api::common::Fun_decomp::init();
-    Dv::fill_cells(to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl);
-    Dv::declare({Dv::alias_decl("Orvanex_api_mir__Fun_decomp", "t", {},
-                                Dv::tcstor("Orvanex_api_common.Fun_decomp.t_poly", {Dv::tcstor("Term.t"), Dv::tcstor("Type.t")}))});
-  });
-}
+ORVANEX_MIR_TERM_TYPE_INSTANCE(Fun_decomp, "src/lib/mir/fun_decomp.cpp")
 
 }  // namespace orvanex::api::mir::Fun_decomp

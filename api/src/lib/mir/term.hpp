@@ -35,6 +35,7 @@
 #include "api/src/lib/common/applied_symbol.hpp"
 #include "api/src/lib/common/var.hpp"
 #include "api/src/lib/mir/applied_symbol.hpp"
+#include "api/src/lib/mir/keyed.hpp"
 #include "api/src/lib/mir/type.hpp"
 #include "kit/src/braxel/decode.hpp"
 #include "kit/src/common/stack.hpp"
@@ -536,15 +537,9 @@ inline generation_t generation_of_braxel(Decoder& d, Offset o) { return generati
 
 // ---- Containers ----
 
-struct Hasher {
-  std::size_t operator()(const t& x) const { return static_cast<std::size_t>(hash(x)); }
-};
-struct Equal {
-  bool operator()(const t& a, const t& b) const { return equal(a, b); }
-};
-struct Less {
-  bool operator()(const t& a, const t& b) const { return compare(a, b) < 0; }
-};
+using Hasher = Keyed::Hasher<t, &hash>;
+using Equal = Keyed::Equal<t, &equal>;
+using Less = Keyed::Less<t, &compare>;
 namespace Tbl {
 template <class X>
 using t = std::unordered_map<Term::t, X, Hasher, Equal>;
@@ -572,10 +567,6 @@ constexpr Ops<orvanex::api::mir::Term::t> derive_ops(Tag<orvanex::api::mir::Term
 
 namespace orvanekit::braxel::Decode {
 template <>
-struct cache_traits<orvanex::api::mir::Term::t> {
-  static std::shared_ptr<const void> store(const orvanex::api::mir::Term::t& v) { return v.handle(); }
-  static orvanex::api::mir::Term::t load(const std::shared_ptr<const void>& p) {
-    return orvanex::api::mir::Term::t(std::static_pointer_cast<const orvanex::api::mir::Term::node>(p));
-  }
-};
+struct cache_traits<orvanex::api::mir::Term::t>
+    : orvanex::api::mir::Keyed::Node_cache_traits<orvanex::api::mir::Term::t, orvanex::api::mir::Term::node> {};
 }  // namespace orvanekit::braxel::Decode

@@ -28,6 +28,7 @@
 #include "api/src/core/ty_view.hpp"
 #include "api/src/core/uid.hpp"
 #include "api/src/core/uid_set.hpp"
+#include "api/src/lib/mir/keyed.hpp"
 #include "kit/src/braxel/decode.hpp"
 #include "kit/src/braxel/encode.hpp"
 #include "kit/src/derive/companions.hpp"
@@ -196,15 +197,9 @@ inline generation_t generation_of_braxel(Decoder& d, Offset o) { return generati
 
 // ---- Containers ----
 
-struct Hasher {
-  std::size_t operator()(const t& ty) const { return static_cast<std::size_t>(hash(ty)); }
-};
-struct Equal {
-  bool operator()(const t& a, const t& b) const { return equal(a, b); }
-};
-struct Less {
-  bool operator()(const t& a, const t& b) const { return compare(a, b) < 0; }
-};
+using Hasher = Keyed::Hasher<t, &hash>;
+using Equal = Keyed::Equal<t, &equal>;
+using Less = Keyed::Less<t, &compare>;
 namespace Tbl {
 template <class V>
 using t = std::unordered_map<Type::t, V, Hasher, Equal>;
@@ -233,10 +228,6 @@ constexpr Ops<orvanex::api::mir::Type::t> derive_ops(Tag<orvanex::api::mir::Type
 namespace orvanekit::braxel::Decode {
 // The decode cache keeps a type's node itself.
 template <>
-struct cache_traits<orvanex::api::mir::Type::t> {
-  static std::shared_ptr<const void> store(const orvanex::api::mir::Type::t& v) { return v.handle(); }
-  static orvanex::api::mir::Type::t load(const std::shared_ptr<const void>& p) {
-    return orvanex::api::mir::Type::t(std::static_pointer_cast<const orvanex::api::mir::Type::node>(p));
-  }
-};
+struct cache_traits<orvanex::api::mir::Type::t>
+    : orvanex::api::mir::Keyed::Node_cache_traits<orvanex::api::mir::Type::t, orvanex::api::mir::Type::node> {};
 }  // namespace orvanekit::braxel::Decode

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "api/src/lib/common/var.hpp"
+#include "api/src/lib/mir/keyed.hpp"
 #include "api/src/lib/mir/type.hpp"
 
 namespace orvanex::api::mir::Var {
@@ -33,15 +34,9 @@ bool equal(const t& a, const t& b);
 int compare(const t& a, const t& b);
 std::int64_t hash(const t& v);
 
-struct Hasher {
-  std::size_t operator()(const t& v) const { return static_cast<std::size_t>(hash(v)); }
-};
-struct Equal {
-  bool operator()(const t& a, const t& b) const { return equal(a, b); }
-};
-struct Less {
-  bool operator()(const t& a, const t& b) const { return compare(a, b) < 0; }
-};
+using Hasher = Keyed::Hasher<t, &hash>;
+using Equal = Keyed::Equal<t, &equal>;
+using Less = Keyed::Less<t, &compare>;
 namespace Tbl {
 template <class V>
 using t = std::unordered_map<Var::t, V, Hasher, Equal>;

@@ -2,6 +2,7 @@
 
 #include "api/src/lib/tasks/decomp_res.hpp"
 #include "api/src/lib/tasks/decomp_task.hpp"
+#include "api/src/lib/tasks/mir_instance.hpp"
 #include "api/src/lib/tasks/registration.hpp"
 
 namespace orvanex::api::tasks {
@@ -21,12 +22,7 @@ S::Immediate decomp_to_braxel(S::Encoder& e, const decomp& x) {
 decomp decomp_of_braxel(S::Decoder& d, S::Offset o) {
   return decomp_poly_of_braxel(mir::Term::of_braxel, mir::Type::of_braxel, d, o);
 }
-void pp(S::Formatter& f, const t& x) { pp_t_poly(mir::Term::pp, mir::Type::pp, f, x); }
-std::string show(const t& x) {
-  return S::render([&](S::Formatter& f) { pp(f, x); });
-}
-S::Immediate to_braxel(S::Encoder& e, const t& x) { return t_poly_to_braxel(mir::Term::to_braxel, mir::Type::to_braxel, e, x); }
-t of_braxel(S::Decoder& d, S::Offset o) { return t_poly_of_braxel(mir::Term::of_braxel, mir::Type::of_braxel, d, o); }
+ORVANEX_TASKS_MIR_INSTANCE(pp_t_poly, t_poly_to_braxel, t_poly_of_braxel)
 }  // namespace Mir
 
 void init() {
@@ -80,23 +76,11 @@ std::string show_error(const error& x) {
 }
 
 namespace Shallow {
-void pp(S::Formatter& f, const t& x) { pp_shallow_poly(mir::Term::pp, mir::Type::pp, f, x); }
-std::string show(const t& x) {
-  return S::render([&](S::Formatter& f) { pp(f, x); });
-}
-S::Immediate to_braxel(S::Encoder& e, const t& x) {
-  return shallow_poly_to_braxel(mir::Term::to_braxel, mir::Type::to_braxel, e, x);
-}
-t of_braxel(S::Decoder& d, S::Offset o) { return shallow_poly_of_braxel(mir::Term::of_braxel, mir::Type::of_braxel, d, o); }
+ORVANEX_TASKS_MIR_INSTANCE(pp_shallow_poly, shallow_poly_to_braxel, shallow_poly_of_braxel)
 }  // namespace Shallow
 
 namespace Full {
-void pp(S::Formatter& f, const t& x) { pp_full_poly(mir::Term::pp, mir::Type::pp, f, x); }
-std::string show(const t& x) {
-  return S::render([&](S::Formatter& f) { pp(f, x); });
-}
-S::Immediate to_braxel(S::Encoder& e, const t& x) { return full_poly_to_braxel(mir::Term::to_braxel, mir::Type::to_braxel, e, x); }
-t of_braxel(S::Decoder& d, S::Offset o) { return full_poly_of_braxel(mir::Term::of_braxel, mir::Type::of_braxel, d, o); }
+ORVANEX_TASKS_MIR_INSTANCE(pp_full_poly, full_poly_to_braxel, full_poly_of_braxel)
 }  // namespace Full
 
 void init() {

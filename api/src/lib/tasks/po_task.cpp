@@ -2,17 +2,13 @@
 
 #include <mutex>
 
+#include "api/src/lib/tasks/mir_instance.hpp"
 #include "api/src/lib/tasks/registration.hpp"
 
 namespace orvanex::api::tasks::PO_task {
 
 namespace Mir {
-void pp(S::Formatter& f, const t& x) { pp_t_poly(mir::Term::pp, mir::Type::pp, f, x); }
-std::string show(const t& x) {
-  return S::render([&](S::Formatter& f) { pp(f, x); });
-}
-S::Immediate to_braxel(S::Encoder& e, const t& x) { return t_poly_to_braxel(mir::Term::to_braxel, mir::Type::to_braxel, e, x); }
-t of_braxel(S::Decoder& d, S::Offset o) { return t_poly_of_braxel(mir::Term::of_braxel, mir::Type::of_braxel, d, o); }
+ORVANEX_TASKS_MIR_INSTANCE(pp_t_poly, t_poly_to_braxel, t_poly_of_braxel)
 }  // namespace Mir
 
 void init() {

@@ -1,0 +1,33 @@
+// Pieces shared by the MIR value modules (Term, Type, Var): the function
+// objects that key the standard containers on a value's own hash, equality and
+// order, and what the decode cache keeps of a hash-consed value.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace orvanex::api::mir::Keyed {
+
+template <class T, std::int64_t (*Hash)(const T&)>
+struct Hasher {
+  std::size_t operator()(const T& x) const { return static_cast<std::size_t>(Hash(x)); }
+};
+template <class T, bool (*Eq)(const T&, const T&)>
+struct Equal {
+  bool operator()(const T& a, const T& b) const { return Eq(a, b); }
+};
+template <class T, int (*Compare)(const T&, const T&)>
+struct Less {
+  bool operator()(const T& a, const T& b) const { return Compare(a, b) < 0; }
+};
+
+// The decode cache keeps the value's node itself, so that a value read again
+// is the same node.
+template <class T, class Node>
+struct Node_cache_traits {
+  static std::shared_ptr<const void> store(const T& v) { return v.handle(); }
+  static T load(const std::shared_ptr<const void>& p) { return T(std::static_pointer_cast<const Node>(p)); }
+};
+
+}  // namespace orvanex::api::mir::Keyed
