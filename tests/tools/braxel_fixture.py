@@ -26,14 +26,17 @@ The command line writes the named fixtures of ``FIXTURES`` into a folder
 
 from __future__ import annotations
 
-import argparse
 import base64
 import json
 import math
 import os
 import struct
 import sys
-from typing import Callable, Dict as TDict, List, Optional, Sequence, Tuple
+from typing import Any, Callable, Dict as TDict, List, Optional, Sequence, Tuple
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from fixture_cli import fixture_parser, fixtures_dir, run_fixtures  # noqa: E402
 
 # ---------------------------------------------------------------------------
 # Header kinds (high nibble of the first byte of every value).
@@ -518,6 +521,18 @@ def result_error(w: Writer, e: Imm) -> Imm:
     return w.cstor(1, [e])
 
 
+def whole(write: Callable[[Writer, Any], Imm], value) -> bytes:
+    """The whole buffer of one value: ``write(w, value)`` into a fresh writer,
+    finished with it as the top value."""
+    w = Writer()
+    return w.finish(write(w, value))
+
+
+def fixture_of(write: Callable[[Writer, Any], Imm], value) -> Callable[[], bytes]:
+    """A fixture of a ``FIXTURES`` table: the buffer ``whole(write, value)``."""
+    return lambda: whole(write, value)
+
+
 def artifact_yaml(kind: str, data: bytes, api_version: str) -> str:
     """The same document in YAML."""
     return f"kind: {kind}\ndata: {to_base64(data)}\napi_version: {api_version}\n"
@@ -750,41 +765,15 @@ def _examples():
     yield "trailer_251", d[:4] + d[-4:] + len(d).to_bytes(2, "little"), "61 5f e9 01 ff ec 01 02 00 01"
 
 
-def selftest() -> int:
-    bad = 0
-    for name, got, want in _examples():
-        if got != bytes.fromhex(want):
-            print(f"{name}: got {got.hex(' ')}, want {want}", file=sys.stderr)
-            bad += 1
-    return 1 if bad else 0
-
-
-def default_out_dir() -> str:
-    here = os.path.dirname(os.path.abspath(__file__))
-    return os.path.join(os.path.dirname(here), "fixtures", "braxel")
-
-
 def main(argv: Optional[List[str]] = None) -> int:
-    ap = argparse.ArgumentParser(description="Write braxel test fixtures.")
-    ap.add_argument("names", nargs="*", help="fixtures to write (default: all)")
-    ap.add_argument("--out", default=default_out_dir(), help="output folder")
-    ap.add_argument("--list", action="store_true", help="list the fixture names")
+    ap = fixture_parser("Write braxel test fixtures.", fixtures_dir("braxel"), _examples)
     ap.add_argument("--base64", action="store_true",
                     help="print the Base64 of each fixture instead of writing files")
-    ap.add_argument("--hex", action="store_true",
-                    help="print the bytes of each fixture in hexadecimal instead of writing files")
-    ap.add_argument("--selftest", action="store_true",
-                    help="check the writer against the format's byte examples")
     ap.add_argument("--json-trees", action="store_true",
                     help="read lines {\"shared\": bool, \"tree\": ...} from standard input and print "
                          "the hex of each whole buffer (see build_json)")
-    ap.add_argument("--check", action="store_true",
-                    help="compare the fixtures with the files in the output folder instead of writing")
     args = ap.parse_args(argv)
-
-    if args.selftest:
-        return selftest()
-    if args.json_trees:
+    if args.json_trees and not args.selftest:
         for line in sys.stdin:
             if not line.strip():
                 continue
@@ -792,39 +781,7 @@ def main(argv: Optional[List[str]] = None) -> int:
             w = Writer()
             print(w.finish(build_json(w, req["tree"], bool(req.get("shared")))).hex())
         return 0
-
-    if args.list:
-        for name in FIXTURES:
-            print(name)
-        return 0
-    names = args.names or list(FIXTURES)
-    unknown = [n for n in names if n not in FIXTURES]
-    if unknown:
-        print("unknown fixture: " + ", ".join(unknown), file=sys.stderr)
-        return 2
-    if not (args.base64 or args.hex or args.check):
-        os.makedirs(args.out, exist_ok=True)
-    differ = 0
-    for name in names:
-        data = FIXTURES[name]()
-        if args.check:
-            path = os.path.join(args.out, name + ".bin")
-            try:
-                with open(path, "rb") as f:
-                    old = f.read()
-            except OSError:
-                old = None
-            if old != data:
-                print(f"{name}: {path} differs from the writer's output", file=sys.stderr)
-                differ += 1
-        elif args.base64:
-            print(f"{name} {to_base64(data)}")
-        elif args.hex:
-            print(f"{name} {data.hex(' ')}")
-        else:
-            with open(os.path.join(args.out, name + ".bin"), "wb") as f:
-                f.write(data)
-    return 1 if differ else 0
+    return run_fixtures(args, FIXTURES, _examples, show=to_base64 if args.base64 else None)
 
 
 if __name__ == "__main__":

@@ -25,11 +25,10 @@ to these, in the same style.  The command line writes the fixtures of
 
 from __future__ import annotations
 
-import argparse
 import hashlib
 import os
 import sys
-from typing import Callable, Dict as TDict, List, Optional, Sequence, Tuple
+from typing import Callable, Dict as TDict, List, Optional, Tuple
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -43,6 +42,7 @@ from braxel_fixture import (  # noqa: E402
     record,
     variant,
 )
+from fixture_cli import fixture_main, fixtures_dir  # noqa: E402
 
 # ---------------------------------------------------------------------------
 # Numbers.
@@ -159,62 +159,9 @@ def _examples():
            "5f 11" + " 00" * 32 + " 63 41 78 ff 15 01 86 f6 01")
 
 
-def selftest() -> int:
-    bad = 0
-    for name, got, want in _examples():
-        if got != bytes.fromhex(want):
-            print(f"{name}: got {got.hex(' ')}, want {want}", file=sys.stderr)
-            bad += 1
-    return 1 if bad else 0
-
-
-def default_out_dir() -> str:
-    here = os.path.dirname(os.path.abspath(__file__))
-    return os.path.join(os.path.dirname(here), "fixtures", "api")
-
-
 def main(argv: Optional[List[str]] = None) -> int:
-    ap = argparse.ArgumentParser(description="Write braxel fixtures of the API's types.")
-    ap.add_argument("names", nargs="*", help="fixtures to write (default: all)")
-    ap.add_argument("--out", default=default_out_dir(), help="output folder")
-    ap.add_argument("--list", action="store_true", help="list the fixture names")
-    ap.add_argument("--hex", action="store_true", help="print the fixtures in hexadecimal")
-    ap.add_argument("--selftest", action="store_true", help="check the layouts against byte examples")
-    ap.add_argument("--check", action="store_true",
-                    help="compare the fixtures with the files in the output folder instead of writing")
-    args = ap.parse_args(argv)
-    if args.selftest:
-        return selftest()
-    if args.list:
-        for name in FIXTURES:
-            print(name)
-        return 0
-    names = args.names or list(FIXTURES)
-    unknown = [n for n in names if n not in FIXTURES]
-    if unknown:
-        print("unknown fixture: " + ", ".join(unknown), file=sys.stderr)
-        return 2
-    if not (args.hex or args.check):
-        os.makedirs(args.out, exist_ok=True)
-    differ = 0
-    for name in names:
-        data = FIXTURES[name]()
-        path = os.path.join(args.out, name + ".bin")
-        if args.check:
-            try:
-                with open(path, "rb") as f:
-                    old = f.read()
-            except OSError:
-                old = None
-            if old != data:
-                print(f"{name}: {path} differs from the writer's output", file=sys.stderr)
-                differ += 1
-        elif args.hex:
-            print(f"{name} {data.hex(' ')}")
-        else:
-            with open(path, "wb") as f:
-                f.write(data)
-    return 1 if differ else 0
+    return fixture_main("Write braxel fixtures of the API's types.",
+                        FIXTURES, fixtures_dir("api"), argv, _examples)
 
 
 if __name__ == "__main__":

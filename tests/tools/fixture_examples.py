@@ -26,9 +26,10 @@ from typing import Callable, Dict, List, Optional, Tuple
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import braxel_fixture as bf  # noqa: E402
-from braxel_fixture import NULL, Blob, Cstor0, Imm, Int, Ptr, Str, Writer  # noqa: E402
+from braxel_fixture import NULL, Cstor0, Imm, Ptr, Str, Writer  # noqa: E402
 import fixture_mir as M  # noqa: E402  (installs the MIR term and type writers into fixture_records)
 import fixture_records as R  # noqa: E402
+from fixture_cli import write_files  # noqa: E402
 from fixture_vocab import write_uid, z_blob  # noqa: E402
 
 API_VERSION = "1.0"
@@ -647,23 +648,7 @@ def main(argv: Optional[List[str]] = None) -> int:
             sys.stdout.write(text)
         return 0
 
-    differ = 0
-    for rel, text in files().items():
-        path = os.path.join(args.root, rel)
-        if args.check:
-            try:
-                with open(path, encoding="utf-8") as f:
-                    old = f.read()
-            except OSError:
-                old = None
-            if old != text:
-                print(f"{rel} differs from the tool's output", file=sys.stderr)
-                differ += 1
-        else:
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
-    return 1 if differ else 0
+    return write_files(files(), args.root, args.check)
 
 
 if __name__ == "__main__":

@@ -20,6 +20,7 @@ from typing import Callable, Dict, List, Optional
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import braxel_fixture as bf  # noqa: E402
+from fixture_cli import fixtures_dir, write_files  # noqa: E402
 
 
 def q(s: str) -> str:
@@ -128,35 +129,12 @@ DOCS: Dict[str, Callable[[], str]] = {
 }
 
 
-def default_out_dir() -> str:
-    here = os.path.dirname(os.path.abspath(__file__))
-    return os.path.join(os.path.dirname(here), "fixtures", "intake")
-
-
 def main(argv: Optional[List[str]] = None) -> int:
     ap = argparse.ArgumentParser(description="Write the intake's artifact documents.")
-    ap.add_argument("--out", default=default_out_dir(), help="output folder")
+    ap.add_argument("--out", default=fixtures_dir("intake"), help="output folder")
     ap.add_argument("--check", action="store_true", help="compare with the files instead of writing")
     args = ap.parse_args(argv)
-    differ = 0
-    if not args.check:
-        os.makedirs(args.out, exist_ok=True)
-    for name, make in DOCS.items():
-        text = make()
-        path = os.path.join(args.out, name)
-        if args.check:
-            try:
-                with open(path, encoding="utf-8") as f:
-                    old = f.read()
-            except OSError:
-                old = None
-            if old != text:
-                print(f"{name}: {path} differs", file=sys.stderr)
-                differ += 1
-        else:
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
-    return 1 if differ else 0
+    return write_files({name: make() for name, make in DOCS.items()}, args.out, args.check)
 
 
 if __name__ == "__main__":

@@ -25,16 +25,17 @@ or prints them with --hex).
 
 from __future__ import annotations
 
-import argparse
 import os
 import sys
 from typing import Callable, Dict, List, Optional
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from braxel_fixture import NULL, Cstor0, Imm, Int, Str, Writer, list_, option, record, tuple_, variant  # noqa: E402
+from braxel_fixture import (NULL, Cstor0, Imm, Int, Str, Writer, fixture_of, list_, option, record,  # noqa: E402
+                            tuple_, variant)
+from fixture_cli import fixture_main, fixtures_dir  # noqa: E402
 import fixture_records as R  # noqa: E402
-from fixture_vocab import write_const, write_sub_anchor, write_uid, write_uid_set  # noqa: E402
+from fixture_vocab import write_const, write_def_poly, write_sub_anchor, write_uid  # noqa: E402
 
 
 # ---------------------------------------------------------------------------
@@ -156,13 +157,7 @@ def write_ty_decl(w: Writer, d) -> Imm:
 
 
 def write_def(w: Writer, d) -> Imm:
-    name, params, decl, clique, timeout = d
-    return record(w, [
-        lambda: write_uid(w, name),
-        lambda: list_(w, [lambda u=u: write_uid(w, u) for u in params]),
-        lambda: write_ty_decl(w, decl),
-        lambda: option(w, None if clique is None else (lambda: write_uid_set(w, clique))),
-        lambda: option(w, None if timeout is None else (lambda: Int(timeout)))])
+    return write_def_poly(w, d, write_ty_decl)
 
 
 def write_mir_decl_ty(w: Writer, d) -> Imm:
@@ -212,63 +207,21 @@ DECL_TY = (TREE, [A], ("algebraic", [(("Leaf", ("persistent",)), None, [], None)
            None, None)
 
 
-def _top(write, value) -> Callable[[], bytes]:
-    def make() -> bytes:
-        w = Writer()
-        return w.finish(write(w, value))
-    return make
-
-
 FIXTURES: Dict[str, Callable[[], bytes]] = {
-    "model": _top(R.write_model, MODEL),
-    "model_empty": _top(R.write_model, ([], [], [], True, False, [])),
-    "fun_decomp": _top(R.write_fun_decomp, FUN_DECOMP),
-    "decl_ty": _top(write_mir_decl_ty, DECL_TY),
-    "term_list3": _top(write_term, ((("construct", applied(("::", ("persistent",)), ("con", LIST_U, [INT])),
+    "model": fixture_of(R.write_model, MODEL),
+    "model_empty": fixture_of(R.write_model, ([], [], [], True, False, [])),
+    "fun_decomp": fixture_of(R.write_fun_decomp, FUN_DECOMP),
+    "decl_ty": fixture_of(write_mir_decl_ty, DECL_TY),
+    "term_list3": fixture_of(write_term, ((("construct", applied(("::", ("persistent",)), ("con", LIST_U, [INT])),
                                       [z(1), ((("construct", applied(("[]", ("persistent",)), ("con", LIST_U, [INT])),
                                                 [], None)), ("con", LIST_U, [INT]), None)], None)),
                                     ("con", LIST_U, [INT]), None)),
 }
 
 
-def default_out_dir() -> str:
-    here = os.path.dirname(os.path.abspath(__file__))
-    return os.path.join(os.path.dirname(here), "fixtures", "mir")
-
-
 def main(argv: Optional[List[str]] = None) -> int:
-    ap = argparse.ArgumentParser(description="Write braxel fixtures of MIR payloads.")
-    ap.add_argument("names", nargs="*", help="fixtures to write (default: all)")
-    ap.add_argument("--out", default=default_out_dir(), help="output folder")
-    ap.add_argument("--hex", action="store_true", help="print each fixture in hexadecimal")
-    ap.add_argument("--check", action="store_true", help="compare with the files in the output folder")
-    args = ap.parse_args(argv)
-    names = args.names or list(FIXTURES)
-    unknown = [n for n in names if n not in FIXTURES]
-    if unknown:
-        print("unknown fixture: " + ", ".join(unknown), file=sys.stderr)
-        return 2
-    differ = 0
-    if not (args.hex or args.check):
-        os.makedirs(args.out, exist_ok=True)
-    for name in names:
-        data = FIXTURES[name]()
-        path = os.path.join(args.out, name + ".bin")
-        if args.hex:
-            print(f"{name} {data.hex(' ')}")
-        elif args.check:
-            try:
-                with open(path, "rb") as f:
-                    old = f.read()
-            except OSError:
-                old = None
-            if old != data:
-                print(f"{name}: {path} differs from the writer's output", file=sys.stderr)
-                differ += 1
-        else:
-            with open(path, "wb") as f:
-                f.write(data)
-    return 1 if differ else 0
+    return fixture_main("Write braxel fixtures of MIR payloads.",
+                        FIXTURES, fixtures_dir("mir"), argv)
 
 
 if __name__ == "__main__":

@@ -41,15 +41,15 @@ checks them with --check, or prints them with --hex).
 
 from __future__ import annotations
 
-import argparse
 import os
 import sys
 from typing import Callable, Dict, List, Optional
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from braxel_fixture import (NULL, Bool, Cstor0, Imm, Int, Str, Writer, list_, option,  # noqa: E402
-                            record, tuple_, variant)
+from braxel_fixture import (Bool, Cstor0, Imm, Int, Str, Writer, fixture_of, list_, option,  # noqa: E402
+                            record, tuple_, variant, whole)
+from fixture_cli import fixture_main, fixtures_dir  # noqa: E402
 from fixture_vocab import (write_as_trigger, write_builtin_fun, write_def_poly, write_q,  # noqa: E402
                            write_uid, write_uid_set, write_upto, z_blob)
 
@@ -305,34 +305,27 @@ REGION_UNKNOWN = ([104], 105, [("k", ("null",)), ("k", ("term", 106))], ("unknow
 TRIGGERS = [(4, 2), (5, "anon"), (6, "rw"), (7, "none")]
 
 
-def _top(write, value) -> Callable[[], bytes]:
-    def make() -> bytes:
-        w = Writer()
-        return w.finish(write(w, value))
-    return make
-
-
 FIXTURES: Dict[str, Callable[[], bytes]] = {
-    "var": _top(write_var, (X, "int")),
-    "applied_symbol": _top(write_applied, APP_G),
-    "admission_empty": _top(write_admission, ([], None)),
-    "hints_full": _top(write_hints, FULL_HINTS),
-    "fun_def": _top(write_fun_def, DEF),
-    "fun_def_full": _top(write_fun_def, DEF_FULL),
-    "verify": _top(write_verify, (DEF, True, False, 9, True, [1, 2], ([(A, "int")], 3))),
-    "theorem": _top(write_theorem, (DEF, True, False, True, False, True, TRIGGERS, True, ([(X, "int")], 11))),
-    "rule_specs": _top(write_rule_spec, (True, False, True, DEF, TRIGGERS[:2])),
-    "sequent": _top(write_sequent, ([1, 2], [3])),
-    "model_empty": _top(write_model, ([], [], [], True, False, [])),
-    "model": _top(write_model, MODEL),
-    "region_feasible": _top(write_region, REGION_FEASIBLE),
-    "fun_decomp": _top(write_fun_decomp, (F, [(X, "int"), (A, "a")], [REGION_FEASIBLE, REGION_FAILED, REGION_UNKNOWN])),
-    "decl_fun": _top(write_decl, ("fun", DEF)),
-    "decl_ty": _top(write_decl, ("ty", (("t", ("persistent",)), [A],
+    "var": fixture_of(write_var, (X, "int")),
+    "applied_symbol": fixture_of(write_applied, APP_G),
+    "admission_empty": fixture_of(write_admission, ([], None)),
+    "hints_full": fixture_of(write_hints, FULL_HINTS),
+    "fun_def": fixture_of(write_fun_def, DEF),
+    "fun_def_full": fixture_of(write_fun_def, DEF_FULL),
+    "verify": fixture_of(write_verify, (DEF, True, False, 9, True, [1, 2], ([(A, "int")], 3))),
+    "theorem": fixture_of(write_theorem, (DEF, True, False, True, False, True, TRIGGERS, True, ([(X, "int")], 11))),
+    "rule_specs": fixture_of(write_rule_spec, (True, False, True, DEF, TRIGGERS[:2])),
+    "sequent": fixture_of(write_sequent, ([1, 2], [3])),
+    "model_empty": fixture_of(write_model, ([], [], [], True, False, [])),
+    "model": fixture_of(write_model, MODEL),
+    "region_feasible": fixture_of(write_region, REGION_FEASIBLE),
+    "fun_decomp": fixture_of(write_fun_decomp, (F, [(X, "int"), (A, "a")], [REGION_FEASIBLE, REGION_FAILED, REGION_UNKNOWN])),
+    "decl_fun": fixture_of(write_decl, ("fun", DEF)),
+    "decl_ty": fixture_of(write_decl, ("ty", (("t", ("persistent",)), [A],
                                         ("algebraic", [(("C", ("persistent",)), None, ["a"], None)]), None, 5))),
-    "decl_theorem": _top(write_decl, ("theorem", (DEF, False, False, False, False, False, [], False, ([], 0)))),
-    "decl_rule_specs": _top(write_decl, ("rule_spec", (False, True, False, DEF, []))),
-    "decl_verify": _top(write_decl, ("verify", (DEF, False, False, None, False, [], None))),
+    "decl_theorem": fixture_of(write_decl, ("theorem", (DEF, False, False, False, False, False, [], False, ([], 0)))),
+    "decl_rule_specs": fixture_of(write_decl, ("rule_spec", (False, True, False, DEF, []))),
+    "decl_verify": fixture_of(write_decl, ("verify", (DEF, False, False, None, False, [], None))),
 }
 
 
@@ -340,70 +333,17 @@ FIXTURES: Dict[str, Callable[[], bytes]] = {
 def _examples():
     yield "admission_empty", FIXTURES["admission_empty"](), "60 62 f1 02 02"
     yield "model_empty", FIXTURES["model_empty"](), "60 60 60 60 66 f1 f3 f5 01 00 f9 06"
-    w = Writer()
-    yield "unknown", w.finish(write_status(w, ("unknown",))), "a0 00"
-    w = Writer()
-    yield "bool true", w.finish(write_meta(w, ("bool", True))), "b1 01 01"
-    w = Writer()
-    yield "string ab", w.finish(write_meta(w, ("string", "ab"))), "b4 42 61 62 03"
-    w = Writer()
-    yield "failed x", w.finish(write_status(w, ("failed", "x"))), "b2 41 78 02"
-    w = Writer()
-    yield "fun_opaque", w.finish(write_fun_kind(w, ("opaque",))), "a2 00"
-    w = Writer()
-    yield "fun_defined", w.finish(write_fun_kind(w, ("defined", True, False))), "c0 02 01 00 03"
-
-
-def selftest() -> int:
-    bad = 0
-    for name, got, want in _examples():
-        if got != bytes.fromhex(want):
-            print(f"{name}: got {got.hex(' ')}, want {want}", file=sys.stderr)
-            bad += 1
-    return 1 if bad else 0
-
-
-def default_out_dir() -> str:
-    here = os.path.dirname(os.path.abspath(__file__))
-    return os.path.join(os.path.dirname(here), "fixtures", "records")
+    yield "unknown", whole(write_status, ("unknown",)), "a0 00"
+    yield "bool true", whole(write_meta, ("bool", True)), "b1 01 01"
+    yield "string ab", whole(write_meta, ("string", "ab")), "b4 42 61 62 03"
+    yield "failed x", whole(write_status, ("failed", "x")), "b2 41 78 02"
+    yield "fun_opaque", whole(write_fun_kind, ("opaque",)), "a2 00"
+    yield "fun_defined", whole(write_fun_kind, ("defined", True, False)), "c0 02 01 00 03"
 
 
 def main(argv: Optional[List[str]] = None) -> int:
-    ap = argparse.ArgumentParser(description="Write braxel fixtures of the common records.")
-    ap.add_argument("names", nargs="*", help="fixtures to write (default: all)")
-    ap.add_argument("--out", default=default_out_dir(), help="output folder")
-    ap.add_argument("--hex", action="store_true", help="print each fixture in hexadecimal")
-    ap.add_argument("--check", action="store_true", help="compare with the files in the output folder")
-    ap.add_argument("--selftest", action="store_true", help="check the layouts against the byte examples")
-    args = ap.parse_args(argv)
-    if args.selftest:
-        return selftest()
-    names = args.names or list(FIXTURES)
-    unknown = [n for n in names if n not in FIXTURES]
-    if unknown:
-        print("unknown fixture: " + ", ".join(unknown), file=sys.stderr)
-        return 2
-    differ = 0
-    if not (args.hex or args.check):
-        os.makedirs(args.out, exist_ok=True)
-    for name in names:
-        data = FIXTURES[name]()
-        path = os.path.join(args.out, name + ".bin")
-        if args.hex:
-            print(f"{name} {data.hex(' ')}")
-        elif args.check:
-            try:
-                with open(path, "rb") as f:
-                    old = f.read()
-            except OSError:
-                old = None
-            if old != data:
-                print(f"{name}: {path} differs from the writer's output", file=sys.stderr)
-                differ += 1
-        else:
-            with open(path, "wb") as f:
-                f.write(data)
-    return 1 if differ else 0
+    return fixture_main("Write braxel fixtures of the common records.",
+                        FIXTURES, fixtures_dir("records"), argv, _examples)
 
 
 if __name__ == "__main__":

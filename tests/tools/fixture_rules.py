@@ -28,14 +28,15 @@ The command line writes the fixtures of ``FIXTURES`` into tests/fixtures/rules
 
 from __future__ import annotations
 
-import argparse
 import os
 import sys
 from typing import Callable, Dict, List, Optional
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from braxel_fixture import NULL, Bool, Cstor0, Imm, Int, Str, Writer, list_, option, record, tuple_, variant  # noqa: E402
+from braxel_fixture import (Bool, Cstor0, Imm, Int, Str, Writer, fixture_of, list_, record, tuple_,  # noqa: E402
+                            variant, whole)
+from fixture_cli import fixture_main, fixtures_dir  # noqa: E402
 from fixture_records import (DEF, F, X, lst, opt, term, ty, write_admission, write_applied,  # noqa: E402
                              write_decl, write_fun_def, write_var)
 from fixture_vocab import write_anchor, write_const, write_uid, write_uid_set, write_upto  # noqa: E402
@@ -231,73 +232,19 @@ FIXTURES_VALUES = {
 }
 
 
-def _top(write, value) -> Callable[[], bytes]:
-    def make() -> bytes:
-        w = Writer()
-        return w.finish(write(w, value))
-    return make
-
-
-FIXTURES: Dict[str, Callable[[], bytes]] = {name: _top(*wv) for name, wv in FIXTURES_VALUES.items()}
+FIXTURES: Dict[str, Callable[[], bytes]] = {name: fixture_of(*wv) for name, wv in FIXTURES_VALUES.items()}
 
 
 def _examples():
-    yield "any", _top(write_pattern, any_("int"))(), "62 a0 43 69 6e 74 05"
-    yield "enable []", _top(write_db_op, (0, [[]]))(), "60 b0 f1 01"
-    yield "db_ser []", _top(write_db_ser, [])(), "60 61 f1 01"
-    yield "thm 7 None", _top(write_tactic, ("thm", 7, None))(), "c1 02 17 02 03"
-
-
-def selftest() -> int:
-    bad = 0
-    for name, got, want in _examples():
-        if got != bytes.fromhex(want):
-            print(f"{name}: got {got.hex(' ')}, want {want}", file=sys.stderr)
-            bad += 1
-    return 1 if bad else 0
-
-
-def default_out_dir() -> str:
-    here = os.path.dirname(os.path.abspath(__file__))
-    return os.path.join(os.path.dirname(here), "fixtures", "rules")
+    yield "any", whole(write_pattern, any_("int")), "62 a0 43 69 6e 74 05"
+    yield "enable []", whole(write_db_op, (0, [[]])), "60 b0 f1 01"
+    yield "db_ser []", whole(write_db_ser, []), "60 61 f1 01"
+    yield "thm 7 None", whole(write_tactic, ("thm", 7, None)), "c1 02 17 02 03"
 
 
 def main(argv: Optional[List[str]] = None) -> int:
-    ap = argparse.ArgumentParser(description="Write braxel fixtures of the rule vocabulary.")
-    ap.add_argument("names", nargs="*", help="fixtures to write (default: all)")
-    ap.add_argument("--out", default=default_out_dir(), help="output folder")
-    ap.add_argument("--hex", action="store_true", help="print each fixture in hexadecimal")
-    ap.add_argument("--check", action="store_true", help="compare with the files in the output folder")
-    ap.add_argument("--selftest", action="store_true", help="check the layouts against the byte examples")
-    args = ap.parse_args(argv)
-    if args.selftest:
-        return selftest()
-    names = args.names or list(FIXTURES)
-    unknown = [n for n in names if n not in FIXTURES]
-    if unknown:
-        print("unknown fixture: " + ", ".join(unknown), file=sys.stderr)
-        return 2
-    differ = 0
-    if not (args.hex or args.check):
-        os.makedirs(args.out, exist_ok=True)
-    for name in names:
-        data = FIXTURES[name]()
-        path = os.path.join(args.out, name + ".bin")
-        if args.hex:
-            print(f"{name} {data.hex(' ')}")
-        elif args.check:
-            try:
-                with open(path, "rb") as f:
-                    old = f.read()
-            except OSError:
-                old = None
-            if old != data:
-                print(f"{name}: {path} differs from the writer's output", file=sys.stderr)
-                differ += 1
-        else:
-            with open(path, "wb") as f:
-                f.write(data)
-    return 1 if differ else 0
+    return fixture_main("Write braxel fixtures of the rule vocabulary.",
+                        FIXTURES, fixtures_dir("rules"), argv, _examples)
 
 
 if __name__ == "__main__":

@@ -29,14 +29,15 @@ The command line writes the fixtures of ``FIXTURES`` into tests/fixtures/tasks
 
 from __future__ import annotations
 
-import argparse
 import os
 import sys
 from typing import Callable, Dict, List, Optional
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from braxel_fixture import NULL, F64, Int, Str, Writer, list_, option, record, tuple_, variant  # noqa: E402
+from braxel_fixture import (NULL, F64, Int, Str, Writer, fixture_of, list_, record,  # noqa: E402
+                            tuple_, variant, whole)
+from fixture_cli import fixture_main, fixtures_dir  # noqa: E402
 from fixture_records import (REGION_UNKNOWN, X, lst, opt, term, ty, write_fun_decomp, write_sequent,  # noqa: E402
                              write_var)
 from fixture_rules import OBLIGATION, P, write_db_ser, write_key, write_obligation  # noqa: E402
@@ -230,71 +231,17 @@ FIXTURES_VALUES = {
 }
 
 
-def _top(write, value) -> Callable[[], bytes]:
-    def make() -> bytes:
-        w = Writer()
-        return w.finish(write(w, value))
-    return make
-
-
-FIXTURES: Dict[str, Callable[[], bytes]] = {name: _top(*wv) for name, wv in FIXTURES_VALUES.items()}
+FIXTURES: Dict[str, Callable[[], bytes]] = {name: fixture_of(*wv) for name, wv in FIXTURES_VALUES.items()}
 
 
 def _examples():
-    yield "assume", _top(write_proof, (7, ([], [3]), ("assume",)))(), "61 13 60 62 f1 f4 63 17 f4 a0 03"
-    yield "newline", _top(write_rtext, [("newline",)])(), "61 a3 01"
-
-
-def selftest() -> int:
-    bad = 0
-    for name, got, want in _examples():
-        if got != bytes.fromhex(want):
-            print(f"{name}: got {got.hex(' ')}, want {want}", file=sys.stderr)
-            bad += 1
-    return 1 if bad else 0
-
-
-def default_out_dir() -> str:
-    here = os.path.dirname(os.path.abspath(__file__))
-    return os.path.join(os.path.dirname(here), "fixtures", "tasks")
+    yield "assume", whole(write_proof, (7, ([], [3]), ("assume",))), "61 13 60 62 f1 f4 63 17 f4 a0 03"
+    yield "newline", whole(write_rtext, [("newline",)]), "61 a3 01"
 
 
 def main(argv: Optional[List[str]] = None) -> int:
-    ap = argparse.ArgumentParser(description="Write braxel fixtures of proofs, reports, tasks and results.")
-    ap.add_argument("names", nargs="*", help="fixtures to write (default: all)")
-    ap.add_argument("--out", default=default_out_dir(), help="output folder")
-    ap.add_argument("--hex", action="store_true", help="print each fixture in hexadecimal")
-    ap.add_argument("--check", action="store_true", help="compare with the files in the output folder")
-    ap.add_argument("--selftest", action="store_true", help="check the layouts against the byte examples")
-    args = ap.parse_args(argv)
-    if args.selftest:
-        return selftest()
-    names = args.names or list(FIXTURES)
-    unknown = [n for n in names if n not in FIXTURES]
-    if unknown:
-        print("unknown fixture: " + ", ".join(unknown), file=sys.stderr)
-        return 2
-    differ = 0
-    if not (args.hex or args.check):
-        os.makedirs(args.out, exist_ok=True)
-    for name in names:
-        data = FIXTURES[name]()
-        path = os.path.join(args.out, name + ".bin")
-        if args.hex:
-            print(f"{name} {data.hex(' ')}")
-        elif args.check:
-            try:
-                with open(path, "rb") as f:
-                    old = f.read()
-            except OSError:
-                old = None
-            if old != data:
-                print(f"{name}: differs", file=sys.stderr)
-                differ += 1
-        else:
-            with open(path, "wb") as f:
-                f.write(data)
-    return 1 if differ else 0
+    return fixture_main("Write braxel fixtures of proofs, reports, tasks and results.",
+                        FIXTURES, fixtures_dir("tasks"), argv, _examples)
 
 
 if __name__ == "__main__":

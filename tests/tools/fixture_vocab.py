@@ -21,7 +21,6 @@ The command line writes the fixtures of ``FIXTURES`` into tests/fixtures/vocab
 
 from __future__ import annotations
 
-import argparse
 import os
 import struct
 import sys
@@ -31,34 +30,16 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from braxel_fixture import (NULL, Blob, Bool, Cstor0, F32, F64, Imm, Int, Str, Writer,  # noqa: E402
                             list_, option, record, variant)
-
-try:  # layouts of other API types, when present
-    import fixture_api  # type: ignore  # noqa: F401
-except ImportError:  # pragma: no cover
-    fixture_api = None
+import fixture_api as api  # noqa: E402
+from fixture_cli import fixture_main, fixtures_dir  # noqa: E402
 
 # ---------------------------------------------------------------------------
-# Content hashes and names: those of fixture_api.py when it is present, else
-# the same layouts here (a non-empty hash is always a Blob of its own).
-
-
-def _write_chash(w: Writer, h: bytes) -> Imm:
-    return w.shared("chash", h, lambda: Blob(h), max_string_size=0)
-
-
-def _write_cname(w: Writer, name: str, h: bytes, is_key: bool) -> Imm:
-    def make() -> Imm:
-        rec = record(w, [lambda: Str(name), lambda: _write_chash(w, h), lambda: Bool(is_key)])
-        return w.tag(6, rec)
-
-    return w.shared("cname", (name, h, is_key), make)
+# Content names: the layout of fixture_api.py (a non-empty hash is always a
+# Blob of its own).
 
 
 def write_cname(w: Writer, c) -> Imm:
-    name, h, is_key = c
-    if fixture_api is not None and hasattr(fixture_api, "write_cname"):
-        return fixture_api.write_cname(w, name, h, is_key)
-    return _write_cname(w, name, h, is_key)
+    return api.write_cname(w, *c)
 
 
 # ---------------------------------------------------------------------------
@@ -121,16 +102,11 @@ def write_uid_set(w: Writer, uids, keep_order: bool = False) -> Imm:
 
 
 def z_blob(n: int) -> Blob:
-    v = 2 * abs(n) + (1 if n < 0 else 0)
-    out = bytearray()
-    while v:
-        out += (v & ((1 << 64) - 1)).to_bytes(8, "little")
-        v >>= 64
-    return Blob(bytes(out))
+    return Blob(api.z_bytes(n))
 
 
 def write_q(w: Writer, num: int, den: int) -> Imm:
-    return record(w, [lambda: z_blob(num), lambda: z_blob(den)])
+    return api.write_q(w, (num, den))
 
 
 def _const_key(c):
@@ -219,12 +195,14 @@ def write_decl(w: Writer, d) -> Imm:
     raise ValueError(d)
 
 
-def write_def_poly(w: Writer, d) -> Imm:
+def write_def_poly(w: Writer, d, decl_writer: Callable[[Writer, object], Imm] = write_decl) -> Imm:
+    """A type definition; ``decl_writer`` writes its declaration (the MIR's
+    declarations hold other rows)."""
     name, params, decl, clique, timeout = d
     return record(w, [
         lambda: write_uid(w, name),
         lambda: list_(w, [lambda u=u: write_uid(w, u) for u in params]),
-        lambda: write_decl(w, decl),
+        lambda: decl_writer(w, decl),
         lambda: option(w, None if clique is None else (lambda: write_uid_set(w, clique))),
         lambda: option(w, None if timeout is None else (lambda: Int(timeout)))])
 
@@ -429,44 +407,9 @@ FIXTURES: Dict[str, Callable[[], bytes]] = {
 }
 
 
-def default_out_dir() -> str:
-    here = os.path.dirname(os.path.abspath(__file__))
-    return os.path.join(os.path.dirname(here), "fixtures", "vocab")
-
-
 def main(argv: Optional[List[str]] = None) -> int:
-    ap = argparse.ArgumentParser(description="Write braxel fixtures of the core vocabulary.")
-    ap.add_argument("names", nargs="*", help="fixtures to write (default: all)")
-    ap.add_argument("--out", default=default_out_dir(), help="output folder")
-    ap.add_argument("--hex", action="store_true", help="print each fixture in hexadecimal")
-    ap.add_argument("--check", action="store_true", help="compare with the files in the output folder")
-    args = ap.parse_args(argv)
-    names = args.names or list(FIXTURES)
-    unknown = [n for n in names if n not in FIXTURES]
-    if unknown:
-        print("unknown fixture: " + ", ".join(unknown), file=sys.stderr)
-        return 2
-    differ = 0
-    if not (args.hex or args.check):
-        os.makedirs(args.out, exist_ok=True)
-    for name in names:
-        data = FIXTURES[name]()
-        path = os.path.join(args.out, name + ".bin")
-        if args.hex:
-            print(f"{name} {data.hex(' ')}")
-        elif args.check:
-            try:
-                with open(path, "rb") as f:
-                    old = f.read()
-            except OSError:
-                old = None
-            if old != data:
-                print(f"{name}: {path} differs from the writer's output", file=sys.stderr)
-                differ += 1
-        else:
-            with open(path, "wb") as f:
-                f.write(data)
-    return 1 if differ else 0
+    return fixture_main("Write braxel fixtures of the core vocabulary.",
+                        FIXTURES, fixtures_dir("vocab"), argv)
 
 
 if __name__ == "__main__":
