@@ -1,7 +1,5 @@
 #include "api/src/lib/mir/decl.hpp"
 
-#include "api/src/lib/mir/term_type_instance.hpp"
-
 namespace orvanex::api::mir::Decl {
 
 ORVANEX_MIR_TERM_TYPE_INSTANCE(Decl, "src/lib/mir/decl.cpp")

@@ -1,7 +1,5 @@
 #include "api/src/lib/mir/fun_decomp.hpp"
 
-#include "api/src/lib/mir/term_type_instance.hpp"
-
 namespace orvanex::api::mir::Fun_decomp {
 
 ORVANEX_MIR_TERM_TYPE_INSTANCE(Fun_decomp, "src/lib/mir/fun_decomp.cpp")

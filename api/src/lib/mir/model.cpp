@@ -1,7 +1,5 @@
 #include "api/src/lib/mir/model.hpp"
 
-#include "api/src/lib/mir/term_type_instance.hpp"
-
 namespace orvanex::api::mir::Model {
 
 ORVANEX_MIR_TERM_TYPE_INSTANCE(Model, "src/lib/mir/model.cpp")
