@@ -513,6 +513,16 @@ def list_(w: Writer, items: Sequence[Make]) -> Ptr:
     return w.array([m() for m in items])
 
 
+def opt(w: Writer, v, write: Callable[[Writer, Any], Imm]) -> Imm:
+    """``option`` of a value: None, or ``write(w, v)``."""
+    return option(w, None if v is None else (lambda: write(w, v)))
+
+
+def lst(w: Writer, xs, write: Callable[[Writer, Any], Imm]) -> Ptr:
+    """``list_`` of values, each written by ``write(w, x)``."""
+    return list_(w, [lambda x=x: write(w, x) for x in xs])
+
+
 def result_ok(w: Writer, v: Imm) -> Imm:
     return w.cstor(0, [v])
 

@@ -39,6 +39,7 @@ from braxel_fixture import (  # noqa: E402
     Str,
     Writer,
     list_,
+    lst,
     record,
     variant,
 )
@@ -114,17 +115,17 @@ KIND_VALUES = [("Logic_core", "and"), ("Special", "ite"), ("Tactic", "auto"), ("
 
 def fx_z_values() -> bytes:
     w = Writer()
-    return w.finish(list_(w, [lambda z=z: write_z(w, z) for z in Z_VALUES]))
+    return w.finish(lst(w, Z_VALUES, write_z))
 
 
 def fx_q_values() -> bytes:
     w = Writer()
-    return w.finish(list_(w, [lambda q=q: write_q(w, q) for q in Q_VALUES]))
+    return w.finish(lst(w, Q_VALUES, write_q))
 
 
 def fx_chash_shared() -> bytes:
     w = Writer()
-    return w.finish(list_(w, [lambda h=h: write_chash(w, h) for h in CHASH_VALUES]))
+    return w.finish(lst(w, CHASH_VALUES, write_chash))
 
 
 def fx_cname_shared() -> bytes:

@@ -31,7 +31,7 @@ from typing import Callable, Dict, List, Optional
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from braxel_fixture import (NULL, Cstor0, Imm, Int, Str, Writer, fixture_of, list_, option, record,  # noqa: E402
+from braxel_fixture import (NULL, Imm, Int, Writer, fixture_of, list_, lst, opt, record,  # noqa: E402
                             tuple_, variant)
 from fixture_cli import fixture_main, fixtures_dir  # noqa: E402
 import fixture_records as R  # noqa: E402
@@ -59,15 +59,15 @@ def write_ty(w: Writer, t) -> Imm:
         if tag == "arrow":
             return variant(w, 1, [lambda: NULL, lambda: write_ty(w, t[1]), lambda: write_ty(w, t[2])])
         if tag == "tuple":
-            return variant(w, 2, [lambda: list_(w, [lambda x=x: write_ty(w, x) for x in t[1]])])
+            return variant(w, 2, [lambda: lst(w, t[1], write_ty)])
         if tag == "con":
-            return variant(w, 3, [lambda: write_uid(w, t[1]), lambda: list_(w, [lambda x=x: write_ty(w, x) for x in t[2]])])
+            return variant(w, 3, [lambda: write_uid(w, t[1]), lambda: lst(w, t[2], write_ty)])
         raise ValueError(t)
     return w.shared("mir.ty", frozen(t), make)
 
 
 def _terms(w: Writer, ts) -> Imm:
-    return list_(w, [lambda x=x: write_term(w, x) for x in ts])
+    return lst(w, ts, write_term)
 
 
 def _rows(w: Writer, rows) -> Imm:
@@ -76,7 +76,7 @@ def _rows(w: Writer, rows) -> Imm:
 
 
 def _opt_term(w: Writer, t) -> Imm:
-    return option(w, None if t is None else (lambda: write_term(w, t)))
+    return opt(w, t, write_term)
 
 
 def write_view(w: Writer, v) -> Imm:
@@ -94,8 +94,7 @@ def write_view(w: Writer, v) -> Imm:
     if tag == "construct":
         labels = v[3]
         return variant(w, 5, [lambda: R.write_applied(w, v[1]), lambda: _terms(w, v[2]),
-                              lambda: option(w, None if labels is None else
-                                             (lambda: list_(w, [lambda u=u: write_uid(w, u) for u in labels])))])
+                              lambda: opt(w, labels, lambda w2, ls: lst(w2, ls, write_uid))])
     if tag == "destruct":
         return variant(w, 6, [lambda: R.write_applied(w, v[1]), lambda: Int(v[2]), lambda: write_term(w, v[3])])
     if tag == "is_a":
@@ -120,7 +119,7 @@ def write_term(w: Writer, t) -> Imm:
     return w.shared("mir.term", frozen(t), lambda: record(w, [
         lambda: write_view(w, view),
         lambda: write_ty(w, ty),
-        lambda: option(w, None if sa is None else (lambda: write_sub_anchor(w, sa)))]))
+        lambda: opt(w, sa, write_sub_anchor)]))
 
 
 # The records' layouts, with MIR terms and types.
@@ -128,36 +127,9 @@ R.term = write_term
 R.ty = write_ty
 
 
-def write_adt_row(w: Writer, row) -> Imm:
-    c, labels, args, doc = row
-    return record(w, [
-        lambda: write_uid(w, c),
-        lambda: option(w, None if labels is None else (lambda: list_(w, [lambda u=u: write_uid(w, u) for u in labels]))),
-        lambda: list_(w, [lambda a=a: write_ty(w, a) for a in args]),
-        lambda: option(w, None if doc is None else (lambda: Str(doc)))])
-
-
-def write_rec_row(w: Writer, row) -> Imm:
-    f, t, doc = row
-    return record(w, [lambda: write_uid(w, f), lambda: write_ty(w, t),
-                      lambda: option(w, None if doc is None else (lambda: Str(doc)))])
-
-
-def write_ty_decl(w: Writer, d) -> Imm:
-    tag = d[0]
-    if tag == "algebraic":
-        return variant(w, 0, [lambda: list_(w, [lambda r=r: write_adt_row(w, r) for r in d[1]])])
-    if tag == "record":
-        return variant(w, 1, [lambda: list_(w, [lambda r=r: write_rec_row(w, r) for r in d[1]])])
-    if tag == "skolem":
-        return Cstor0(3)
-    if tag == "other":
-        return Cstor0(5)
-    raise ValueError(d)
-
-
 def write_def(w: Writer, d) -> Imm:
-    return write_def_poly(w, d, write_ty_decl)
+    """A type definition of the MIR: the rows hold MIR types."""
+    return write_def_poly(w, d, write_ty)
 
 
 def write_mir_decl_ty(w: Writer, d) -> Imm:

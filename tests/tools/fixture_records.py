@@ -47,8 +47,8 @@ from typing import Callable, Dict, List, Optional
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from braxel_fixture import (Bool, Cstor0, Imm, Int, Str, Writer, fixture_of, list_, option,  # noqa: E402
-                            record, tuple_, variant, whole)
+from braxel_fixture import (Bool, Cstor0, Imm, Int, Str, Writer, fixture_of, lst, opt, record,  # noqa: E402
+                            tuple_, variant, whole)
 from fixture_cli import fixture_main, fixtures_dir  # noqa: E402
 from fixture_vocab import (write_as_trigger, write_builtin_fun, write_def_poly, write_q,  # noqa: E402
                            write_uid, write_uid_set, write_upto, z_blob)
@@ -60,14 +60,6 @@ def term(w: Writer, t: int) -> Imm:
 
 def ty(w: Writer, s: str) -> Imm:
     return Str(s)
-
-
-def opt(w: Writer, v, write) -> Imm:
-    return option(w, None if v is None else (lambda: write(w, v)))
-
-
-def lst(w: Writer, xs, write) -> Imm:
-    return list_(w, [lambda x=x: write(w, x) for x in xs])
 
 
 # ---------------------------------------------------------------------------

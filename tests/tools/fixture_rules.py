@@ -34,10 +34,10 @@ from typing import Callable, Dict, List, Optional
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from braxel_fixture import (Bool, Cstor0, Imm, Int, Str, Writer, fixture_of, list_, record, tuple_,  # noqa: E402
-                            variant, whole)
+from braxel_fixture import (Bool, Cstor0, Imm, Int, Str, Writer, fixture_of, lst, opt, record,  # noqa: E402
+                            tuple_, variant, whole)
 from fixture_cli import fixture_main, fixtures_dir  # noqa: E402
-from fixture_records import (DEF, F, X, lst, opt, term, ty, write_admission, write_applied,  # noqa: E402
+from fixture_records import (DEF, F, X, term, ty, write_admission, write_applied,  # noqa: E402
                              write_decl, write_fun_def, write_var)
 from fixture_vocab import write_anchor, write_const, write_uid, write_uid_set, write_upto  # noqa: E402
 
@@ -168,7 +168,7 @@ def write_key(w: Writer, text: str) -> Imm:
 
 
 def write_db_ser(w: Writer, keys) -> Imm:
-    return record(w, [lambda: list_(w, [lambda k=k: write_key(w, k) for k in keys])])
+    return record(w, [lambda: lst(w, keys, write_key)])
 
 
 # ---------------------------------------------------------------------------

@@ -35,10 +35,10 @@ from typing import Callable, Dict, List, Optional
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from braxel_fixture import (NULL, F64, Int, Str, Writer, fixture_of, list_, record,  # noqa: E402
+from braxel_fixture import (NULL, F64, Int, Str, Writer, fixture_of, list_, lst, opt, record,  # noqa: E402
                             tuple_, variant, whole)
 from fixture_cli import fixture_main, fixtures_dir  # noqa: E402
-from fixture_records import (REGION_UNKNOWN, X, lst, opt, term, ty, write_fun_decomp, write_sequent,  # noqa: E402
+from fixture_records import (REGION_UNKNOWN, X, term, ty, write_fun_decomp, write_sequent,  # noqa: E402
                              write_var)
 from fixture_rules import OBLIGATION, P, write_db_ser, write_key, write_obligation  # noqa: E402
 from fixture_vocab import write_anchor, write_archive, write_uid  # noqa: E402

@@ -29,7 +29,7 @@ from typing import Callable, Dict, List, Optional
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from braxel_fixture import (NULL, Blob, Bool, Cstor0, F32, F64, Imm, Int, Str, Writer,  # noqa: E402
-                            list_, option, record, variant)
+                            list_, lst, opt, record, variant)
 import fixture_api as api  # noqa: E402
 from fixture_cli import fixture_main, fixtures_dir  # noqa: E402
 
@@ -94,7 +94,7 @@ def uid_key(u):
 
 def write_uid_set(w: Writer, uids, keep_order: bool = False) -> Imm:
     items = list(uids) if keep_order else sorted(set(uids), key=uid_key)
-    return list_(w, [lambda u=u: write_uid(w, u) for u in items])
+    return lst(w, items, write_uid)
 
 
 # ---------------------------------------------------------------------------
@@ -158,34 +158,42 @@ def write_builtin_ty(w: Writer, t) -> Imm:
 
 
 # ---------------------------------------------------------------------------
-# Type views and definitions; the type parameter is a plain string here.
+# Type views and definitions.  They are generic in the type held by the rows:
+# ``write_ty`` writes one (here a plain string by default; the MIR's
+# definitions pass their own type writer).
+
+
+TyWriter = Callable[[Writer, object], Imm]
+
+
+def write_str_ty(w: Writer, ty) -> Imm:
+    return Str(ty)
 
 
 def write_opt_str(w: Writer, s: Optional[str]) -> Imm:
-    return option(w, None if s is None else (lambda: Str(s)))
+    return opt(w, s, write_str_ty)
 
 
-def write_adt_row(w: Writer, row) -> Imm:
+def write_adt_row(w: Writer, row, write_ty: TyWriter = write_str_ty) -> Imm:
     c, labels, args, doc = row
     return record(w, [
         lambda: write_uid(w, c),
-        lambda: option(w, None if labels is None else
-                       (lambda: list_(w, [lambda u=u: write_uid(w, u) for u in labels]))),
-        lambda: list_(w, [lambda a=a: Str(a) for a in args]),
+        lambda: opt(w, labels, lambda w2, ls: lst(w2, ls, write_uid)),
+        lambda: lst(w, args, write_ty),
         lambda: write_opt_str(w, doc)])
 
 
-def write_rec_row(w: Writer, row) -> Imm:
+def write_rec_row(w: Writer, row, write_ty: TyWriter = write_str_ty) -> Imm:
     f, ty, doc = row
-    return record(w, [lambda: write_uid(w, f), lambda: Str(ty), lambda: write_opt_str(w, doc)])
+    return record(w, [lambda: write_uid(w, f), lambda: write_ty(w, ty), lambda: write_opt_str(w, doc)])
 
 
-def write_decl(w: Writer, d) -> Imm:
+def write_decl(w: Writer, d, write_ty: TyWriter = write_str_ty) -> Imm:
     tag = d[0]
     if tag == "algebraic":
-        return variant(w, 0, [lambda: list_(w, [lambda r=r: write_adt_row(w, r) for r in d[1]])])
+        return variant(w, 0, [lambda: list_(w, [lambda r=r: write_adt_row(w, r, write_ty) for r in d[1]])])
     if tag == "record":
-        return variant(w, 1, [lambda: list_(w, [lambda r=r: write_rec_row(w, r) for r in d[1]])])
+        return variant(w, 1, [lambda: list_(w, [lambda r=r: write_rec_row(w, r, write_ty) for r in d[1]])])
     if tag == "skolem":
         return Cstor0(3)
     if tag == "builtin":
@@ -195,16 +203,14 @@ def write_decl(w: Writer, d) -> Imm:
     raise ValueError(d)
 
 
-def write_def_poly(w: Writer, d, decl_writer: Callable[[Writer, object], Imm] = write_decl) -> Imm:
-    """A type definition; ``decl_writer`` writes its declaration (the MIR's
-    declarations hold other rows)."""
+def write_def_poly(w: Writer, d, write_ty: TyWriter = write_str_ty) -> Imm:
     name, params, decl, clique, timeout = d
     return record(w, [
         lambda: write_uid(w, name),
-        lambda: list_(w, [lambda u=u: write_uid(w, u) for u in params]),
-        lambda: decl_writer(w, decl),
-        lambda: option(w, None if clique is None else (lambda: write_uid_set(w, clique))),
-        lambda: option(w, None if timeout is None else (lambda: Int(timeout)))])
+        lambda: lst(w, params, write_uid),
+        lambda: write_decl(w, decl, write_ty),
+        lambda: opt(w, clique, write_uid_set),
+        lambda: opt(w, timeout, lambda w2, n: Int(n))])
 
 
 # ---------------------------------------------------------------------------
