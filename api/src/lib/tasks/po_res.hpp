@@ -639,21 +639,17 @@ void iter_poly(const FT& ft, const FY& fy, const FFrom& ffrom, const poly_<Tm, T
     for (const auto& s : l) iter_sub_res(ft, s);
 }
 
-inline S::Immediate ptr_to_braxel(S::Encoder& e, const ca_store::Ca_ptr::Raw::t& p) { return ca_store::Ca_ptr::Raw::to_braxel(e, p); }
-inline ca_store::Ca_ptr::Raw::t ptr_of_braxel(S::Decoder& d, S::Offset o) { return ca_store::Ca_ptr::Raw::of_braxel(d, o); }
-inline void pp_ptr(S::Formatter& f, const ca_store::Ca_ptr::Raw::t& p) { ca_store::Ca_ptr::pp(f, p); }
-
 }  // namespace detail
 
 // shallow_poly: the pointer is written, read and printed as its store key,
 // never followed.
 template <class WT, class WY, class Tm, class Ty>
 S::Immediate shallow_poly_to_braxel(const WT& wt, const WY& wy, S::Encoder& e, const shallow_poly<Tm, Ty>& x) {
-  return detail::poly_to_braxel(wt, wy, detail::ptr_to_braxel, e, x);
+  return detail::poly_to_braxel(wt, wy, ca_store::Ca_ptr::Raw::to_braxel, e, x);
 }
 template <class RT, class RY>
 auto shallow_poly_of_braxel(const RT& rt, const RY& ry, S::Decoder& d, S::Offset o) {
-  return detail::poly_of_braxel<ca_store::Ca_ptr::Raw::t>(rt, ry, detail::ptr_of_braxel, d, o);
+  return detail::poly_of_braxel<ca_store::Ca_ptr::Raw::t>(rt, ry, ca_store::Ca_ptr::Raw::of_braxel, d, o);
 }
 template <class FT, class FY, class Tm, class Ty>
 auto map_shallow_poly(const FT& ft, const FY& fy, const shallow_poly<Tm, Ty>& x) {
@@ -666,7 +662,7 @@ void iter_shallow_poly(const FT& ft, const FY& fy, const shallow_poly<Tm, Ty>& x
 }
 template <class PT, class PY, class Tm, class Ty>
 void pp_shallow_poly(const PT& pt, const PY& py, S::Formatter& f, const shallow_poly<Tm, Ty>& x) {
-  detail::pp_poly(pt, py, detail::pp_ptr, f, x);
+  detail::pp_poly(pt, py, ca_store::Ca_ptr::pp, f, x);
 }
 template <class PT, class PY, class Tm, class Ty>
 std::string show_shallow_poly(const PT& pt, const PY& py, const shallow_poly<Tm, Ty>& x) {
