@@ -512,7 +512,7 @@ J::t dict_expr_to_yojson(const dict_expr& x) {
 
 J::t expr_to_yojson(const expr& x) {
   Depth_guard guard;
-  Node_budget::charge();
+  Node_budget::charge(std::visit([](const auto& c) { return detail::node_units(c); }, x.node()));
   const char* name = expr_names[x.index()];
   return std::visit(
       [&](const auto& c) -> J::t {
@@ -609,7 +609,7 @@ J::t class_def_stmt_to_yojson(const class_def_stmt& x) {
 
 J::t stmt_to_yojson(const stmt& x) {
   Depth_guard guard;
-  Node_budget::charge();
+  Node_budget::charge(std::visit([](const auto& c) { return detail::node_units(c); }, x.node()));
   const char* name = stmt_names[x.index()];
   return std::visit(
       [&](const auto& c) -> J::t {

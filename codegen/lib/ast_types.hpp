@@ -69,11 +69,20 @@ class Node_budget {
   // artifact expand to.
   static std::int64_t limit_for_input(std::int64_t bytes);
 
-  // Charges one unit to the budget of this thread, if any.
-  static void charge() {
+  // Charges `units` units to the budget of this thread, if any.
+  static void charge(std::int64_t units = 1) {
     if (Node_budget* b = current_) {
-      if (--b->left_ < 0) b->exceeded();
+      b->left_ -= units;
+      if (b->left_ < 0) b->exceeded();
     }
+  }
+
+  // Text costs one more unit per `text_bytes_per_unit` bytes: a long string
+  // that the artifact shares would otherwise be copied into every node that
+  // holds it at the cost of one node.
+  static constexpr std::size_t text_bytes_per_unit = 32;
+  static std::int64_t text_units(std::size_t bytes) {
+    return static_cast<std::int64_t>(bytes / text_bytes_per_unit);
   }
 
  private:
@@ -494,12 +503,37 @@ struct Alias {
 using ast = std::variant<Keyword, Expr, Module, Arguments, Arg, TypeParam, Alias>;
 
 // ---------------------------------------------------------------------------
+// Budget units of a node: one, plus its own texts (see `Node_budget`).
+
+namespace detail {
+template <class C>
+std::int64_t node_units(const C& c) {
+  std::size_t bytes = 0;
+  if constexpr (std::is_same_v<C, Constant>) {
+    if (const auto* s = std::get_if<String>(&c.v.value)) bytes = s->v.size();
+    else if (const auto* b = std::get_if<Bytes>(&c.v.value)) bytes = b->v.size();
+  } else if constexpr (std::is_same_v<C, Name>) {
+    bytes = c.v.id.size();
+  } else if constexpr (std::is_same_v<C, Attribute>) {
+    bytes = c.v.attr.size();
+  } else if constexpr (std::is_same_v<C, Call>) {
+    for (const auto& k : c.v.keywords) bytes += k.arg ? k.arg->size() : 0;
+  } else if constexpr (std::is_same_v<C, FunctionDef>) {
+    bytes = c.v->name.size();
+  } else if constexpr (std::is_same_v<C, ClassDef>) {
+    bytes = c.v.name.size();
+  }
+  return 1 + Node_budget::text_units(bytes);
+}
+}  // namespace detail
+
+// ---------------------------------------------------------------------------
 // Handle members
 
 template <class C>
   requires expr_constructor<std::remove_cvref_t<C>>
 expr::expr(C&& c)
-    : p_((Node_budget::charge(), new expr_node{expr_node::variant(std::forward<C>(c))}),
+    : p_((Node_budget::charge(detail::node_units(c)), new expr_node{expr_node::variant(std::forward<C>(c))}),
          detail::Deferred_deleter<expr_node>{}) {}
 inline const auto& expr::node() const { return p_->v; }
 inline std::size_t expr::index() const { return p_->v.index(); }
@@ -511,7 +545,7 @@ const C* expr::get_if() const {
 template <class C>
   requires stmt_constructor<std::remove_cvref_t<C>>
 stmt::stmt(C&& c)
-    : p_((Node_budget::charge(), new stmt_node{stmt_node::variant(std::forward<C>(c))}),
+    : p_((Node_budget::charge(detail::node_units(c)), new stmt_node{stmt_node::variant(std::forward<C>(c))}),
          detail::Deferred_deleter<stmt_node>{}) {}
 inline const auto& stmt::node() const { return p_->v; }
 inline std::size_t stmt::index() const { return p_->v.index(); }

@@ -386,4 +386,30 @@ TEST_F(E2e_success, ExponentialSharingStopsAtTheNodeBudget) {
   }
 }
 
+// One string of 64 KiB that many list cells share.  Written as a separate
+// term per cell, each term reads the string again: the decoder counts the
+// bytes it reads and stops.  Written as one term that every cell points to,
+// the string is read once, and the syntax tree counts the text it copies.
+TEST_F(E2e_success, SharedLongStringsStopAtTheBudgets) {
+  if (!have_python()) GTEST_SKIP() << "python3 not installed";
+  struct Case {
+    std::string large, count, expected_prefix;
+  };
+  for (const auto& c : {Case{"shared_string", "20000",
+                             "Unexpected error: Orvanekit_braxel__Types.Error(\"Braxel: decode: work budget exceeded ("},
+                        Case{"shared_string_term", "20000", "Error parsing input: Output too large: more than "}}) {
+    SCOPED_TRACE(c.large);
+    const std::string doc = dir_ + "/" + c.large + ".json";
+    auto g = e2e::run({"/usr/bin/env", "python3", kSrc + "/tests/tools/fixture_examples.py", "--large", c.large,
+                       "--count", c.count, "--out", doc},
+                      "", dir_);
+    ASSERT_EQ(g.status, 0) << g.err;
+    auto o = run({doc, "--mode", "model"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err.rfind(c.expected_prefix, 0), 0u) << o.err.substr(0, 300);
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1);
+  }
+}
+
 }  // namespace

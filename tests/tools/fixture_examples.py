@@ -574,6 +574,25 @@ def large_model(count: int) -> bytes:
     return _model_with_raw_constant(w, cell.target)
 
 
+def large_shared_string(count: int, one_term: bool = False) -> bytes:
+    """One constant: a list of `count` string terms, each written on its own
+    but all pointing to one string of 64 KiB (a document of a few hundred
+    kilobytes that stands for `count` copies of the string); with `one_term`,
+    every cell points to one and the same string term instead."""
+    w = Writer()
+    str_ty = M.write_ty(w, STRING)
+    list_ty = M.write_ty(w, list_of(STRING))
+    cons_sym = R.write_applied(w, cons_applied(STRING))
+    nil_sym = R.write_applied(w, nil_applied(STRING))
+    text = Ptr(w.put(Str("x" * 65536)))
+    cell = w.array([w.cstor(5, [nil_sym, w.array([]), NULL]), list_ty, NULL])
+    shared = w.array([w.cstor(0, [w.cstor(1, [text])]), str_ty, NULL])
+    for _ in range(count):
+        head = shared if one_term else w.array([w.cstor(0, [w.cstor(1, [text])]), str_ty, NULL])
+        cell = w.array([w.cstor(5, [cons_sym, w.array([head, cell]), NULL]), list_ty, NULL])
+    return _model_with_raw_constant(w, cell.target)
+
+
 def large_fun_decomp(count: int) -> bytes:
     """`count` regions of a function of two integers."""
     w = Writer()
@@ -617,7 +636,8 @@ def large_decl(count: int) -> bytes:
 
 
 LARGE = {"model": ("mir.model", large_model), "fun_decomp": ("mir.fun_decomp", large_fun_decomp),
-         "decl": ("mir.decl", large_decl)}
+         "decl": ("mir.decl", large_decl), "shared_string": ("mir.model", large_shared_string),
+         "shared_string_term": ("mir.model", lambda count: large_shared_string(count, one_term=True))}
 
 
 # ---------------------------------------------------------------------------

@@ -356,6 +356,7 @@ value read(t& d, offset o, bool auto_deref) {
       offset p = o + 1 + num.len;
       bool str = (c >> 4) == 4;
       check_payload(d, str ? "string" : "blob", o, p, num.n);
+      d.charge(num.n / 16);
       slice s = payload_slice(d, p, num.n);
       if (str) return String{std::move(s)};
       return Blob{std::move(s)};
@@ -475,6 +476,7 @@ auto read_bytes(t& d, offset o, const char* what, Get get) {
   Num num = number(d, o, c);
   offset p = o + 1 + num.len;
   check_payload(d, what, o, p, num.n);
+  d.charge(num.n / 16);
   return get(d, p, num.n);
 }
 }  // namespace

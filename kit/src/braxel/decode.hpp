@@ -53,7 +53,9 @@ using Common_::failf;
 struct Options {
   // The work budget of a decoder over N bytes is work_base + work_per_byte × N.
   // One unit is charged per value read through a reader, per item consumed
-  // from a cursor and per pointer followed (cache hits are free).  Valid data
+  // from a cursor and per pointer followed (cache hits are free), and one more
+  // per 16 bytes of a string or blob read: a long string that many pointers
+  // share would otherwise be copied again and again at the cost of one unit.  Valid data
   // stays far below it; a buffer whose pointers make it expand exponentially
   // runs out.
   std::int64_t work_base = std::int64_t{1} << 20;
@@ -209,6 +211,12 @@ class t {
   // Charges one unit of work.
   void charge() {
     if (--work_left_ < 0) [[unlikely]]
+      budget_exceeded();
+  }
+  // Charges `units` units of work (not negative).
+  void charge(std::int64_t units) {
+    work_left_ -= units;
+    if (work_left_ < 0) [[unlikely]]
       budget_exceeded();
   }
   // The byte at `o` (bounds-checked).

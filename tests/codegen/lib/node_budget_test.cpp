@@ -43,6 +43,16 @@ TEST(NodeBudget, CountsNodesAndJsonUntilTheLimit) {
   EXPECT_EQ(failure_text([] { (void)leaf(); }), "");
 }
 
+TEST(NodeBudget, TextCountsOneUnitPer32Bytes) {
+  AT::Node_budget budget(1000, 1);
+  AT::expr s = AT::Constant{AT::constant{AT::String{std::string(3200, 'a')}, std::nullopt}};
+  EXPECT_EQ(budget.used(), 101);
+  AT::expr n = AT::Name{AT::name_expr{std::string(64, 'n'), AT::expr_context::Load}};
+  EXPECT_EQ(budget.used(), 104);
+  (void)AT::expr_to_yojson(s);
+  EXPECT_EQ(budget.used(), 205);
+}
+
 TEST(NodeBudget, ScopesNestAndNothingIsCountedOutsideThem) {
   for (int i = 0; i < 10; ++i) (void)leaf();
   AT::Node_budget outer(100, 1);

@@ -187,6 +187,28 @@ TEST(DecodeHostile, ExponentialSharingRunsOutOfBudget) {
   EXPECT_NE(err.find("work budget exceeded"), std::string::npos) << err;
 }
 
+TEST(DecodeHostile, StringBytesCountAgainstTheBudget) {
+  // A string of 1600 bytes: its header (kind 4, length past the inline range
+  // as a varint of length - 15), then the bytes.  Each read of it costs one
+  // unit plus one per 16 bytes, so that a long string behind many pointers
+  // cannot be copied for free.
+  std::string bytes = "\x4F";
+  for (unsigned u = 1600 - 15;; u >>= 7) {
+    if (u < 0x80) {
+      bytes += static_cast<char>(u);
+      break;
+    }
+    bytes += static_cast<char>((u & 0x7F) | 0x80);
+  }
+  bytes += std::string(1600, 'x');
+  auto d = D::make(orvanekit::bytes::Byte_slice::of_string(bytes));
+  const std::int64_t before = d->work_left();
+  EXPECT_EQ(D::string(*d, 0).size(), 1600u);
+  EXPECT_EQ(before - d->work_left(), 101);
+  EXPECT_EQ(D::string_slice(*d, 0).len, 1600);
+  EXPECT_EQ(before - d->work_left(), 202);
+}
+
 TEST(DecodeHostile, CycleBackToOwnStartIsCaught) {
   // The array's only item points back to the array itself.
   auto d = dec("61 F0 01");
