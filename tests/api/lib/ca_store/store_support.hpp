@@ -15,6 +15,7 @@
 #include "kit/src/braxel/encode.hpp"
 #include "kit/src/common/exn.hpp"
 #include "kit/src/error/error.hpp"
+#include "tests/api/core/core_support.hpp"
 
 namespace store_support {
 
@@ -22,42 +23,11 @@ namespace Dec = orvanekit::braxel::Decode;
 namespace Enc = orvanekit::braxel::Encode;
 namespace CS = orvanex::api::ca_store;
 
-inline std::string bytes(std::initializer_list<int> bs) {
-  std::string s;
-  for (int b : bs) s.push_back(static_cast<char>(b));
-  return s;
-}
-
-inline std::string hex(const std::string& s) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : s) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
-
-template <class F>
-std::string codec_error(F&& f) {
-  try {
-    f();
-  } catch (const orvanekit::common::Braxel_error& e) {
-    return e.message();
-  }
-  return "<no error>";
-}
-
-// (kind, message) of the structured error raised by f.
-template <class F>
-std::pair<std::string, std::string> structured_error(F&& f) {
-  try {
-    f();
-  } catch (const orvanekit::error::Error_core::E& e) {
-    return {e.err().kind.name, e.err().msg.msg};
-  }
-  return {"<no error>", ""};
-}
+// Byte texts and captured failures, as the core vocabulary's tests have them.
+using core_support::bytes;
+using core_support::codec_error;
+using core_support::hex;
+using core_support::structured_error;
 
 // The message of the Invalid_argument raised by f.
 template <class F>

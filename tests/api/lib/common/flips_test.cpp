@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "api/src/lib/common/common.hpp"
-#include "kit/src/common/exn.hpp"
+#include "tests/api/lib/common/flip_sweep.hpp"
 #include "tests/api/lib/common/fixtures.hpp"
 
 namespace {
 
 using namespace fixtures;
 
-using Try = std::function<void(const std::string&)>;
+using flip_sweep::Try;
 
 template <class R>
 Try reading(R r) {
@@ -27,11 +27,7 @@ Try reading(R r) {
 
 TEST(Flips, ReadersFailCleanlyOnDamagedFixtures) {
   C::init();
-  struct Case {
-    const char* file;
-    Try read;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<flip_sweep::Case> cases = {
       {"var", reading(R1(C::Var))},
       {"applied_symbol", reading(R1(C::Applied_symbol))},
       {"admission_empty", reading(C::Admission::of_braxel)},
@@ -52,29 +48,7 @@ TEST(Flips, ReadersFailCleanlyOnDamagedFixtures) {
       {"decl_rule_specs", reading(R2(C::Decl))},
       {"decl_verify", reading(R2(C::Decl))},
   };
-  const unsigned char flips[] = {0x01, 0x02, 0x10, 0x40, 0x80, 0xff};
-  std::size_t decoded = 0, refused = 0;
-  for (const auto& c : cases) {
-    const std::string file = read(c.file);
-    ASSERT_FALSE(file.empty()) << c.file;
-    c.read(file);  // the fixture itself decodes
-    for (std::size_t at = 0; at < file.size(); ++at) {
-      for (unsigned char x : flips) {
-        std::string s = file;
-        s[at] = static_cast<char>(static_cast<unsigned char>(s[at]) ^ x);
-        try {
-          c.read(s);
-          ++decoded;
-        } catch (const orvanekit::common::Exn&) {
-          ++refused;
-        } catch (const std::exception& e) {
-          ADD_FAILURE() << c.file << " byte " << at << " ^ " << int(x) << ": " << e.what();
-        }
-      }
-    }
-  }
-  EXPECT_GT(refused, 0u);
-  EXPECT_GT(decoded, 0u);
+  flip_sweep::run(cases, [](const std::string& f) { return read(f); });
 }
 
 }  // namespace

@@ -14,13 +14,13 @@
 #include "api/src/lib/common/db_ser.hpp"
 #include "api/src/lib/common/decomp.hpp"
 #include "api/src/lib/common/proof_obligation.hpp"
-#include "kit/src/common/exn.hpp"
+#include "tests/api/lib/common/flip_sweep.hpp"
 #include "tests/api/lib/common/rules_stand_in.hpp"
 
 namespace {
 
 using namespace rules;
-using Try = std::function<void(const std::string&)>;
+using flip_sweep::Try;
 
 std::string fixture(const std::string& name) {
   std::string path = std::string(ORVANEX_SOURCE_DIR) + "/tests/fixtures/rules/" + name + ".bin";
@@ -38,11 +38,7 @@ Try reading(R r) {
 
 TEST(RulesFlips, ReadersFailCleanlyOnDamagedFixtures) {
   C::init_rules();
-  struct Case {
-    const char* file;
-    Try read;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<flip_sweep::Case> cases = {
       {"pattern_every_form", reading(R1(C::Fo_pattern))},
       {"trigger", reading(R1(C::Trigger))},
       {"rewrite_min", reading(R2(C::Rewrite_rule))},
@@ -62,29 +58,7 @@ TEST(RulesFlips, ReadersFailCleanlyOnDamagedFixtures) {
       {"db_op_add_decls", reading(R2(C::Db_op))},
       {"db_ser", reading(R2(C::Db_ser))},
   };
-  const unsigned char flips[] = {0x01, 0x02, 0x10, 0x40, 0x80, 0xff};
-  std::size_t decoded = 0, refused = 0;
-  for (const auto& c : cases) {
-    const std::string file = fixture(c.file);
-    ASSERT_FALSE(file.empty()) << c.file;
-    c.read(file);  // the fixture itself decodes
-    for (std::size_t at = 0; at < file.size(); ++at) {
-      for (unsigned char x : flips) {
-        std::string s = file;
-        s[at] = static_cast<char>(static_cast<unsigned char>(s[at]) ^ x);
-        try {
-          c.read(s);
-          ++decoded;
-        } catch (const orvanekit::common::Exn&) {
-          ++refused;
-        } catch (const std::exception& e) {
-          ADD_FAILURE() << c.file << " byte " << at << " ^ " << int(x) << ": " << e.what();
-        }
-      }
-    }
-  }
-  EXPECT_GT(refused, 0u);
-  EXPECT_GT(decoded, 0u);
+  flip_sweep::run(cases, fixture);
 }
 
 }  // namespace
