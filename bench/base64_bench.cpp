@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "api/src/core/base64.hpp"
+#include "api/base/base64.hpp"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <random>
 #include <string>
 
-#include "kit/src/braxel/decode.hpp"
-#include "kit/src/bytes/byte_buf.hpp"
-#include "kit/src/leb128/leb128.hpp"
+#include "kit/braxel/decode.hpp"
+#include "kit/bytes/byte_buf.hpp"
+#include "kit/leb128/leb128.hpp"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "api/src/core/const.hpp"
-#include "api/src/core/uid.hpp"
-#include "api/src/lib/common/fun_decomp.hpp"
-#include "api/src/lib/common/region.hpp"
-#include "api/src/lib/mir/term.hpp"
-#include "api/src/lib/mir/type.hpp"
+#include "api/base/const.hpp"
+#include "api/base/uid.hpp"
+#include "api/common/fun_decomp.hpp"
+#include "api/common/region.hpp"
+#include "api/mir/term.hpp"
+#include "api/mir/type.hpp"
 #include "codegen/lib/parse_fun_decomp.hpp"
 #include "codegen/lib/parse_term.hpp"
 

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "api/src/core/builtin_data.hpp"
-#include "api/src/core/chash.hpp"
-#include "api/src/core/cname.hpp"
-#include "api/src/core/util_braxel.hpp"
-#include "kit/src/braxel/decode.hpp"
-#include "kit/src/braxel/encode.hpp"
-#include "kit/src/typereg/typereg.hpp"
+#include "api/base/builtin_data.hpp"
+#include "api/base/chash.hpp"
+#include "api/base/cname.hpp"
+#include "api/base/util_braxel.hpp"
+#include "kit/braxel/decode.hpp"
+#include "kit/braxel/encode.hpp"
+#include "kit/typereg/typereg.hpp"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <random>
 #include <string>
 
-#include "api/src/core/base64.hpp"
+#include "api/base/base64.hpp"
 #include "codegen/lib/art_utils.hpp"
 #include "codegen/lib/yaml_reader.hpp"
-#include "kit/src/json/json.hpp"
+#include "kit/json/json.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "kit/src/json/json.hpp"
+#include "kit/json/json.hpp"
 
 namespace {
 

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "api/src/core/const.hpp"
-#include "api/src/lib/mir/applied_symbol.hpp"
-#include "api/src/lib/mir/fun_decomp.hpp"
-#include "api/src/lib/mir/mir.hpp"
-#include "api/src/lib/mir/term.hpp"
-#include "api/src/lib/mir/type.hpp"
-#include "kit/src/braxel/decode.hpp"
-#include "kit/src/braxel/encode.hpp"
-#include "kit/src/common/stack.hpp"
+#include "api/base/const.hpp"
+#include "api/mir/applied_symbol.hpp"
+#include "api/mir/fun_decomp.hpp"
+#include "api/mir/mir.hpp"
+#include "api/mir/term.hpp"
+#include "api/mir/type.hpp"
+#include "kit/braxel/decode.hpp"
+#include "kit/braxel/encode.hpp"
+#include "kit/common/stack.hpp"
 
 namespace {
 

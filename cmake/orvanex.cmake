@@ -2,7 +2,7 @@
 #
 #   orvanex_library(<target> SOURCES <files...> [DEPS <targets...>])
 #     One static library per folder; the repository root is its include root, so
-#     headers are included as "kit/src/braxel/decode.hpp".
+#     headers are included as "kit/braxel/decode.hpp".
 #   orvanex_test(<target> SOURCES <files...> [DEPS <targets...>])
 #     One GoogleTest executable per library; every test is registered with CTest.
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <variant>
 
-#include "kit/src/braxel/decode.hpp"
-#include "kit/src/common/exn.hpp"
-#include "kit/src/common/stack.hpp"
+#include "kit/braxel/decode.hpp"
+#include "kit/common/exn.hpp"
+#include "kit/common/stack.hpp"
 
 namespace {
 

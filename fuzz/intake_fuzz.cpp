@@ -20,15 +20,15 @@
 #include <string_view>
 #include <vector>
 
-#include "api/src/lib/artifact/artifact.hpp"
-#include "api/src/lib/artifact/startup.hpp"
+#include "api/artifact/artifact.hpp"
+#include "api/artifact/startup.hpp"
 #include "codegen/lib/art_utils.hpp"
 #include "codegen/lib/ast_types.hpp"
 #include "codegen/lib/parse.hpp"
 #include "codegen/lib/yaml_reader.hpp"
-#include "kit/src/common/exn.hpp"
-#include "kit/src/core/startup.hpp"
-#include "kit/src/json/json.hpp"
+#include "kit/common/exn.hpp"
+#include "kit/top/startup.hpp"
+#include "kit/json/json.hpp"
 
 namespace {
 

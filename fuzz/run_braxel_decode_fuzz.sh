@@ -12,10 +12,10 @@ mkdir -p "$out/corpus"
 cp -n fuzz/corpus/braxel_decode/* "$out/corpus/" 2>/dev/null || true
 srcs=(
   fuzz/braxel_decode_fuzz.cpp
-  kit/src/pp/pp.cpp kit/src/common/exn.cpp kit/src/common/stack.cpp
-  kit/src/bytes/byte_slice.cpp kit/src/bytes/byte_buf.cpp
-  kit/src/leb128/leb128.cpp
-  kit/src/braxel/types.cpp kit/src/braxel/decode.cpp kit/src/braxel/decode_channel.cpp
+  kit/pp/pp.cpp kit/common/exn.cpp kit/common/stack.cpp
+  kit/bytes/byte_slice.cpp kit/bytes/byte_buf.cpp
+  kit/leb128/leb128.cpp
+  kit/braxel/types.cpp kit/braxel/decode.cpp kit/braxel/decode_channel.cpp
 )
 clang++-14 -std=c++20 -g -O1 -I. -Wall -Wextra -Werror \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer \

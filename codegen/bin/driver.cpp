@@ -11,8 +11,8 @@
 #include <exception>
 #include <string_view>
 
-#include "kit/src/common/exn.hpp"
-#include "kit/src/common/stack.hpp"
+#include "kit/common/exn.hpp"
+#include "kit/common/stack.hpp"
 
 namespace orvanex::cli::Parse {
 

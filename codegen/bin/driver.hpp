@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/src/json/json.hpp"
+#include "kit/json/json.hpp"
 
 namespace orvanex::cli::Parse {
 

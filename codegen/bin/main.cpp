@@ -1,9 +1,9 @@
 #include <csignal>
 
 #include "codegen/bin/driver.hpp"
-#include "api/src/lib/artifact/startup.hpp"
-#include "kit/src/core/startup.hpp"
-#include "kit/src/log/startup.hpp"
+#include "api/artifact/startup.hpp"
+#include "kit/top/startup.hpp"
+#include "kit/log/startup.hpp"
 
 int main(int argc, char** argv) {
   // A closed standard output is reported as a write error, not a signal.

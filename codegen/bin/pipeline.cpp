@@ -9,7 +9,7 @@
 #include "codegen/lib/ast_types.hpp"
 #include "codegen/lib/parse.hpp"
 #include "codegen/lib/yaml_reader.hpp"
-#include "kit/src/common/exn.hpp"
+#include "kit/common/exn.hpp"
 
 namespace orvanex::cli::Parse {
 

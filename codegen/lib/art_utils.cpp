@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "api/src/core/base64.hpp"
-#include "kit/src/braxel/decode.hpp"
-#include "kit/src/bytes/byte_slice.hpp"
-#include "kit/src/common/exn.hpp"
+#include "api/base/base64.hpp"
+#include "kit/braxel/decode.hpp"
+#include "kit/bytes/byte_slice.hpp"
+#include "kit/common/exn.hpp"
 
 namespace orvanex::codegen::Art_utils {
 

@@ -17,8 +17,8 @@
 
 #include <string_view>
 
-#include "api/src/lib/artifact/artifact.hpp"
-#include "kit/src/json/json.hpp"
+#include "api/artifact/artifact.hpp"
+#include "kit/json/json.hpp"
 
 namespace orvanex::codegen::Art_utils {
 

@@ -1,7 +1,7 @@
 #include "codegen/lib/ast.hpp"
 
-#include "kit/src/common/exn.hpp"
-#include "kit/src/common/stack.hpp"
+#include "kit/common/exn.hpp"
+#include "kit/common/stack.hpp"
 
 namespace orvanex::codegen::Ast {
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "kit/src/common/exn.hpp"
-#include "kit/src/common/stack.hpp"
+#include "kit/common/exn.hpp"
+#include "kit/common/stack.hpp"
 
 namespace orvanex::codegen::Ast_types {
 

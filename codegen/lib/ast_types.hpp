@@ -24,8 +24,8 @@
 #include <variant>
 #include <vector>
 
-#include "kit/src/json/json.hpp"
-#include "kit/src/pp/pp.hpp"
+#include "kit/json/json.hpp"
+#include "kit/pp/pp.hpp"
 
 namespace orvanex::codegen::Ast_types {
 

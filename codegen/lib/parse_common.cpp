@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <variant>
 
-#include "kit/src/common/stack.hpp"
+#include "kit/common/stack.hpp"
 
 namespace orvanex::codegen::Parse_common {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <variant>
 
-#include "kit/src/common/exn.hpp"
+#include "kit/common/exn.hpp"
 
 namespace orvanex::codegen::Parse_decl {
 

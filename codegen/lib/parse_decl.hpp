@@ -30,8 +30,8 @@
 #include <utility>
 #include <vector>
 
-#include "api/src/core/ty_view.hpp"
-#include "api/src/lib/common/decl.hpp"
+#include "api/base/ty_view.hpp"
+#include "api/common/decl.hpp"
 #include "codegen/lib/parse_common.hpp"
 
 namespace orvanex::codegen::Parse_decl {

@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "codegen/lib/yaml_reader.hpp"
-#include "kit/src/common/exn.hpp"
+#include "kit/common/exn.hpp"
 
 namespace orvanex::codegen::Parse_fun_decomp {
 

@@ -29,8 +29,8 @@
 #include <utility>
 #include <vector>
 
-#include "api/src/lib/common/fun_decomp.hpp"
-#include "api/src/lib/common/region.hpp"
+#include "api/common/fun_decomp.hpp"
+#include "api/common/region.hpp"
 #include "codegen/lib/parse_common.hpp"
 #include "codegen/lib/parse_term.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "kit/src/common/exn.hpp"
+#include "kit/common/exn.hpp"
 
 namespace orvanex::codegen::Parse_model {
 

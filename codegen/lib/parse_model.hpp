@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "api/src/lib/common/applied_symbol.hpp"
-#include "api/src/lib/common/model.hpp"
+#include "api/common/applied_symbol.hpp"
+#include "api/common/model.hpp"
 #include "codegen/lib/parse_common.hpp"
 #include "codegen/lib/parse_term.hpp"
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <variant>
 
-#include "api/src/core/const.hpp"
-#include "kit/src/common/stack.hpp"
+#include "api/base/const.hpp"
+#include "kit/common/stack.hpp"
 
 namespace orvanex::codegen::Parse_term {
 

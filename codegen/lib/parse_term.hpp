@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "codegen/lib/parse_common.hpp"
-#include "kit/src/common/exn.hpp"
+#include "kit/common/exn.hpp"
 
 namespace orvanex::codegen::Parse_term {
 

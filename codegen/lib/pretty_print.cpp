@@ -7,15 +7,15 @@
 #include <variant>
 #include <vector>
 
-#include "api/src/core/builtin.hpp"
-#include "api/src/core/uid_set.hpp"
-#include "api/src/core/util_braxel.hpp"
-#include "api/src/lib/common/decl.hpp"
-#include "api/src/lib/common/fun_decomp.hpp"
-#include "api/src/lib/common/fun_def.hpp"
-#include "api/src/lib/common/model.hpp"
-#include "api/src/lib/common/region.hpp"
-#include "kit/src/common/stack.hpp"
+#include "api/base/builtin.hpp"
+#include "api/base/uid_set.hpp"
+#include "api/base/util_braxel.hpp"
+#include "api/common/decl.hpp"
+#include "api/common/fun_decomp.hpp"
+#include "api/common/fun_def.hpp"
+#include "api/common/model.hpp"
+#include "api/common/region.hpp"
+#include "kit/common/stack.hpp"
 
 namespace orvanex::codegen::Pretty_print {
 

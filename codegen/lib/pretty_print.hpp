@@ -29,17 +29,17 @@
 #include <variant>
 #include <vector>
 
-#include "api/src/core/const.hpp"
-#include "api/src/core/ty_view.hpp"
-#include "api/src/core/uid.hpp"
-#include "api/src/lib/common/applied_symbol.hpp"
-#include "api/src/lib/common/var.hpp"
-#include "api/src/lib/mir/decl.hpp"
-#include "api/src/lib/mir/fun_decomp.hpp"
-#include "api/src/lib/mir/term.hpp"
-#include "api/src/lib/mir/type.hpp"
-#include "kit/src/common/stack.hpp"
-#include "kit/src/pp/pp.hpp"
+#include "api/base/const.hpp"
+#include "api/base/ty_view.hpp"
+#include "api/base/uid.hpp"
+#include "api/common/applied_symbol.hpp"
+#include "api/common/var.hpp"
+#include "api/mir/decl.hpp"
+#include "api/mir/fun_decomp.hpp"
+#include "api/mir/term.hpp"
+#include "api/mir/type.hpp"
+#include "kit/common/stack.hpp"
+#include "kit/pp/pp.hpp"
 
 namespace orvanex::codegen::Pretty_print {
 

@@ -11,7 +11,7 @@
 
 #include <locale.h>
 
-#include "kit/src/common/exn.hpp"
+#include "kit/common/exn.hpp"
 
 namespace orvanex::codegen::Yaml_reader {
 

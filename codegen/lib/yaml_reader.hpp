@@ -27,7 +27,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "kit/src/json/json.hpp"
+#include "kit/json/json.hpp"
 
 namespace orvanex::codegen::Yaml_reader {
 

@@ -1,7 +1,7 @@
 // The idiom builders: the exact nodes they make and their failures.
 #include <gtest/gtest.h>
 
-#include "kit/src/common/exn.hpp"
+#include "kit/common/exn.hpp"
 #include "tests/codegen/lib/ast_test_util.hpp"
 
 namespace {

@@ -2,8 +2,8 @@
 // clean Stack_overflow instead of a crash.
 #include <gtest/gtest.h>
 
-#include "kit/src/common/exn.hpp"
-#include "kit/src/common/stack.hpp"
+#include "kit/common/exn.hpp"
+#include "kit/common/stack.hpp"
 #include "tests/codegen/lib/ast_test_util.hpp"
 
 namespace {

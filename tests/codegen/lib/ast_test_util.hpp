@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "codegen/lib/ast.hpp"
-#include "kit/src/json/json.hpp"
+#include "kit/json/json.hpp"
 
 namespace ast_test {
 

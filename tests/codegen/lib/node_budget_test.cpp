@@ -8,7 +8,7 @@
 #include "codegen/lib/ast_types.hpp"
 #include "codegen/lib/parse_common.hpp"
 #include "codegen/lib/parse_term.hpp"
-#include "kit/src/common/exn.hpp"
+#include "kit/common/exn.hpp"
 #include "tests/codegen/lib/parse_test_util.hpp"
 
 namespace {

@@ -7,13 +7,13 @@
 #include <sstream>
 #include <string>
 
-#include "api/src/lib/artifact/startup.hpp"
-#include "api/src/lib/mir/decl.hpp"
-#include "api/src/lib/mir/fun_decomp.hpp"
-#include "api/src/lib/mir/model.hpp"
+#include "api/artifact/startup.hpp"
+#include "api/mir/decl.hpp"
+#include "api/mir/fun_decomp.hpp"
+#include "api/mir/model.hpp"
 #include "codegen/lib/parse.hpp"
-#include "kit/src/braxel/decode.hpp"
-#include "kit/src/core/startup.hpp"
+#include "kit/braxel/decode.hpp"
+#include "kit/top/startup.hpp"
 #include "tests/codegen/lib/parse_test_util.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "codegen/lib/parse_common.hpp"
-#include "kit/src/common/stack.hpp"
+#include "kit/common/stack.hpp"
 #include "tests/codegen/lib/parse_test_util.hpp"
 
 namespace {

@@ -16,13 +16,13 @@
 #include <utility>
 #include <vector>
 
-#include "api/src/core/const.hpp"
-#include "api/src/core/uid.hpp"
-#include "api/src/lib/mir/term.hpp"
-#include "api/src/lib/mir/type.hpp"
+#include "api/base/const.hpp"
+#include "api/base/uid.hpp"
+#include "api/mir/term.hpp"
+#include "api/mir/type.hpp"
 #include "codegen/lib/ast.hpp"
-#include "kit/src/common/exn.hpp"
-#include "kit/src/json/json.hpp"
+#include "kit/common/exn.hpp"
+#include "kit/json/json.hpp"
 
 namespace conv_test {
 

@@ -15,15 +15,15 @@
 #include <utility>
 #include <vector>
 
-#include "api/src/core/builtin.hpp"
-#include "api/src/core/uid_set.hpp"
-#include "api/src/core/util_braxel.hpp"
-#include "api/src/lib/artifact/startup.hpp"
-#include "api/src/lib/common/decl.hpp"
-#include "api/src/lib/common/fun_decomp.hpp"
-#include "api/src/lib/common/region.hpp"
-#include "kit/src/common/stack.hpp"
-#include "kit/src/core/startup.hpp"
+#include "api/base/builtin.hpp"
+#include "api/base/uid_set.hpp"
+#include "api/base/util_braxel.hpp"
+#include "api/artifact/startup.hpp"
+#include "api/common/decl.hpp"
+#include "api/common/fun_decomp.hpp"
+#include "api/common/region.hpp"
+#include "kit/common/stack.hpp"
+#include "kit/top/startup.hpp"
 #include "tests/codegen/lib/parse_test_util.hpp"
 
 namespace {

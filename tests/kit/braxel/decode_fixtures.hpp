@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "kit/src/braxel/decode.hpp"
-#include "kit/src/common/exn.hpp"
+#include "kit/braxel/decode.hpp"
+#include "kit/common/exn.hpp"
 
 namespace decode_fixtures {
 

@@ -2,8 +2,8 @@
 // an out-of-bounds read, a huge allocation or a hang.
 #include <gtest/gtest.h>
 
-#include "kit/src/braxel/decode.hpp"
-#include "kit/src/common/stack.hpp"
+#include "kit/braxel/decode.hpp"
+#include "kit/common/stack.hpp"
 #include "tests/kit/braxel/decode_fixtures.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "kit/src/braxel/decode.hpp"
+#include "kit/braxel/decode.hpp"
 #include "tests/kit/braxel/decode_fixtures.hpp"
 
 namespace {

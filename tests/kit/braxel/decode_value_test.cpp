@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "kit/src/braxel/decode.hpp"
+#include "kit/braxel/decode.hpp"
 #include "tests/kit/braxel/decode_fixtures.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "kit/src/braxel/encode.hpp"
+#include "kit/braxel/encode.hpp"
 #include "tests/kit/braxel/encode_test_support.hpp"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "kit/src/braxel/encode.hpp"
-#include "kit/src/common/exn.hpp"
+#include "kit/braxel/encode.hpp"
+#include "kit/common/exn.hpp"
 
 namespace encode_support {
 

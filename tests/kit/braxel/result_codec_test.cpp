@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/src/braxel/decode.hpp"
-#include "kit/src/braxel/result.hpp"
+#include "kit/braxel/decode.hpp"
+#include "kit/braxel/result.hpp"
 #include "tests/kit/braxel/encode_test_support.hpp"
 
 namespace {

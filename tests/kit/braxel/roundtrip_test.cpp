@@ -20,11 +20,11 @@
 
 #include <unistd.h>
 
-#include "kit/src/braxel/decode.hpp"
-#include "kit/src/braxel/encode.hpp"
-#include "kit/src/braxel/result.hpp"
-#include "kit/src/braxel/sharing.hpp"
-#include "kit/src/common/stack.hpp"
+#include "kit/braxel/decode.hpp"
+#include "kit/braxel/encode.hpp"
+#include "kit/braxel/result.hpp"
+#include "kit/braxel/sharing.hpp"
+#include "kit/common/stack.hpp"
 #include "tests/kit/braxel/encode_test_support.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "kit/src/braxel/sharing.hpp"
+#include "kit/braxel/sharing.hpp"
 #include "tests/kit/braxel/encode_test_support.hpp"
 
 namespace {

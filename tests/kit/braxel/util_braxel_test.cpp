@@ -1,5 +1,5 @@
 // Codecs of lazy values, string maps and vectors.
-#include "kit/src/braxel/util_braxel.hpp"
+#include "kit/braxel/util_braxel.hpp"
 
 #include <gtest/gtest.h>
 

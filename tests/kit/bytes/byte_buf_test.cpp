@@ -1,10 +1,10 @@
-#include "kit/src/bytes/byte_buf.hpp"
+#include "kit/bytes/byte_buf.hpp"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "kit/src/common/exn.hpp"
+#include "kit/common/exn.hpp"
 
 namespace {
 

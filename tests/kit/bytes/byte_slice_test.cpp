@@ -1,8 +1,8 @@
-#include "kit/src/bytes/byte_slice.hpp"
+#include "kit/bytes/byte_slice.hpp"
 
 #include <gtest/gtest.h>
 
-#include "kit/src/common/exn.hpp"
+#include "kit/common/exn.hpp"
 
 namespace {
 

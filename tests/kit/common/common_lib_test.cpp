@@ -1,4 +1,4 @@
-#include "kit/src/common/common.hpp"
+#include "kit/common/common.hpp"
 
 #include <gtest/gtest.h>
 

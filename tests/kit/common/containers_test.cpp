@@ -1,4 +1,4 @@
-#include "kit/src/common/containers.hpp"
+#include "kit/common/containers.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "kit/src/common/exn.hpp"
+#include "kit/common/exn.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "kit/src/common/stack.hpp"
+#include "kit/common/stack.hpp"
 
 #include <gtest/gtest.h>
 
-#include "kit/src/common/exn.hpp"
+#include "kit/common/exn.hpp"
 
 namespace oc = orvanekit::common;
 

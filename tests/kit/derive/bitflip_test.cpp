@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "kit/src/braxel/decode.hpp"
-#include "kit/src/braxel/encode.hpp"
-#include "kit/src/common/exn.hpp"
+#include "kit/braxel/decode.hpp"
+#include "kit/braxel/encode.hpp"
+#include "kit/common/exn.hpp"
 #include "tests/kit/derive/toys.hpp"
 
 namespace {

@@ -1,5 +1,5 @@
 // The companion facility on the toy types: every shape through every companion.
-#include "kit/src/derive/derive.hpp"
+#include "kit/derive/derive.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "kit/src/braxel/decode.hpp"
-#include "kit/src/braxel/encode.hpp"
-#include "kit/src/common/exn.hpp"
-#include "kit/src/common/stack.hpp"
-#include "kit/src/typereg/typereg.hpp"
+#include "kit/braxel/decode.hpp"
+#include "kit/braxel/encode.hpp"
+#include "kit/common/exn.hpp"
+#include "kit/common/stack.hpp"
+#include "kit/typereg/typereg.hpp"
 #include "tests/kit/derive/toys.hpp"
 
 namespace {

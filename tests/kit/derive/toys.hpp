@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "kit/src/derive/derive.hpp"
+#include "kit/derive/derive.hpp"
 
 namespace toys {
 

@@ -1,4 +1,4 @@
-#include "kit/src/error/data.hpp"
+#include "kit/error/data.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "kit/src/braxel/decode.hpp"
-#include "kit/src/braxel/encode.hpp"
-#include "kit/src/common/exn.hpp"
+#include "kit/braxel/decode.hpp"
+#include "kit/braxel/encode.hpp"
+#include "kit/common/exn.hpp"
 
 namespace Data = orvanekit::error::Data;
 namespace E = orvanekit::braxel::Encode;

@@ -1,15 +1,15 @@
-#include "kit/src/error/error_core.hpp"
+#include "kit/error/error_core.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "kit/src/braxel/decode.hpp"
-#include "kit/src/braxel/encode.hpp"
-#include "kit/src/common/exn.hpp"
-#include "kit/src/error/error.hpp"
-#include "kit/src/typereg/typereg.hpp"
+#include "kit/braxel/decode.hpp"
+#include "kit/braxel/encode.hpp"
+#include "kit/common/exn.hpp"
+#include "kit/error/error.hpp"
+#include "kit/typereg/typereg.hpp"
 
 namespace EC = orvanekit::error::Error_core;
 namespace K = orvanekit::error::Kind;

@@ -1,4 +1,4 @@
-#include "kit/src/error/error.hpp"
+#include "kit/error/error.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "kit/src/common/exn.hpp"
-#include "kit/src/common/process.hpp"
-#include "kit/src/log/logs.hpp"
+#include "kit/common/exn.hpp"
+#include "kit/common/process.hpp"
+#include "kit/log/logs.hpp"
 
 namespace Data = orvanekit::error::Data;
 

@@ -1,12 +1,12 @@
-#include "kit/src/error/kind.hpp"
+#include "kit/error/kind.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "kit/src/braxel/decode.hpp"
-#include "kit/src/braxel/encode.hpp"
-#include "kit/src/common/exn.hpp"
+#include "kit/braxel/decode.hpp"
+#include "kit/braxel/encode.hpp"
+#include "kit/common/exn.hpp"
 
 namespace K = orvanekit::error::Kind;
 namespace E = orvanekit::braxel::Encode;

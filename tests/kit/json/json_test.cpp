@@ -1,5 +1,5 @@
 // The value tree: building, typed access and its errors, copies, destruction.
-#include "kit/src/json/json.hpp"
+#include "kit/json/json.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/src/common/exn.hpp"
-#include "kit/src/common/stack.hpp"
+#include "kit/common/exn.hpp"
+#include "kit/common/stack.hpp"
 
 namespace json = orvanekit::json;
 using json::t;

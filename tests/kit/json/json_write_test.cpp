@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/src/common/exn.hpp"
-#include "kit/src/json/json.hpp"
+#include "kit/common/exn.hpp"
+#include "kit/json/json.hpp"
 
 namespace json = orvanekit::json;
 using json::t;

@@ -1,11 +1,11 @@
-#include "kit/src/leb128/leb128.hpp"
+#include "kit/leb128/leb128.hpp"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <vector>
 
-#include "kit/src/common/exn.hpp"
+#include "kit/common/exn.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "kit/src/log/log_event.hpp"
+#include "kit/log/log_event.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +7,14 @@
 #include <variant>
 #include <vector>
 
-#include "kit/src/braxel/decode.hpp"
-#include "kit/src/braxel/encode.hpp"
-#include "kit/src/common/exn.hpp"
-#include "kit/src/error/error.hpp"
-#include "kit/src/json/json.hpp"
-#include "kit/src/log/log_level.hpp"
-#include "kit/src/log/log_meta.hpp"
-#include "kit/src/log/startup.hpp"
+#include "kit/braxel/decode.hpp"
+#include "kit/braxel/encode.hpp"
+#include "kit/common/exn.hpp"
+#include "kit/error/error.hpp"
+#include "kit/json/json.hpp"
+#include "kit/log/log_level.hpp"
+#include "kit/log/log_meta.hpp"
+#include "kit/log/startup.hpp"
 
 namespace {
 

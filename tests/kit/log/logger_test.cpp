@@ -1,4 +1,4 @@
-#include "kit/src/log/logger.hpp"
+#include "kit/log/logger.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "kit/src/core/util.hpp"
-#include "kit/src/log/log_ctx.hpp"
-#include "kit/src/log/startup.hpp"
-#include "kit/src/log/task_pool.hpp"
-#include "kit/src/log/trace.hpp"
-#include "kit/src/pp/pp.hpp"
+#include "kit/top/util.hpp"
+#include "kit/log/log_ctx.hpp"
+#include "kit/log/startup.hpp"
+#include "kit/log/task_pool.hpp"
+#include "kit/log/trace.hpp"
+#include "kit/pp/pp.hpp"
 
 namespace {
 

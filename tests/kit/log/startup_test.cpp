@@ -1,15 +1,15 @@
-#include "kit/src/log/startup.hpp"
+#include "kit/log/startup.hpp"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "kit/src/braxel/decode.hpp"
-#include "kit/src/braxel/encode.hpp"
-#include "kit/src/log/log_level.hpp"
-#include "kit/src/log/logs.hpp"
-#include "kit/src/pp/pp.hpp"
+#include "kit/braxel/decode.hpp"
+#include "kit/braxel/encode.hpp"
+#include "kit/log/log_level.hpp"
+#include "kit/log/logs.hpp"
+#include "kit/pp/pp.hpp"
 
 namespace {
 

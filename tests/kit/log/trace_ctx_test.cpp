@@ -5,15 +5,15 @@
 #include <thread>
 #include <vector>
 
-#include "kit/src/braxel/decode.hpp"
-#include "kit/src/braxel/encode.hpp"
-#include "kit/src/common/exn.hpp"
-#include "kit/src/log/lock_.hpp"
-#include "kit/src/log/log_ctx.hpp"
-#include "kit/src/log/startup.hpp"
-#include "kit/src/log/task_pool.hpp"
-#include "kit/src/log/trace.hpp"
-#include "kit/src/log/trace_async.hpp"
+#include "kit/braxel/decode.hpp"
+#include "kit/braxel/encode.hpp"
+#include "kit/common/exn.hpp"
+#include "kit/log/lock_.hpp"
+#include "kit/log/log_ctx.hpp"
+#include "kit/log/startup.hpp"
+#include "kit/log/task_pool.hpp"
+#include "kit/log/trace.hpp"
+#include "kit/log/trace_async.hpp"
 
 namespace {
 

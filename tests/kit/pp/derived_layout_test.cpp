@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "kit/src/pp/pp.hpp"
+#include "kit/pp/pp.hpp"
 
 namespace pp = orvanekit::pp;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/src/pp/pp.hpp"
+#include "kit/pp/pp.hpp"
 
 namespace pp = orvanekit::pp;
 

@@ -1,7 +1,7 @@
 // Compiled by the build's tests, not linked: with BAD_FORMAT defined it must
 // fail to compile (a literal format is checked against its arguments at
 // compile time); without it, it must compile.
-#include "kit/src/pp/pp.hpp"
+#include "kit/pp/pp.hpp"
 
 namespace pp = orvanekit::pp;
 

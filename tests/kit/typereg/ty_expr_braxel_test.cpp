@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "kit/src/braxel/decode.hpp"
-#include "kit/src/braxel/encode.hpp"
-#include "kit/src/common/exn.hpp"
-#include "kit/src/common/stack.hpp"
-#include "kit/src/typereg/ty_expr.hpp"
+#include "kit/braxel/decode.hpp"
+#include "kit/braxel/encode.hpp"
+#include "kit/common/exn.hpp"
+#include "kit/common/stack.hpp"
+#include "kit/typereg/ty_expr.hpp"
 
 namespace te = orvanekit::typereg::Ty_expr;
 namespace E = orvanekit::braxel::Encode;

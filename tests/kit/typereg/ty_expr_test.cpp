@@ -1,4 +1,4 @@
-#include "kit/src/typereg/ty_expr.hpp"
+#include "kit/typereg/ty_expr.hpp"
 
 #include <gtest/gtest.h>
 

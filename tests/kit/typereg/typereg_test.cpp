@@ -1,11 +1,11 @@
-#include "kit/src/typereg/typereg.hpp"
+#include "kit/typereg/typereg.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "kit/src/common/exn.hpp"
+#include "kit/common/exn.hpp"
 
 namespace tr = orvanekit::typereg;
 namespace te = orvanekit::typereg::Ty_expr;

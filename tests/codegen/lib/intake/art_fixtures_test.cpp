@@ -8,7 +8,7 @@
 
 #include "codegen/lib/art_utils.hpp"
 #include "codegen/lib/yaml_reader.hpp"
-#include "kit/src/common/exn.hpp"
+#include "kit/common/exn.hpp"
 
 #ifndef ORVANEX_SOURCE_DIR
 #define ORVANEX_SOURCE_DIR "."

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "api/src/core/base64.hpp"
+#include "api/base/base64.hpp"
 #include "codegen/lib/yaml_reader.hpp"
-#include "kit/src/common/exn.hpp"
+#include "kit/common/exn.hpp"
 
 namespace {
 

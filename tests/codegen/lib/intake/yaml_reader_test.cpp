@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "kit/src/common/exn.hpp"
+#include "kit/common/exn.hpp"
 
 namespace {
 

@@ -1,0 +1,41 @@
+#include "api/base/as_trigger.hpp"
+
+#include <mutex>
+
+#include "kit/derive/derive.hpp"
+
+namespace orvanex::api::As_trigger {
+
+namespace D = orvanekit::derive;
+
+bool equal(const t& a, const t& b) { return D::equal(a, b); }
+
+std::string to_string(const t& v) {
+  switch (v.index()) {
+    case 0:
+      return "none";
+    case 1:
+      return "anon";
+    case 2:
+      return std::to_string(std::get<Trig_named>(v).n);
+    default:
+      return "rw";
+  }
+}
+
+void pp(Formatter& f, const t& v) { f.string(to_string(v)); }
+
+D::Writer_cell<t> to_braxel_ref = D::placeholder_writer<t>("src/core/as_trigger.cpp", 3);
+D::Reader_cell<t> of_braxel_ref = D::placeholder_reader<t>("src/core/as_trigger.cpp", 3);
+Immediate to_braxel_impl(Encoder& e, const t& v) { return D::to_braxel(e, v); }
+t of_braxel_impl(Decoder& d, Offset o) { return D::of_braxel<t>(d, o); }
+
+void init() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    D::fill_cells(to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl);
+    D::declare_types<t>();
+  });
+}
+
+}  // namespace orvanex::api::As_trigger

@@ -1,0 +1,47 @@
+// A duration in seconds, as results report it.  Braxel: the 64-bit Float of
+// `time_s` (the record is unboxed); either float width is read.  Printed as a
+// record whose field is a human duration: { time_s = 1h2m5.5s }.
+#pragma once
+
+#include <string>
+
+#include "kit/derive/companions.hpp"
+#include "kit/derive/desc.hpp"
+#include "kit/pp/pp.hpp"
+
+namespace orvanex::api::Stat_time {
+
+using Formatter = orvanekit::pp::Formatter;
+using Encoder = orvanekit::braxel::Encode::t;
+using Decoder = orvanekit::braxel::Decode::t;
+using Offset = orvanekit::braxel::Types::offset;
+using Immediate = orvanekit::braxel::Immediate::t;
+
+struct t {
+  double time_s;
+};
+constexpr auto describe(orvanekit::derive::Tag<t>) {
+  using namespace orvanekit::derive;
+  return unboxed(info("Orvanex_api__Stat_time", "t").loc("src/core/stat_time", 3, 0, 40), field("time_s", &t::time_s));
+}
+
+void pp(Formatter& f, const t& v);
+std::string show(const t& v);
+extern orvanekit::derive::Writer_cell<t> to_braxel_ref;
+extern orvanekit::derive::Reader_cell<t> of_braxel_ref;
+Immediate to_braxel_impl(Encoder& e, const t& v);
+t of_braxel_impl(Decoder& d, Offset o);
+inline Immediate to_braxel(Encoder& e, const t& v) { return to_braxel_ref(e, v); }
+inline t of_braxel(Decoder& d, Offset o) { return of_braxel_ref(d, o); }
+
+constexpr orvanekit::derive::Ops<t> derive_ops(orvanekit::derive::Tag<t>) {
+  return {"Orvanex_api__Stat_time", "t", &pp, nullptr, nullptr, &to_braxel, &of_braxel};
+}
+
+// The kit's duration printer: "1h2m5.5s", "1m0s", "250.0ms", "0.50ms".
+void pp_duration_s(Formatter& f, const double& s);
+
+// Fills the codec cells and registers t, once.
+void init();
+
+}  // namespace orvanex::api::Stat_time

@@ -1,0 +1,20 @@
+#include "api/base/upto.hpp"
+
+#include <mutex>
+
+#include "kit/derive/derive.hpp"
+
+namespace orvanex::api::Upto {
+
+ORVANEKIT_DERIVE_DEFINE_T(t, "src/core/upto.cpp", 2)
+
+void init() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    namespace D = orvanekit::derive;
+    D::fill_cells(to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl);
+    D::declare_types<t>();
+  });
+}
+
+}  // namespace orvanex::api::Upto

@@ -1,0 +1,13 @@
+#include "api/ca_store/reader.hpp"
+
+namespace orvanex::api::ca_store::Reader {
+
+void pp(orvanekit::pp::Formatter& f, const t& r) { f.printf("<cstore.reader %s>", r.name()); }
+
+std::string show(const t& r) {
+  orvanekit::pp::Formatter f;
+  pp(f, r);
+  return f.take_contents();
+}
+
+}  // namespace orvanex::api::ca_store::Reader

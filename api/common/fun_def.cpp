@@ -1,0 +1,39 @@
+#include "api/common/fun_def.hpp"
+
+#include <mutex>
+
+namespace orvanex::api::common::Fun_def {
+
+namespace D = orvanekit::derive;
+
+void pp_fun_kind(Formatter& f, const fun_kind& k) { D::pp(f, k); }
+std::string show_fun_kind(const fun_kind& k) { return D::show(k); }
+bool equal_fun_kind(const fun_kind& a, const fun_kind& b) { return D::equal(a, b); }
+Immediate fun_kind_to_braxel_impl(Encoder& e, const fun_kind& k) { return D::to_braxel(e, k); }
+fun_kind fun_kind_of_braxel_impl(Decoder& d, Offset o) { return D::of_braxel<fun_kind>(d, o); }
+
+D::Writer_cell<fun_kind> fun_kind_to_braxel_ref = D::placeholder_writer<fun_kind>("src/lib/common/fun_def.cpp", 2, 0);
+D::Reader_cell<fun_kind> fun_kind_of_braxel_ref = D::placeholder_reader<fun_kind>("src/lib/common/fun_def.cpp", 2, 0);
+
+void pp_name_t(Formatter& f, const name_t& n) { f.printf("`%a`", Uid::pp, static_cast<const Uid::t&>(n)); }
+bool equal_name_t(const name_t& a, const name_t& b) { return Uid::equal(a, b); }
+int compare_name_t(const name_t& a, const name_t& b) { return Uid::compare(a, b); }
+Immediate name_t_to_braxel(Encoder& e, const name_t& n) { return Uid::to_braxel(e, n); }
+name_t name_t_of_braxel(Decoder& d, Offset o) { return name_t(Uid::of_braxel(d, o)); }
+
+void init() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    Uid::init();
+    Clique::init();
+    Builtin::init();
+    Type_schema::init();
+    Var::init();
+    Hints::init();
+    D::fill_cells(fun_kind_to_braxel_ref, fun_kind_of_braxel_ref, &fun_kind_to_braxel_impl, &fun_kind_of_braxel_impl);
+    D::declare_types<fun_kind>();
+    D::declare_types<t_poly<D::P<0>, D::P<1>>>();
+  });
+}
+
+}  // namespace orvanex::api::common::Fun_def

@@ -1,0 +1,18 @@
+#include "api/common/instantiation_rule.hpp"
+
+#include <mutex>
+
+namespace orvanex::api::common::Instantiation_rule {
+
+void init() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    Fun_def::init();
+    Trigger::init();
+    Instantiation_rule_kind::init();
+    namespace D = orvanekit::derive;
+    D::declare_types<t_poly<D::P<0>, D::P<1>>>();
+  });
+}
+
+}  // namespace orvanex::api::common::Instantiation_rule

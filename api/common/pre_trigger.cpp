@@ -1,0 +1,24 @@
+#include "api/common/pre_trigger.hpp"
+
+#include <mutex>
+
+#include "kit/braxel/types.hpp"
+#include "kit/derive/reg.hpp"
+
+namespace orvanex::api::common::Pre_trigger {
+
+namespace detail {
+void fail_pair() { orvanekit::braxel::Common_::fail("expected 2-tuple"); }
+}  // namespace detail
+
+void init() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    As_trigger::init();
+    namespace D = orvanekit::derive;
+    D::declare({D::alias_decl("Orvanex_api_common__Pre_trigger", "t_poly", {"_tyreg_poly_term"},
+                              D::ttuple({D::tvar("_tyreg_poly_term"), D::tcstor("Orvanex_api.As_trigger.t")}))});
+  });
+}
+
+}  // namespace orvanex::api::common::Pre_trigger

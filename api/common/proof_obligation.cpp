@@ -1,0 +1,19 @@
+#include "api/common/proof_obligation.hpp"
+
+#include <mutex>
+
+namespace orvanex::api::common::Proof_obligation {
+
+void init() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    Anchor::init();
+    Upto::init();
+    Var::init();
+    Tactic::init();
+    namespace D = orvanekit::derive;
+    D::declare_types<t_poly<D::P<0>, D::P<1>>>();
+  });
+}
+
+}  // namespace orvanex::api::common::Proof_obligation

@@ -1,0 +1,21 @@
+#include "api/common/rule_specs.hpp"
+
+#include <mutex>
+
+#include "api/common/registration.hpp"
+
+namespace orvanex::api::common::Rule_spec {
+
+void init() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    Fun_def::init();
+    Pre_trigger::init();
+    namespace D = orvanekit::derive;
+    D::Decl d = D::decl_of<t_poly<D::P<0>, D::P<1>>>();
+    registration::set_field(d, "rule_spec_triggers", registration::triggers());
+    D::declare({std::move(d)});
+  });
+}
+
+}  // namespace orvanex::api::common::Rule_spec

@@ -1,0 +1,21 @@
+#include "api/common/theorem.hpp"
+
+#include <mutex>
+
+#include "api/common/registration.hpp"
+
+namespace orvanex::api::common::Theorem {
+
+void init() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    Fun_def::init();
+    Pre_trigger::init();
+    namespace D = orvanekit::derive;
+    D::Decl d = D::decl_of<t_poly<D::P<0>, D::P<1>>>();
+    registration::set_field(d, "thm_triggers", registration::triggers());
+    D::declare({std::move(d)});
+  });
+}
+
+}  // namespace orvanex::api::common::Theorem

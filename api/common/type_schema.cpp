@@ -1,0 +1,15 @@
+#include "api/common/type_schema.hpp"
+
+#include <mutex>
+
+namespace orvanex::api::common::Type_schema {
+
+void init() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    Uid::init();
+    orvanekit::derive::declare_types<t_poly<orvanekit::derive::P<0>>>();
+  });
+}
+
+}  // namespace orvanex::api::common::Type_schema

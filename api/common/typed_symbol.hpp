@@ -1,0 +1,40 @@
+// Typed symbols: an identifier with its type schema.
+//
+// Braxel: the array [id; the schema's array].
+#pragma once
+
+#include "api/base/uid.hpp"
+#include "api/common/companions.hpp"
+#include "api/common/type_schema.hpp"
+
+namespace orvanex::api::common::Typed_symbol {
+
+template <class Ty>
+struct t_poly {
+  Uid::t id;
+  Type_schema::t_poly<Ty> ty;
+};
+
+template <class Ty>
+constexpr auto describe(orvanekit::derive::Tag<t_poly<Ty>>) {
+  using namespace orvanekit::derive;
+  using T = t_poly<Ty>;
+  return record(info("Orvanex_api_common__Typed_symbol", "t_poly").params("ty"),
+                field("id", &T::id).as("Orvanex_api.Uid.t"), field("ty", &T::ty));
+}
+
+ORVANEX_COMMON_BRAXEL1(t_poly, t_poly_to_braxel, t_poly_of_braxel)
+ORVANEX_COMMON_EQ1(t_poly, equal_t_poly)
+ORVANEX_COMMON_CMP1(t_poly, compare_t_poly)
+ORVANEX_COMMON_MAP1(t_poly, map_t_poly, iter_t_poly)
+ORVANEX_COMMON_PP1(t_poly, pp_t_poly, show_t_poly)
+
+// The name of the symbol's identifier, without its suffix.
+template <class Ty>
+void pp_name(Formatter& f, const t_poly<Ty>& s) {
+  Uid::pp_name(f, s.id);
+}
+
+void init();
+
+}  // namespace orvanex::api::common::Typed_symbol

@@ -1,0 +1,7 @@
+#include "api/mir/model.hpp"
+
+namespace orvanex::api::mir::Model {
+
+ORVANEX_MIR_TERM_TYPE_INSTANCE(Model, "src/lib/mir/model.cpp")
+
+}  // namespace orvanex::api::mir::Model

@@ -1,0 +1,38 @@
+#include "api/mir/sequent.hpp"
+
+#include <mutex>
+
+#include "kit/derive/derive.hpp"
+
+namespace orvanex::api::mir::Sequent {
+
+namespace Dv = orvanekit::derive;
+
+Dv::Writer_cell<t> to_braxel_ref = Dv::placeholder_writer<t>("src/lib/mir/sequent.cpp", 3, 0);
+Dv::Reader_cell<t> of_braxel_ref = Dv::placeholder_reader<t>("src/lib/mir/sequent.cpp", 3, 0);
+
+void pp(Formatter& f, const t& x) { pp_t_poly(Term::pp, f, x); }
+std::string show(const t& x) {
+  Formatter f;
+  pp(f, x);
+  return f.take_contents();
+}
+bool equal(const t& a, const t& b) { return equal_t_poly(Term::equal, a, b); }
+
+namespace {
+Immediate to_braxel_impl(Encoder& e, const t& x) { return t_poly_to_braxel(Term::to_braxel, e, x); }
+t of_braxel_impl(Decoder& d, Offset o) { return t_poly_of_braxel(Term::of_braxel, d, o); }
+}  // namespace
+
+void init() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    Term::init();
+    ::orvanex::api::common::Sequent::init();
+    Dv::fill_cells(to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl);
+    Dv::declare({Dv::alias_decl("Orvanex_api_mir__Sequent", "t", {},
+                                Dv::tcstor("Orvanex_api_common.Sequent.t_poly", {Dv::tcstor("Term.t")}))});
+  });
+}
+
+}  // namespace orvanex::api::mir::Sequent

@@ -1,0 +1,623 @@
+#include "api/mir/term.hpp"
+
+#include <array>
+#include <atomic>
+#include <mutex>
+
+#include "api/mir/cons_table.hpp"
+#include "api/mir/release.hpp"
+#include "kit/braxel/sharing.hpp"
+#include "kit/common/exn.hpp"
+#include "kit/typereg/typereg.hpp"
+
+namespace orvanex::api::mir::Term {
+
+namespace D = orvanekit::braxel::Decode;
+namespace E = orvanekit::braxel::Encode;
+namespace Dv = orvanekit::derive;
+namespace I = orvanekit::braxel::Immediate;
+namespace As = ::orvanex::api::mir::Applied_symbol;
+using orvanekit::common::Depth_guard;
+
+namespace detail {
+void fail_view(const D::value& got) {
+  static constexpr Dv::Info view_info =
+      Dv::info("Orvanex_api_mir__Term", "view").loc("src/lib/mir/term", 7, 0, 1221);
+  Dv::read_detail::fail_type(view_info, got);
+}
+void no_more_elements() { Dv::read_detail::no_more_elements(); }
+void fail_pair() { Dv::read_detail::fail_pair(); }
+void fail_option() { Dv::read_detail::fail_option(); }
+}  // namespace detail
+
+namespace {
+std::atomic<std::int64_t> next_generation{0};
+
+const V::view::variant& alt_of(const V::view& v) { return static_cast<const V::view::variant&>(v); }
+
+// Calls f on every sub-term position of the view (mutable, for release).
+template <class F>
+void each_sub_term(V::view& v, F&& f) {
+  auto& x = static_cast<V::view::variant&>(v);
+  auto list = [&](std::vector<t>& l) {
+    for (auto& y : l) f(y);
+  };
+  auto rows = [&](std::vector<std::pair<applied<Type::t>, t>>& l) {
+    for (auto& y : l) f(y.second);
+  };
+  switch (x.index()) {
+    case 1: {
+      auto& a = std::get<1>(x);
+      f(a.cond);
+      f(a.then_);
+      f(a.else_);
+      break;
+    }
+    case 2:
+      f(std::get<2>(x).f);
+      list(std::get<2>(x).l);
+      break;
+    case 5:
+      list(std::get<5>(x).args);
+      break;
+    case 6:
+      f(std::get<6>(x).t);
+      break;
+    case 7:
+      f(std::get<7>(x).t);
+      break;
+    case 8:
+      list(std::get<8>(x).l);
+      break;
+    case 9:
+      f(std::get<9>(x).t);
+      break;
+    case 10:
+      f(std::get<10>(x).t);
+      break;
+    case 11:
+      rows(std::get<11>(x).rows);
+      if (std::get<11>(x).rest) f(*std::get<11>(x).rest);
+      break;
+    case 12:
+      f(std::get<12>(x).u);
+      rows(std::get<12>(x).cases);
+      if (std::get<12>(x).default_) f(*std::get<12>(x).default_);
+      break;
+    case 13:
+      list(std::get<13>(x).l);
+      f(std::get<13>(x).t);
+      break;
+    default:
+      break;
+  }
+}
+}  // namespace
+
+node::~node() {
+  each_sub_term(view, [](t& x) { Release::release(x.handle()); });
+  Release::release(ty.handle());
+}
+
+// ---- States ----
+
+const state dummy{Type::state{nullptr, Type::dummy_generation}, nullptr, dummy_generation};
+
+state create(std::size_t size) {
+  std::int64_t g = next_generation.fetch_add(1);
+  auto tbl = std::make_shared<table>(size);
+  Type::state ts = Type::create();
+  return state{std::move(ts), std::move(tbl), g};
+}
+
+const D::hmap_key<state>& key() {
+  static const D::hmap_key<state> k = D::hmap_key<state>::create();
+  return k;
+}
+
+void add_to_dec(Decoder& d, const state& st) {
+  Type::add_to_dec(d, st.ty_st);
+  D::hmap_set(d, key(), st);
+}
+
+const state& get_from_dec_exn(const Decoder& d) {
+  const state* st = D::hmap_find(d, key());
+  if (st == nullptr) orvanekit::common::fail("MIR term: no state in the decoder");
+  return *st;
+}
+
+// ---- Hash-consing ----
+
+namespace {
+
+std::uint64_t id_of(const t& x) { return identity(x.get()); }
+std::uint64_t id_of(const Type::t& x) { return identity(x.get()); }
+std::uint64_t sym_key(const applied<Type::t>& s) {
+  std::uint64_t h = mix(static_cast<std::uint64_t>(Uid::hash(s.sym.id)), id_of(s.ty));
+  for (const auto& a : s.args) h = mix(h, id_of(a));
+  return h;
+}
+
+// The table's hash: this layer with the children's identities.
+std::uint64_t table_hash(const V::view& v, const Type::t& ty, const std::optional<Sub_anchor::t>& sa) {
+  const auto& x = alt_of(v);
+  std::uint64_t h = mix(x.index() + 1, id_of(ty));
+  if (sa) h = mix(h, static_cast<std::uint64_t>(Sub_anchor::hash(*sa)));
+  auto list = [&](const std::vector<t>& l) {
+    h = mix(h, l.size());
+    for (const auto& y : l) h = mix(h, id_of(y));
+  };
+  auto rows = [&](const std::vector<std::pair<applied<Type::t>, t>>& l) {
+    h = mix(h, l.size());
+    for (const auto& y : l) h = mix(mix(h, sym_key(y.first)), id_of(y.second));
+  };
+  auto opt = [&](const std::optional<t>& o) { h = o ? mix(h, id_of(*o)) : mix(h, 42); };
+  switch (x.index()) {
+    case 0:
+      return mix(h, static_cast<std::uint64_t>(::orvanex::api::Const::hash(std::get<0>(x).c)));
+    case 1: {
+      const auto& a = std::get<1>(x);
+      return mix(mix(mix(h, id_of(a.cond)), id_of(a.then_)), id_of(a.else_));
+    }
+    case 2:
+      h = mix(h, id_of(std::get<2>(x).f));
+      list(std::get<2>(x).l);
+      return h;
+    case 3:
+      return mix(mix(h, static_cast<std::uint64_t>(Uid::hash(std::get<3>(x).v.id))), id_of(std::get<3>(x).v.ty));
+    case 4:
+      return mix(h, sym_key(std::get<4>(x).s));
+    case 5: {
+      const auto& a = std::get<5>(x);
+      h = mix(h, sym_key(a.c));
+      list(a.args);
+      if (a.labels) {
+        h = mix(h, a.labels->size());
+        for (const auto& u : *a.labels) h = mix(h, static_cast<std::uint64_t>(Uid::hash(u)));
+      }
+      return h;
+    }
+    case 6: {
+      const auto& a = std::get<6>(x);
+      return mix(mix(mix(h, sym_key(a.c)), static_cast<std::uint64_t>(a.i)), id_of(a.t));
+    }
+    case 7:
+      return mix(mix(h, sym_key(std::get<7>(x).c)), id_of(std::get<7>(x).t));
+    case 8:
+      list(std::get<8>(x).l);
+      return h;
+    case 9:
+      return mix(mix(h, sym_key(std::get<9>(x).f)), id_of(std::get<9>(x).t));
+    case 10:
+      return mix(mix(h, static_cast<std::uint64_t>(std::get<10>(x).i)), id_of(std::get<10>(x).t));
+    case 11:
+      rows(std::get<11>(x).rows);
+      opt(std::get<11>(x).rest);
+      return h;
+    case 12:
+      h = mix(h, id_of(std::get<12>(x).u));
+      rows(std::get<12>(x).cases);
+      opt(std::get<12>(x).default_);
+      return h;
+    default:
+      list(std::get<13>(x).l);
+      return mix(h, id_of(std::get<13>(x).t));
+  }
+}
+
+bool same_or_equal(const t& a, const t& b) { return a.same(b) || equal(a, b); }
+bool type_equal(const Type::t& a, const Type::t& b) { return a.same(b) || Type::equal(a, b); }
+
+bool opt_sa_equal(const std::optional<Sub_anchor::t>& a, const std::optional<Sub_anchor::t>& b) {
+  if (a && b) return Sub_anchor::equal(*a, *b);
+  return !a && !b;
+}
+
+// The table's equality: generations aside, the types, the views (constants by
+// their bits, sub-terms by `equal`) and the sub-anchors.
+bool table_equal(const node& n, const V::view& v, const Type::t& ty, const std::optional<Sub_anchor::t>& sa) {
+  if (!type_equal(n.ty, ty)) return false;
+  const auto& x = alt_of(n.view);
+  const auto& y = alt_of(v);
+  if (x.index() != y.index()) return false;
+  if (x.index() == 0) {
+    if (!::orvanex::api::Const::equal_for_sharing(std::get<0>(x).c, std::get<0>(y).c)) return false;
+  } else if (!equal_view(same_or_equal, type_equal, n.view, v)) {
+    return false;
+  }
+  return opt_sa_equal(n.sub_anchor, sa);
+}
+
+t make_in(const state& st, std::int64_t generation, V::view v, Type::t ty, std::optional<Sub_anchor::t> sa) {
+  if (!st.tbl)
+    return t(std::make_shared<const node>(node{std::move(v), std::move(ty), generation, std::move(sa)}));
+  std::uint64_t h = table_hash(v, ty, sa);
+  if (const auto* found = st.tbl->find(h, [&](const node& n) { return table_equal(n, v, ty, sa); })) return t(*found);
+  return t(st.tbl->insert(h, std::make_shared<const node>(node{std::move(v), std::move(ty), generation, std::move(sa)})));
+}
+
+}  // namespace
+
+t make(const state& st, V::view v, Type::t ty, std::optional<Sub_anchor::t> sub_anchor) {
+  return make_in(st, st.generation, std::move(v), std::move(ty), std::move(sub_anchor));
+}
+
+t set_sub_anchor(const state& st, const t& x, Sub_anchor::t sa) { return make(st, x->view, x->ty, std::move(sa)); }
+
+// ---- Equality, hash, order ----
+
+namespace {
+bool equal_rec(const t& a, const t& b) {
+  if (a.same(b)) return true;
+  std::int64_t ga = a->generation;
+  if (ga == b->generation && ga != dummy_generation) return false;
+  Depth_guard guard;
+  if (!type_equal(a->ty, b->ty)) return false;
+  if (!equal_view([](const t& x, const t& y) { return equal_rec(x, y); },
+                  [](const Type::t& x, const Type::t& y) { return Type::equal(x, y); }, a->view, b->view))
+    return false;
+  return opt_sa_equal(a->sub_anchor, b->sub_anchor);
+}
+
+std::int64_t hash_rec(int depth, const t& x) {
+  namespace H = ::orvanex::api::Hash;
+  if (depth <= 0) return hash_view([](const t&) -> std::int64_t { return 1; }, x->view);
+  std::int64_t hv = hash_view([depth](const t& y) { return hash_rec(depth - 1, y); }, x->view);
+  std::int64_t hs = x->sub_anchor ? H::combine2(43, Sub_anchor::hash(*x->sub_anchor)) : 42;
+  return H::combine3(Type::hash(x->ty), hv, hs);
+}
+}  // namespace
+
+bool equal(const t& a, const t& b) { return a.same(b) || equal_rec(a, b); }
+
+std::int64_t hash(const t& x) { return hash_rec(3, x); }
+
+int compare(const t& a, const t& b) {
+  if (a.same(b)) return 0;
+  Depth_guard guard;
+  int c = Dv::compare(a->view, b->view, [](const t& x, const t& y) { return compare(x, y); },
+                      [](const Type::t& x, const Type::t& y) { return Type::compare(x, y); });
+  if (c != 0) return c;
+  c = Type::compare(a->ty, b->ty);
+  if (c != 0) return c;
+  if (a->generation != b->generation) return a->generation < b->generation ? -1 : 1;
+  const auto& sa = a->sub_anchor;
+  const auto& sb = b->sub_anchor;
+  if (sa && sb) return Sub_anchor::compare(*sa, *sb);
+  return sa ? 1 : (sb ? -1 : 0);
+}
+
+// ---- Transfer ----
+
+namespace {
+t transfer_step(const state& st, Tbl::t<t>& memo, const t& u) {
+  if (u->generation == st.generation) {
+    if (u->ty->generation != st.ty_st.generation) throw orvanekit::common::Assert_failure("src/lib/mir/term.cpp", 309, 6, 12);
+    return u;
+  }
+  if (auto it = memo.find(u); it != memo.end()) return it->second;
+  Depth_guard guard;
+  Type::t ty = Type::transfer(st.ty_st, u->ty);
+  V::view v = map_view([&](const t& y) { return transfer_step(st, memo, y); },
+                       [&](const Type::t& y) { return Type::transfer(st.ty_st, y); }, u->view);
+  t r = make_in(st, st.generation, std::move(v), std::move(ty), std::nullopt);
+  memo.emplace(u, r);
+  return r;
+}
+}  // namespace
+
+t transfer(const state& st, const t& x) {
+  Tbl::t<t> memo(16);
+  return transfer_step(st, memo, x);
+}
+
+// ---- ser ----
+
+ser ser_of_term(const t& x) { return ser{x->view, x->ty, x->sub_anchor}; }
+t ser_to_term(const state& st, ser s) { return make(st, std::move(s.view), std::move(s.ty), std::move(s.sub_anchor)); }
+bool equal_ser(const ser& a, const ser& b) {
+  return equal_view([](const t& x, const t& y) { return equal(x, y); },
+                    [](const Type::t& x, const Type::t& y) { return Type::equal(x, y); }, a.view, b.view) &&
+         Type::equal(a.ty, b.ty) && opt_sa_equal(a.sub_anchor, b.sub_anchor);
+}
+
+// ---- Printers ----
+
+namespace {
+void pp_type(Formatter& f, const Type::t& ty) { Type::pp(f, ty); }
+void pp_sub_anchor_opt(Formatter& f, const std::optional<Sub_anchor::t>& sa) {
+  if (!sa) {
+    f.string("None");
+    return;
+  }
+  f.string("(Some ");
+  Sub_anchor::pp(f, *sa);
+  f.string(")");
+}
+}  // namespace
+
+void pp_record(Formatter& f, const t& x) {
+  f.printf("@[<2>{ ");
+  f.printf("@[%s =@ ", "view");
+  pp_view_companion([](Formatter& g, const t& y) { pp_record(g, y); }, pp_type, f, x->view);
+  f.printf("@]");
+  f.printf(";@ @[%s =@ %a@]", "ty", pp_type, x->ty);
+  f.printf(";@ @[%s =@ %d@]", "generation", x->generation);
+  f.printf(";@ @[%s =@ ", "sub_anchor");
+  pp_sub_anchor_opt(f, x->sub_anchor);
+  f.printf("@]");
+  f.printf("@ }@]");
+}
+
+void (*pp_ref)(Formatter&, const t&) = &pp_record;
+
+std::string show(const t& x) {
+  Formatter f;
+  pp(f, x);
+  return f.take_contents();
+}
+std::string show_term(const t& x) {
+  Formatter f;
+  pp(f, x);
+  return f.take_contents();
+}
+
+namespace {
+void pp_view_default(void (*pt)(Formatter&, const t&), const type_printer& pty, Formatter& f, const V::view& v) {
+  pp_view_companion(pt, pty, f, v);
+}
+}  // namespace
+
+view_printer pp_view_ref = &pp_view_default;
+
+void pp_view(const type_printer& pty, Formatter& f, const V::view& v) { pp_view_ref(&pp, pty, f, v); }
+
+void pp_ser(Formatter& f, const ser& s) {
+  f.printf("@[<2>{ ");
+  f.printf("@[%s =@ ", "Term.Build_.view");
+  pp_view_companion([](Formatter& g, const t& y) { pp_record(g, y); }, pp_type, f, s.view);
+  f.printf("@]");
+  f.printf(";@ @[%s =@ %a@]", "ty", pp_type, s.ty);
+  f.printf(";@ @[%s =@ ", "sub_anchor");
+  pp_sub_anchor_opt(f, s.sub_anchor);
+  f.printf("@]");
+  f.printf("@ }@]");
+}
+std::string show_ser(const ser& s) {
+  Formatter f;
+  pp_ser(f, s);
+  return f.take_contents();
+}
+
+void pp_generation(Formatter& f, const generation_t& g) { f.printf("%d", g); }
+std::string show_generation(const generation_t& g) {
+  Formatter f;
+  pp_generation(f, g);
+  return f.take_contents();
+}
+
+// ---- Codecs ----
+
+namespace {
+constexpr const char* src = "src/lib/mir/term.cpp";
+}
+
+Dv::Writer_cell<generation_t> generation_to_braxel_ref = Dv::placeholder_writer<generation_t>(src, 136, 2);
+Dv::Reader_cell<generation_t> generation_of_braxel_ref = Dv::placeholder_reader<generation_t>(src, 136, 2);
+Dv::Writer_cell<t> to_braxel_ref = Dv::placeholder_writer<t>(src, 140, 2);
+Dv::Reader_cell<t> of_braxel_ref = Dv::placeholder_reader<t>(src, 140, 2);
+Dv::Writer_cell<ser> ser_to_braxel_ref = Dv::placeholder_writer<ser>(src, 242, 2);
+Dv::Reader_cell<ser> ser_of_braxel_ref = Dv::placeholder_reader<ser>(src, 242, 2);
+Dv::Writer_cell<t> term_to_braxel_ref = Dv::placeholder_writer<t>(src, 283, 0);
+Dv::Reader_cell<t> term_of_braxel_ref = Dv::placeholder_reader<t>(src, 283, 0);
+
+namespace {
+
+Immediate write_sub_term(Encoder& e, const t& x) { return to_braxel(e, x); }
+Immediate write_type(Encoder& e, const Type::t& x) { return Type::to_braxel(e, x); }
+
+// [view; ty; sub_anchor], encoded sub_anchor first, then ty, then view.
+Immediate ser_to_braxel_impl(Encoder& e, const ser& s) {
+  std::array<Immediate, 3> items;
+  if (s.sub_anchor) {
+    std::array<Immediate, 1> one{Sub_anchor::to_braxel(e, *s.sub_anchor)};
+    items[2] = E::list(e, std::span<const Immediate>(one));
+  } else {
+    items[2] = I::null;
+  }
+  items[1] = Type::to_braxel(e, s.ty);
+  items[0] = view_to_braxel(write_sub_term, write_type, e, s.view);
+  return E::array(e, std::span<const Immediate>(items));
+}
+
+t read_sub_term(Decoder& d, Offset o) { return of_braxel(d, o); }
+Type::t read_type(Decoder& d, Offset o) { return Type::of_braxel(d, o); }
+Sub_anchor::t read_sub_anchor(Decoder& d, Offset o) { return Sub_anchor::of_braxel(d, o); }
+
+ser read_ser(Decoder& d, Offset o) {
+  D::cursor c = D::array(d, o);
+  V::view v = detail::take(c, [&](Offset x) { return view_of_braxel(read_sub_term, read_type, d, x); });
+  Type::t ty = detail::take(c, [&](Offset x) { return Type::of_braxel(d, x); });
+  auto sa = detail::take(c, [&](Offset x) { return detail::option_at(d, x, read_sub_anchor); });
+  return ser{std::move(v), std::move(ty), std::move(sa)};
+}
+
+ser ser_of_braxel_impl(Decoder& d, Offset o) { return read_ser(d, o); }
+
+}  // namespace
+
+Immediate to_braxel_impl(Encoder& e, const t& x) { return ser_to_braxel(e, ser_of_term(x)); }
+
+// ---- Reading long constructor chains ----
+//
+// A list is a chain of constructor terms whose last argument is the rest of
+// the chain.  Read recursively, a list of a million cells nests a million
+// reader frames; instead the chain is walked down in a loop (each cell's
+// symbol, other arguments, labels, type and sub-anchor read on the way down),
+// then the terms are made from the bottom up and each cell's offset enters
+// the decode cache, as the recursive reader would leave them.
+
+namespace {
+
+const D::cache_key<t>& term_cache_key() {
+  static const D::cache_key<t> k = D::create_cache_key<t>();
+  return k;
+}
+
+struct Chain_cell {
+  Offset off;
+  applied<Type::t> c;
+  std::vector<t> args;  // all but the last
+  std::optional<std::vector<Uid::t>> labels;
+  Type::t ty;
+  std::optional<Sub_anchor::t> sa;
+};
+
+// The offset of the view of the term array at o, when that view is a
+// constructor term with at least one argument and the array holds three items.
+std::optional<Offset> chain_view_(Decoder& d, Offset o) {
+  if (D::get_value_kind(d, o, false) != D::value_kind::Array) return std::nullopt;
+  D::cursor c = D::array(d, o);
+  if (c.num_items < 3) return std::nullopt;
+  Offset vo = D::deref_rec(d, c.off);
+  if (D::get_value_kind(d, vo, false) != D::value_kind::Cstor) return std::nullopt;
+  auto [idx, args] = D::cstor(d, vo);
+  if (idx != 5 || args.num_items < 3) return std::nullopt;
+  D::consume(args);  // the symbol
+  Offset lo = D::deref_rec(d, args.off);
+  if (D::get_value_kind(d, lo, false) != D::value_kind::Array) return std::nullopt;
+  if (D::array(d, lo).num_items < 1) return std::nullopt;
+  return vo;
+}
+
+// A look that never fails: whatever is wrong is left to the plain reader,
+// which reports it in its own order.
+std::optional<Offset> chain_view(Decoder& d, Offset o) {
+  try {
+    return chain_view_(d, o);
+  } catch (const orvanekit::common::Exn&) {
+    return std::nullopt;
+  }
+}
+
+// Reads one cell whose view is at vo, and the offset of its last argument.
+Chain_cell read_chain_cell(Decoder& d, Offset o, Offset vo, Offset& last) {
+  namespace C = ::orvanex::api::common;
+  auto [idx, args] = D::cstor(d, vo);
+  (void)idx;
+  auto sym = detail::take(args, [&](Offset x) { return C::Applied_symbol::t_poly_of_braxel(read_type, d, x); });
+  D::cursor items = D::array(d, args.off);
+  D::consume(args);
+  std::vector<t> firsts;
+  last = -1;
+  if (items.num_items > 1) firsts.reserve(static_cast<std::size_t>(items.num_items - 1));
+  while (items.num_items > 0) {
+    if (items.num_items == 1) {
+      last = items.off;
+      D::consume(items);
+      break;
+    }
+    firsts.push_back(detail::take(items, [&](Offset x) { return read_sub_term(d, x); }));
+  }
+  auto labels = detail::take(args, [&](Offset x) {
+    return detail::option_at(d, x, [](Decoder& dd, Offset y) { return detail::list_at(dd, y, Uid::of_braxel); });
+  });
+  D::cursor c = D::array(d, o);
+  D::consume(c);
+  Type::t ty = detail::take(c, [&](Offset x) { return Type::of_braxel(d, x); });
+  auto sa = detail::take(c, [&](Offset x) { return detail::option_at(d, x, read_sub_anchor); });
+  return Chain_cell{o, std::move(sym), std::move(firsts), std::move(labels), std::move(ty), std::move(sa)};
+}
+
+}  // namespace
+
+t of_braxel_impl(Decoder& d, Offset o) {
+  const state& st = get_from_dec_exn(d);
+  Depth_guard guard;
+  std::optional<Offset> vo = chain_view(d, o);
+  if (!vo) {
+    ser s = ser_of_braxel(d, o);
+    return make(st, std::move(s.view), std::move(s.ty), std::move(s.sub_anchor));
+  }
+  std::vector<Chain_cell> cells;
+  Offset cur = o;
+  Offset last = 0;
+  for (;;) {
+    cells.push_back(read_chain_cell(d, cur, *vo, last));
+    if (last < 0) orvanekit::common::fail("MIR term: constructor chain without arguments");  // checked by chain_view
+    Offset next = D::deref_rec(d, last);
+    // Offsets only go down along valid data; anything else takes the plain path.
+    if (next >= cur || d.cache.count(next) != 0) break;
+    vo = chain_view(d, next);
+    if (!vo) break;
+    cur = next;
+  }
+  t tail = read_sub_term(d, last);
+  for (std::size_t i = cells.size(); i-- > 0;) {
+    Chain_cell& cell = cells[i];
+    cell.args.push_back(std::move(tail));
+    t x = make(st, V::view{V::Construct{std::move(cell.c), std::move(cell.args), std::move(cell.labels)}},
+               std::move(cell.ty), std::move(cell.sa));
+    if (i > 0) d.cache.emplace(cell.off, Decoder::Cache_entry{term_cache_key().id(), D::cache_traits<t>::store(x)});
+    tail = std::move(x);
+  }
+  return tail;
+}
+
+// ---- Start-up ----
+
+namespace {
+
+namespace X = orvanekit::typereg::Ty_expr;
+namespace Td = orvanekit::typereg::Ty_def;
+
+void declare_one(Td::t d) {
+  orvanekit::typereg::declare(orvanekit::typereg::global(), "_none_", orvanekit::typereg::group{std::move(d)});
+}
+
+std::vector<std::pair<std::string, X::t>> ser_fields() {
+  return {{"view", X::cstor("view", {X::cstor("t", {}), X::cstor("Type.t", {})})},
+          {"ty", X::cstor("Type.t", {})},
+          {"sub_anchor", X::cstor("option", {X::cstor("Orvanex_api.Sub_anchor.t", {})})}};
+}
+
+}  // namespace
+
+void init() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    Type::init();
+    ::orvanex::api::mir::Applied_symbol::init();
+    ::orvanex::api::common::Var::init();
+    ::orvanex::api::Const::init();
+    Sub_anchor::init();
+    Dv::declare_types<view<Dv::P<0>, Dv::P<1>>>();
+    generation_to_braxel_ref = [](Encoder&, const generation_t& g) { return I::int64(g); };
+    generation_of_braxel_ref = [](Decoder& d, Offset o) -> generation_t { return D::int_truncate(d, o); };
+    declare_one(Td::t{"Orvanex_api_mir__Term", "generation", {}, Td::Alias{X::cstor("int", {})}, false});
+    {
+      auto fs = ser_fields();
+      fs.insert(fs.begin() + 2, {"generation", X::attrs_({{"local", ""}}, X::cstor("generation", {}))});
+      declare_one(Td::t{"Orvanex_api_mir__Term", "t", {}, Td::Record{std::move(fs)}, false});
+    }
+    ser_to_braxel_ref = &ser_to_braxel_impl;
+    ser_of_braxel_ref = &ser_of_braxel_impl;
+    declare_one(Td::t{"Orvanex_api_mir__Term", "ser", {}, Td::Record{ser_fields()}, false});
+    Dv::fill_cells(to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl);
+    {
+      // Terms of the dummy state are written in full at every use.
+      E::Cache_options<t> opts;
+      opts.max_string_size = 20;
+      opts.skip = [](const t& x) { return x->generation == dummy_generation; };
+      E::add_cache_with<t>([](const t& a, const t& b) { return equal(a, b); },
+                           [](const t& x) { return static_cast<std::size_t>(hash(x)); }, to_braxel_ref,
+                           std::move(opts));
+      of_braxel_ref = D::reader<t>(D::with_cache(term_cache_key(), of_braxel_ref));
+    }
+    term_to_braxel_ref = [](Encoder& e, const t& x) { return to_braxel(e, x); };
+    term_of_braxel_ref = [](Decoder& d, Offset o) { return of_braxel(d, o); };
+    declare_one(Td::t{"Orvanex_api_mir__Term", "term", {}, Td::Alias{X::cstor("t", {})}, false});
+  });
+}
+
+}  // namespace orvanex::api::mir::Term

@@ -1,0 +1,76 @@
+#include "api/mir/top_fun.hpp"
+
+#include <array>
+#include <mutex>
+
+#include "kit/derive/derive.hpp"
+
+namespace orvanex::api::mir::Top_fun {
+
+namespace Dv = orvanekit::derive;
+namespace D = orvanekit::braxel::Decode;
+namespace E = orvanekit::braxel::Encode;
+
+Dv::Writer_cell<t> to_braxel_ref = Dv::placeholder_writer<t>("src/lib/mir/top_fun.cpp", 1, 0);
+Dv::Reader_cell<t> of_braxel_ref = Dv::placeholder_reader<t>("src/lib/mir/top_fun.cpp", 1, 0);
+
+bool equal(const t& a, const t& b) {
+  if (a.first.size() != b.first.size()) return false;
+  for (std::size_t i = 0; i < a.first.size(); ++i)
+    if (!Var::equal(a.first[i], b.first[i])) return false;
+  return Term::equal(a.second, b.second);
+}
+
+void pp(Formatter& f, const t& x) {
+  f.printf("(@[");
+  f.printf("@[<2>[");
+  bool first = true;
+  for (const auto& v : x.first) {
+    if (!first) f.printf(";@ ");
+    first = false;
+    Var::pp(f, v);
+  }
+  f.printf("@,]@]");
+  f.printf(",@ ");
+  Term::pp(f, x.second);
+  f.printf("@])");
+}
+
+std::string show(const t& x) {
+  Formatter f;
+  pp(f, x);
+  return f.take_contents();
+}
+
+namespace {
+Immediate to_impl(Encoder& e, const t& x) {
+  std::array<Immediate, 2> items;
+  items[1] = Term::to_braxel(e, x.second);
+  std::vector<Immediate> params;
+  params.reserve(x.first.size());
+  for (const auto& v : x.first) params.push_back(Var::to_braxel(e, v));
+  items[0] = E::list(e, std::span<const Immediate>(params));
+  return E::array(e, std::span<const Immediate>(items));
+}
+t of_impl(Decoder& d, Offset o) {
+  D::cursor c = D::array(d, o);
+  if (c.num_items != 2) Dv::read_detail::fail_pair();
+  auto params = D::list_of([](Decoder& dd, Offset oo) { return Var::of_braxel(dd, oo); }, d, c.off);
+  D::consume(c);
+  Term::t body = Term::of_braxel(d, c.off);
+  return t{std::move(params), std::move(body)};
+}
+}  // namespace
+
+void init() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    Var::init();
+    Term::init();
+    Dv::fill_cells(to_braxel_ref, of_braxel_ref, &to_impl, &of_impl);
+    Dv::declare({Dv::alias_decl("Orvanex_api_mir__Top_fun", "t", {},
+                                Dv::ttuple({Dv::tcstor("list", {Dv::tcstor("Var.t")}), Dv::tcstor("Term.t")}))});
+  });
+}
+
+}  // namespace orvanex::api::mir::Top_fun

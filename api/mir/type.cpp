@@ -1,0 +1,338 @@
+#include "api/mir/type.hpp"
+
+#include <array>
+#include <atomic>
+#include <mutex>
+
+#include "api/base/hash.hpp"
+#include "api/mir/cons_table.hpp"
+#include "api/mir/release.hpp"
+#include "kit/common/exn.hpp"
+#include "kit/common/stack.hpp"
+#include "kit/derive/derive.hpp"
+#include "kit/typereg/typereg.hpp"
+
+namespace orvanex::api::mir::Type {
+
+namespace D = orvanekit::braxel::Decode;
+namespace E = orvanekit::braxel::Encode;
+namespace Dv = orvanekit::derive;
+namespace I = orvanekit::braxel::Immediate;
+using orvanekit::common::Depth_guard;
+
+namespace {
+std::atomic<std::int64_t> next_generation{0};
+
+// The label printer, writer and reader.
+void pp_unit(Formatter& f, const unit&) { f.string("()"); }
+Immediate unit_to_braxel(Encoder&, const unit&) { return I::null; }
+unit unit_of_braxel(Decoder& d, Offset o) {
+  D::null(d, o);
+  return unit{};
+}
+}  // namespace
+
+node::~node() {
+  // Children go through the release queue, so a deep type never unwinds
+  // recursively.
+  auto& alt = static_cast<Type::view::variant&>(view);
+  switch (alt.index()) {
+    case 1: {
+      auto& a = std::get<1>(alt);
+      Release::release(a.arg.handle());
+      Release::release(a.ret.handle());
+      break;
+    }
+    case 2:
+      for (auto& x : std::get<2>(alt).ts) Release::release(x.handle());
+      break;
+    case 3:
+      for (auto& x : std::get<3>(alt).args) Release::release(x.handle());
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- States ----
+
+const state dummy{nullptr, dummy_generation};
+
+state create(std::size_t size) {
+  std::int64_t g = next_generation.fetch_add(1);
+  return state{std::make_shared<table>(size), g};
+}
+
+const D::hmap_key<state>& key() {
+  static const D::hmap_key<state> k = D::hmap_key<state>::create();
+  return k;
+}
+
+void add_to_dec(Decoder& d, const state& st) { D::hmap_set(d, key(), st); }
+
+const state& get_from_dec_exn(const Decoder& d) {
+  const state* st = D::hmap_find(d, key());
+  if (st == nullptr) orvanekit::common::fail("MIR type: no state in the decoder");
+  return *st;
+}
+
+// ---- Hash-consing ----
+
+namespace {
+
+const view::variant& as_var(const view& v) { return static_cast<const view::variant&>(v); }
+
+// The table's hash: this layer with the children's identities.
+std::uint64_t table_hash(const view& v) {
+  const auto& x = as_var(v);
+  std::uint64_t h = x.index() + 1;
+  switch (x.index()) {
+    case 0:
+      return mix(h, static_cast<std::uint64_t>(Uid::hash(std::get<0>(x).v)));
+    case 1:
+      return mix(mix(h, identity(std::get<1>(x).arg.get())), identity(std::get<1>(x).ret.get()));
+    case 2:
+      for (const auto& c : std::get<2>(x).ts) h = mix(h, identity(c.get()));
+      return h;
+    default:
+      h = mix(h, static_cast<std::uint64_t>(Uid::hash(std::get<3>(x).c)));
+      for (const auto& c : std::get<3>(x).args) h = mix(h, identity(c.get()));
+      return h;
+  }
+}
+
+bool equal_list(const std::vector<t>& a, const std::vector<t>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!equal(a[i], b[i])) return false;
+  return true;
+}
+
+// The table's equality: same layer, labels ignored, variables as identifiers,
+// sub-types by `equal` (a pointer test within the state).
+bool table_equal(const view& a, const view& b) {
+  const auto& x = as_var(a);
+  const auto& y = as_var(b);
+  if (x.index() != y.index()) return false;
+  switch (x.index()) {
+    case 0:
+      return Uid::equal(std::get<0>(x).v, std::get<0>(y).v);
+    case 1:
+      return equal(std::get<1>(x).arg, std::get<1>(y).arg) && equal(std::get<1>(x).ret, std::get<1>(y).ret);
+    case 2:
+      return equal_list(std::get<2>(x).ts, std::get<2>(y).ts);
+    default:
+      return Uid::equal(std::get<3>(x).c, std::get<3>(y).c) && equal_list(std::get<3>(x).args, std::get<3>(y).args);
+  }
+}
+
+}  // namespace
+
+t make(const state& st, view v) {
+  if (!st.tbl) return t(std::make_shared<const node>(node{std::move(v), st.generation}));
+  std::uint64_t h = table_hash(v);
+  if (const auto* found = st.tbl->find(h, [&](const node& n) { return table_equal(n.view, v); })) return t(*found);
+  return t(st.tbl->insert(h, std::make_shared<const node>(node{std::move(v), st.generation})));
+}
+
+t ser_to_ty(const state& st, ser s) { return make(st, std::move(s.view)); }
+
+// ---- Equality, hash, order ----
+
+namespace {
+bool equal_rec(const t& a, const t& b) {
+  if (a.same(b)) return true;
+  std::int64_t ga = a->generation;
+  if (ga == b->generation && ga != dummy_generation) return false;
+  Depth_guard guard;
+  return Ty_view::equal_view([](const unit&, const unit&) { return true; }, Uid::equal,
+                             [](const t& x, const t& y) { return equal_rec(x, y); }, a->view, b->view);
+}
+
+std::int64_t hash_rec(int depth, const t& ty) {
+  auto lbl = [](const unit&) -> std::int64_t { return 0; };
+  auto var = [](const Uid::t& u) { return Uid::hash(u); };
+  if (depth <= 0) return Ty_view::hash_view(lbl, var, [](const t&) -> std::int64_t { return 0; }, ty->view);
+  return Ty_view::hash_view(lbl, var, [depth](const t& x) { return hash_rec(depth - 1, x); }, ty->view);
+}
+}  // namespace
+
+bool equal(const t& a, const t& b) { return a.same(b) || equal_rec(a, b); }
+
+std::int64_t hash(const t& ty) { return hash_rec(2, ty); }
+
+int compare(const t& a, const t& b) {
+  if (a.same(b)) return 0;
+  Depth_guard guard;
+  return Ty_view::compare_view([](const unit&, const unit&) { return 0; }, Uid::compare,
+                               [](const t& x, const t& y) { return compare(x, y); }, a->view, b->view);
+}
+
+bool equal_ser(const ser& a, const ser& b) {
+  return Ty_view::equal_view([](const unit&, const unit&) { return true; }, equal_var,
+                             [](const t& x, const t& y) { return equal(x, y); }, a.view, b.view);
+}
+
+t transfer(const state& st, const t& ty) {
+  if (ty->generation == st.generation) return ty;
+  Depth_guard guard;
+  view v = Ty_view::map_view([](const unit& u) { return u; }, [](const Uid::t& u) { return u; },
+                             [&st](const t& x) { return transfer(st, x); }, ty->view);
+  return make(st, std::move(v));
+}
+
+// ---- Printers ----
+
+void pp_record(Formatter& f, const t& ty) {
+  f.printf("@[<2>{ ");
+  f.printf("@[%s =@ ", "view");
+  Ty_view::pp_view(pp_unit, Uid::pp, [](Formatter& g, const t& x) { pp_record(g, x); }, f, ty->view);
+  f.printf("@]");
+  f.printf(";@ ");
+  f.printf("@[%s =@ %d@]", "generation", ty->generation);
+  f.printf("@ }@]");
+}
+
+void (*pp_ref)(Formatter&, const t&) = &pp_record;
+
+std::string show(const t& ty) {
+  Formatter f;
+  pp(f, ty);
+  return f.take_contents();
+}
+
+void pp_ser(Formatter& f, const ser& s) {
+  f.printf("@[<2>{ ");
+  f.printf("@[%s =@ ", "Type.Build_.view");
+  Ty_view::pp_view(pp_unit, Uid::pp, [](Formatter& g, const t& x) { pp_record(g, x); }, f, s.view);
+  f.printf("@]");
+  f.printf("@ }@]");
+}
+
+std::string show_ser(const ser& s) {
+  Formatter f;
+  pp_ser(f, s);
+  return f.take_contents();
+}
+
+
+// ---- Companions of var, clique and generation ----
+
+void pp_var(Formatter& f, const var& v) { Uid::pp(f, v); }
+std::string show_var(const var& v) {
+  Formatter f;
+  Uid::pp(f, v);
+  return f.take_contents();
+}
+bool equal_var(const var& a, const var& b) { return Uid::equal(a, b); }
+int compare_var(const var& a, const var& b) { return Uid::compare(a, b); }
+
+void pp_clique(Formatter& f, const clique& c) { Uid_set::pp(f, c); }
+std::string show_clique(const clique& c) { return Uid_set::show(c); }
+bool equal_clique(const clique& a, const clique& b) { return Uid_set::equal(a, b); }
+int compare_clique(const clique& a, const clique& b) { return Uid_set::compare(a, b); }
+
+void pp_generation(Formatter& f, const generation_t& g) { f.printf("%d", g); }
+std::string show_generation(const generation_t& g) {
+  Formatter f;
+  pp_generation(f, g);
+  return f.take_contents();
+}
+
+// ---- Codecs ----
+
+namespace {
+constexpr const char* src = "src/lib/mir/type.cpp";
+}
+
+Dv::Writer_cell<var> var_to_braxel_ref = Dv::placeholder_writer<var>(src, 4, 0);
+Dv::Reader_cell<var> var_of_braxel_ref = Dv::placeholder_reader<var>(src, 4, 0);
+Dv::Writer_cell<clique> clique_to_braxel_ref = Dv::placeholder_writer<clique>(src, 7, 0);
+Dv::Reader_cell<clique> clique_of_braxel_ref = Dv::placeholder_reader<clique>(src, 7, 0);
+Dv::Writer_cell<generation_t> generation_to_braxel_ref = Dv::placeholder_writer<generation_t>(src, 40, 2);
+Dv::Reader_cell<generation_t> generation_of_braxel_ref = Dv::placeholder_reader<generation_t>(src, 40, 2);
+Dv::Writer_cell<t> to_braxel_ref = Dv::placeholder_writer<t>(src, 44, 2);
+Dv::Reader_cell<t> of_braxel_ref = Dv::placeholder_reader<t>(src, 44, 2);
+Dv::Writer_cell<ser> ser_to_braxel_ref = Dv::placeholder_writer<ser>(src, 119, 2);
+Dv::Reader_cell<ser> ser_of_braxel_ref = Dv::placeholder_reader<ser>(src, 119, 2);
+
+namespace {
+
+Immediate ser_to_braxel_impl(Encoder& e, const ser& s) {
+  return Ty_view::view_to_braxel(unit_to_braxel, [](Encoder& en, const var& v) { return var_to_braxel(en, v); },
+                                 [](Encoder& en, const t& x) { return to_braxel(en, x); }, e, s.view);
+}
+
+ser ser_of_braxel_impl(Decoder& d, Offset o) {
+  return ser{Ty_view::view_of_braxel(unit_of_braxel, [](Decoder& dd, Offset oo) { return var_of_braxel(dd, oo); },
+                                     [](Decoder& dd, Offset oo) { return of_braxel(dd, oo); }, d, o)};
+}
+
+
+}  // namespace
+
+Immediate to_braxel_impl(Encoder& e, const t& ty) { return ser_to_braxel(e, ser{ty->view}); }
+
+t of_braxel_impl(Decoder& d, Offset o) {
+  const state& st = get_from_dec_exn(d);
+  Depth_guard guard;
+  ser s = ser_of_braxel(d, o);
+  return make(st, std::move(s.view));
+}
+
+// ---- Start-up ----
+
+void init_def();  // type_def.cpp
+
+namespace {
+
+namespace X = orvanekit::typereg::Ty_expr;
+namespace Td = orvanekit::typereg::Ty_def;
+
+X::t view_expr() {
+  return X::cstor("Orvanex_api.Ty_view.view", {X::cstor("unit", {}), X::cstor("var", {}), X::cstor("t", {})});
+}
+
+void declare_one(Td::t d) {
+  orvanekit::typereg::declare(orvanekit::typereg::global(), "_none_", orvanekit::typereg::group{std::move(d)});
+}
+
+Td::t alias(std::string name, X::t target) {
+  return Td::t{"Orvanex_api_mir__Type", std::move(name), {}, Td::Alias{std::move(target)}, false};
+}
+
+}  // namespace
+
+void init() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    Uid::init();
+    Uid_set::init();
+    Ty_view::init();
+    var_to_braxel_ref = [](Encoder& e, const var& v) { return Uid::to_braxel(e, v); };
+    var_of_braxel_ref = [](Decoder& d, Offset o) { return Uid::of_braxel(d, o); };
+    clique_to_braxel_ref = [](Encoder& e, const clique& c) { return Uid_set::to_braxel(e, c); };
+    clique_of_braxel_ref = [](Decoder& d, Offset o) { return Uid_set::of_braxel(d, o); };
+    generation_to_braxel_ref = [](Encoder&, const generation_t& g) { return I::int64(g); };
+    generation_of_braxel_ref = [](Decoder& d, Offset o) -> generation_t { return D::int_truncate(d, o); };
+    ser_to_braxel_ref = &ser_to_braxel_impl;
+    ser_of_braxel_ref = &ser_of_braxel_impl;
+    Dv::fill_cells(to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl);
+    Dv::share(to_braxel_ref, of_braxel_ref, equal, hash);
+    init_def();
+
+    declare_one(alias("var", X::cstor("Orvanex_api.Uid.t", {})));
+    declare_one(alias("clique", X::cstor("Orvanex_api.Uid_set.t", {})));
+    declare_one(alias("generation", X::cstor("int", {})));
+    declare_one(Td::t{"Orvanex_api_mir__Type",
+                      "t",
+                      {},
+                      Td::Record{{{"view", view_expr()},
+                                  {"generation", X::attrs_({{"local", ""}}, X::cstor("generation", {}))}}},
+                      false});
+    declare_one(Td::t{"Orvanex_api_mir__Type", "ser", {}, Td::Record{{{"view", view_expr()}}}, true});
+    declare_one(alias("def", X::cstor("Orvanex_api.Ty_view.def_poly", {X::cstor("t", {})})));
+  });
+}
+
+}  // namespace orvanex::api::mir::Type

@@ -1,0 +1,44 @@
+// Type definitions over MIR types: codecs (shared per definition name within
+// one encoder, decoded once per offset) and printer.
+#include <mutex>
+
+#include "api/mir/type.hpp"
+#include "kit/derive/derive.hpp"
+
+namespace orvanex::api::mir::Type {
+
+namespace Dv = orvanekit::derive;
+
+Dv::Writer_cell<def> def_to_braxel_ref = Dv::placeholder_writer<def>("src/lib/mir/type.cpp", 154, 0);
+Dv::Reader_cell<def> def_of_braxel_ref = Dv::placeholder_reader<def>("src/lib/mir/type.cpp", 154, 0);
+
+#ifndef ORVANEX_MIR_NO_DEF
+void pp_def(Formatter& f, const def& x) {
+  Ty_view::pp_def_poly([](Formatter& g, const t& ty) { pp(g, ty); }, f, x);
+}
+std::string show_def(const def& x) {
+  Formatter f;
+  pp_def(f, x);
+  return f.take_contents();
+}
+
+namespace {
+Immediate def_to_braxel_impl(Encoder& e, const def& x) {
+  return Ty_view::def_poly_to_braxel([](Encoder& en, const t& ty) { return to_braxel(en, ty); }, e, x);
+}
+def def_of_braxel_impl(Decoder& d, Offset o) {
+  return Ty_view::def_poly_of_braxel([](Decoder& dd, Offset oo) { return of_braxel(dd, oo); }, d, o);
+}
+}  // namespace
+#endif
+
+void init_def() {
+#ifndef ORVANEX_MIR_NO_DEF
+  Dv::fill_cells(def_to_braxel_ref, def_of_braxel_ref, &def_to_braxel_impl, &def_of_braxel_impl);
+  Dv::share(
+      def_to_braxel_ref, def_of_braxel_ref, [](const def& a, const def& b) { return Uid::equal(a.name, b.name); },
+      [](const def& x) { return Uid::hash(x.name); });
+#endif
+}
+
+}  // namespace orvanex::api::mir::Type

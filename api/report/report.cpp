@@ -1,0 +1,205 @@
+#include "api/report/report.hpp"
+
+#include <mutex>
+#include <string_view>
+
+#include "api/report/expansion.hpp"
+#include "api/report/instantiation.hpp"
+#include "api/report/report_init.hpp"
+#include "api/report/smt_proof.hpp"
+#include "kit/derive/derive.hpp"
+
+namespace orvanex::api::report {
+
+namespace Dv = orvanekit::derive;
+
+namespace {
+Dv::Texpr var(const char* n) { return Dv::tvar(std::string("_tyreg_poly_") + n); }
+Dv::Texpr c(std::string name, std::vector<Dv::Texpr> args = {}) { return Dv::tcstor(std::move(name), std::move(args)); }
+Dv::Texpr list(Dv::Texpr x) { return c("list", {std::move(x)}); }
+Dv::Cstor_decl cs(std::string name, std::vector<Dv::Texpr> args) { return {std::move(name), std::move(args), std::nullopt}; }
+Dv::Cstor_decl ir(std::string name, std::vector<Dv::Texpr> args, std::vector<std::string> labels) {
+  return {std::move(name), std::move(args), std::move(labels)};
+}
+Dv::Decl variant_decl(std::string unit, std::string name, std::vector<std::string> params, std::vector<Dv::Cstor_decl> cstors) {
+  Dv::Decl d;
+  d.unit = std::move(unit);
+  d.name = std::move(name);
+  d.params = std::move(params);
+  d.def = std::move(cstors);
+  return d;
+}
+}  // namespace
+
+// ---- Atomic events ----
+
+namespace Atomic_event {
+
+void pp_msg(S::Formatter& f, const std::string& s) {
+  f.string("\"");
+  f.printf("@[");
+  f.printf("@[<v>");
+  std::string_view rest(s);
+  bool first = true;
+  while (!rest.empty()) {
+    std::size_t nl = rest.find('\n');
+    std::string_view piece = rest.substr(0, nl);
+    if (!first) f.printf("@,");
+    first = false;
+    f.string(piece);
+    if (nl == std::string_view::npos) break;
+    rest = rest.substr(nl + 1);
+  }
+  f.printf("@]@]");
+  f.string("\"");
+}
+
+namespace Mir {
+void pp(S::Formatter& f, const t& v) { pp_poly(mir::Term::pp, mir::Type::pp, mir::Term::pp, mir::Type::pp, f, v); }
+std::string show(const t& v) {
+  return S::render([&](S::Formatter& f) { pp(f, v); });
+}
+S::Immediate to_braxel(S::Encoder& e, const t& v) {
+  return poly_to_braxel(mir::Term::to_braxel, mir::Type::to_braxel, mir::Term::to_braxel, mir::Type::to_braxel, e, v);
+}
+t of_braxel(S::Decoder& d, S::Offset o) {
+  return poly_of_braxel(mir::Term::of_braxel, mir::Type::of_braxel, mir::Term::of_braxel, mir::Type::of_braxel, d, o);
+}
+}  // namespace Mir
+
+void init() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const std::string unit = "Orvanex_api_report__Atomic_event";
+    Dv::declare({Dv::alias_decl(unit, "model", {"_tyreg_poly_term", "_tyreg_poly_ty"},
+                                c("Orvanex_api_common.Model.t_poly", {var("term"), var("ty")}))});
+    auto T = [] { return var("term"); };
+    auto Y = [] { return var("ty"); };
+    auto rw = [] { return c("Orvanex_api_common.Rewrite_rule.t_poly", {var("term2"), var("ty2")}); };
+    auto seq = [] { return c("Orvanex_api_common.Sequent.t_poly", {var("term")}); };
+    auto str = [] { return c("string"); };
+    Dv::declare({variant_decl(
+        unit, "poly", {"_tyreg_poly_term", "_tyreg_poly_ty", "_tyreg_poly_term2", "_tyreg_poly_ty2"},
+        {cs("E_message", {c("Rtext.t", {T()})}), cs("E_title", {str()}),
+         ir("E_enter_waterfall", {list(c("Orvanex_api_common.Var.t_poly", {Y()})), T()}, {"vars", "goal"}),
+         cs("E_enter_tactic", {str()}), cs("E_rw_success", {rw(), T(), T()}), cs("E_rw_fail", {rw(), T(), str()}),
+         cs("E_inst_success", {c("Orvanex_api_common.Instantiation_rule.t_poly", {var("term2"), var("ty2")}), T()}),
+         cs("E_waterfall_checkpoint", {list(seq())}), cs("E_induction_scheme", {T()}),
+         ir("E_attack_subgoal", {str(), seq(), c("int")}, {"name", "goal", "depth"}),
+         cs("E_simplify_t", {T(), T()}), cs("E_simplify_clause", {T(), list(T())}),
+         cs("E_proved_by_smt", {T(), c("Smt_proof.t", {T()})}),
+         cs("E_refuted_by_smt", {T(), c("option", {c("Orvanex_api_common.Model.t_poly", {T(), Y()})})}),
+         cs("E_fun_expansion", {T(), T()})})});
+    Dv::declare({Dv::alias_decl(unit, "Mir.t", {},
+                                c("poly", {c("Orvanex_api_mir.Term.t"), c("Orvanex_api_mir.Type.t"),
+                                           c("Orvanex_api_mir.Term.t"), c("Orvanex_api_mir.Type.t")}))});
+  });
+}
+
+}  // namespace Atomic_event
+
+// ---- Events ----
+
+namespace Event {
+void init() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const std::string unit = "Orvanex_api_report__Event";
+    auto ts = [] { return c("Timestamp_s.t"); };
+    Dv::declare({variant_decl(unit, "t_linear", {"_tyreg_poly_atomic_ev"},
+                              {ir("EL_atomic", {ts(), var("atomic_ev")}, {"ts", "ev"}),
+                               ir("EL_enter_span", {ts(), var("atomic_ev")}, {"ts", "ev"}),
+                               ir("EL_exit_span", {ts()}, {"ts"})})});
+    Dv::declare({variant_decl(
+        unit, "t_tree", {"_tyreg_poly_atomic_ev", "_tyreg_poly_sub"},
+        {ir("ET_atomic", {ts(), var("atomic_ev")}, {"ts", "ev"}),
+         ir("ET_span", {ts(), c("Duration_s.t"), var("atomic_ev"), var("sub")}, {"ts", "duration", "ev", "sub"})})});
+  });
+}
+}  // namespace Event
+
+// ---- Rich text ----
+
+namespace Rtext {
+void init() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const std::string unit = "Orvanex_api_report__Rtext";
+    auto T = [] { return var("term"); };
+    Dv::Decl text = Dv::alias_decl(unit, "t", {"_tyreg_poly_term"}, list(c("item", {T()})));
+    Dv::Decl item = variant_decl(
+        unit, "item", {"_tyreg_poly_term"},
+        {cs("S", {c("string")}), cs("B", {c("string")}), cs("I", {c("string")}), cs("Newline", {}),
+         cs("Sub", {c("t", {T()})}), cs("L", {list(c("t", {T()}))}), cs("Uid", {c("Orvanex_api.Uid.t")}),
+         cs("Term", {T()}), cs("Sequent", {c("Orvanex_api_common.Sequent.t_poly", {T()})}),
+         cs("Subst", {list(Dv::ttuple({T(), T()}))})});
+    Dv::declare({std::move(text), std::move(item)});
+  });
+}
+}  // namespace Rtext
+
+// ---- Reports ----
+
+namespace Report {
+
+void pp_event(S::Formatter& f, const event& ev) { Event::pp_t_linear(Atomic_event::Mir::pp, f, ev); }
+std::string show_event(const event& ev) {
+  return S::render([&](S::Formatter& f) { pp_event(f, ev); });
+}
+S::Immediate event_to_braxel(S::Encoder& e, const event& ev) {
+  return Event::t_linear_to_braxel(Atomic_event::Mir::to_braxel, e, ev);
+}
+event event_of_braxel(S::Decoder& d, S::Offset o) { return Event::t_linear_of_braxel(Atomic_event::Mir::of_braxel, d, o); }
+
+void pp(S::Formatter& f, const t& r) {
+  f.printf("@[<2>{ ");
+  f.printf("@[%s =@ ", "events");
+  f.printf("@[<2>[|");
+  bool first = true;
+  for (const event& ev : r.events) {
+    if (!first) f.printf(";@ ");
+    first = false;
+    pp_event(f, ev);
+  }
+  f.printf("@,|]@]");
+  f.printf("@]");
+  f.printf("@ }@]");
+}
+std::string show(const t& r) {
+  return S::render([&](S::Formatter& f) { pp(f, r); });
+}
+S::Immediate to_braxel(S::Encoder& e, const t& r) { return S::write_list(event_to_braxel, e, r.events); }
+t of_braxel(S::Decoder& d, S::Offset o) { return t{S::read_list(event_of_braxel, d, o)}; }
+
+void init() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const std::string unit = "Orvanex_api_report__Report";
+    Dv::declare({Dv::alias_decl(unit, "event", {}, c("Event.t_linear", {c("Atomic_event.Mir.t")}))});
+    Dv::Decl d;
+    d.unit = unit;
+    d.name = "t";
+    d.def = std::vector<std::pair<std::string, Dv::Texpr>>{{"events", c("array", {c("event")})}};
+    d.unboxed = true;
+    Dv::declare({std::move(d)});
+  });
+}
+
+}  // namespace Report
+
+// ---- The library ----
+
+void init() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    Dv::declare_types<Expansion::t<Dv::P<0>>>();
+    Dv::declare_types<Instantiation::t<Dv::P<0>>>();
+    Dv::declare_types<Smt_proof::t<Dv::P<0>>>();
+    Rtext::init();
+    Atomic_event::init();
+    Event::init();
+    Report::init();
+  });
+}
+
+}  // namespace orvanex::api::report

@@ -1,7 +1,0 @@
-#include "api/src/lib/mir/decl.hpp"
-
-namespace orvanex::api::mir::Decl {
-
-ORVANEX_MIR_TERM_TYPE_INSTANCE(Decl, "src/lib/mir/decl.cpp")
-
-}  // namespace orvanex::api::mir::Decl

@@ -1,7 +1,0 @@
-#include "api/src/lib/mir/fun_decomp.hpp"
-
-namespace orvanex::api::mir::Fun_decomp {
-
-ORVANEX_MIR_TERM_TYPE_INSTANCE(Fun_decomp, "src/lib/mir/fun_decomp.cpp")
-
-}  // namespace orvanex::api::mir::Fun_decomp

@@ -1,7 +1,0 @@
-#include "api/src/lib/mir/model.hpp"
-
-namespace orvanex::api::mir::Model {
-
-ORVANEX_MIR_TERM_TYPE_INSTANCE(Model, "src/lib/mir/model.cpp")
-
-}  // namespace orvanex::api::mir::Model

@@ -1,0 +1,112 @@
+#include <mutex>
+
+#include "api/tasks/decomp_res.hpp"
+#include "api/tasks/decomp_task.hpp"
+#include "api/tasks/mir_instance.hpp"
+#include "api/tasks/registration.hpp"
+
+namespace orvanex::api::tasks {
+
+// ---- Decomposition task ----
+
+namespace Decomp_task {
+
+namespace Mir {
+void pp_decomp(S::Formatter& f, const decomp& x) { pp_decomp_poly(mir::Term::pp, mir::Type::pp, f, x); }
+std::string show_decomp(const decomp& x) {
+  return S::render([&](S::Formatter& f) { pp_decomp(f, x); });
+}
+S::Immediate decomp_to_braxel(S::Encoder& e, const decomp& x) {
+  return decomp_poly_to_braxel(mir::Term::to_braxel, mir::Type::to_braxel, e, x);
+}
+decomp decomp_of_braxel(S::Decoder& d, S::Offset o) {
+  return decomp_poly_of_braxel(mir::Term::of_braxel, mir::Type::of_braxel, d, o);
+}
+ORVANEX_TASKS_MIR_INSTANCE(pp_t_poly, t_poly_to_braxel, t_poly_of_braxel)
+}  // namespace Mir
+
+void init() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    using namespace reg;
+    const std::string unit = "Orvanex_api_tasks__Decomp_task";
+    auto r = [] { return c("decomp_poly", both()); };
+    declare(variant(unit, "decomp_poly", both_params(),
+                    {cstor("Decomp", {c("Orvanex_api_common.Decomp.t_")}), cstor("Term", {tm()}),
+                     cstor("Return", {c("Orvanex_api_common.Fun_decomp.t_poly", both())}), cstor("Prune", {r()}),
+                     cstor("Merge", {r(), r()}), cstor("Compound_merge", {r(), r()}), cstor("Combine", {r()}),
+                     cstor("Get", {c("string")}),
+                     cstor("Let", {list(Dv::ttuple({c("string"), r()})), r()},
+                           std::vector<std::string>{"bindings", "and_then"})}));
+    declare(record(unit, "t_poly", both_params(),
+                   {{"db", c("Orvanex_api_common.Db_ser.t_poly", both())},
+                    {"decomp", r()},
+                    {"anchor", c("Orvanex_api.Anchor.t")},
+                    {"timeout", option(c("int"))}}));
+    declare(Dv::alias_decl(unit, "Mir.decomp", {}, c("decomp_poly", mir_args())));
+    declare(Dv::alias_decl(unit, "Mir.t", {}, c("t_poly", mir_args())));
+  });
+}
+
+}  // namespace Decomp_task
+
+// ---- Decomposition result ----
+
+namespace Decomp_res {
+
+namespace {
+constexpr orvanekit::derive::Info error_info =
+    orvanekit::derive::info("Orvanex_api_tasks__Decomp_res", "error").loc("src/lib/tasks/decomp_res", 7, 0, 107);
+}  // namespace
+
+S::Immediate error_to_braxel(S::Encoder& e, const error& x) {
+  return S::write_cstor(e, 0, std::array<S::Immediate, 1>{Err::to_braxel(e, std::get<0>(x).err)});
+}
+error error_of_braxel(S::Decoder& d, S::Offset o) {
+  S::D::value v = S::D::read(d, o);
+  const auto* cn = std::get_if<S::D::CstorN>(&v);
+  if (cn == nullptr || cn->idx != 0 || cn->c.num_items < 1) S::fail_type(error_info, v);
+  return Error{Err::of_braxel(d, cn->c.off)};
+}
+void pp_error(S::Formatter& f, const error& x) {
+  S::pp_cstor1(f, "Error", [&] { Err::pp(f, std::get<0>(x).err); });
+}
+std::string show_error(const error& x) {
+  return S::render([&](S::Formatter& f) { pp_error(f, x); });
+}
+
+namespace Shallow {
+ORVANEX_TASKS_MIR_INSTANCE(pp_shallow_poly, shallow_poly_to_braxel, shallow_poly_of_braxel)
+}  // namespace Shallow
+
+namespace Full {
+ORVANEX_TASKS_MIR_INSTANCE(pp_full_poly, full_poly_to_braxel, full_poly_of_braxel)
+}  // namespace Full
+
+void init() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    using namespace reg;
+    const std::string unit = "Orvanex_api_tasks__Decomp_res";
+    declare(record(unit, "success", both_params(),
+                   {{"anchor", c("Orvanex_api.Anchor.t")}, {"decomp", c("Orvanex_api_common.Fun_decomp.t_poly", both())}}));
+    declare(variant(unit, "error", {}, {cstor("Error", {c("Orvanekit_error.Error_core.t")})}));
+    declare(Dv::alias_decl(unit, "result", {"_tyreg_poly_a"}, c("Util_braxel.Result.t", {var("a"), c("error")})));
+    auto fields = [&](Dv::Texpr from) {
+      return std::vector<std::pair<std::string, Dv::Texpr>>{
+          {"from", std::move(from)},
+          {"res", c("result", {c("success", both())})},
+          {"stats", c("Orvanex_api.Stat_time.t")},
+          {"report", c("Orvanex_api.In_mem_archive.t", {c("Orvanex_api_report.Report.t")})}};
+    };
+    declare(record(unit, "shallow_poly", both_params(),
+                   fields(c("Orvanex_api_ca_store.Ca_ptr.t", {c("Decomp_task.decomp_poly", both())}))));
+    declare(record(unit, "full_poly", both_params(), fields(c("Decomp_task.decomp_poly", both()))));
+    declare(Dv::alias_decl(unit, "Shallow.t", {}, c("shallow_poly", mir_args())));
+    declare(Dv::alias_decl(unit, "Full.t", {}, c("full_poly", mir_args())));
+  });
+}
+
+}  // namespace Decomp_res
+
+}  // namespace orvanex::api::tasks

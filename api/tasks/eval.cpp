@@ -1,0 +1,115 @@
+#include <mutex>
+
+#include "api/base/stat_time.hpp"
+#include "api/tasks/eval_res.hpp"
+#include "api/tasks/eval_task.hpp"
+#include "api/tasks/mir_instance.hpp"
+#include "api/tasks/registration.hpp"
+
+namespace orvanex::api::tasks {
+
+// ---- Evaluation task ----
+
+namespace Eval_task {
+
+namespace Mir {
+ORVANEX_TASKS_MIR_INSTANCE(pp_t_poly, t_poly_to_braxel, t_poly_of_braxel)
+}  // namespace Mir
+
+void init() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    using namespace reg;
+    const std::string unit = "Orvanex_api_tasks__Eval_task";
+    declare(record(unit, "t_poly", both_params(),
+                   {{"db", c("Orvanex_api_common.Db_ser.t_poly", both())},
+                    {"term", Dv::ttuple({list(c("Orvanex_api_common.Var.t_poly", {ty()})), tm()})},
+                    {"anchor", c("Orvanex_api.Anchor.t")},
+                    {"timeout", option(c("int"))}}));
+    declare(Dv::alias_decl(unit, "Mir.t", {}, c("t_poly", mir_args())));
+  });
+}
+
+}  // namespace Eval_task
+
+// ---- Evaluation result ----
+
+namespace Eval_res {
+
+namespace Err = orvanekit::error::Error_core;
+
+void pp_value(S::Formatter& f, const value& v) { eval::Value::pp(f, v); }
+std::string show_value(const value& v) {
+  return S::render([&](S::Formatter& f) { pp_value(f, v); });
+}
+S::Immediate value_to_braxel(S::Encoder& e, const value& v) { return eval::Value::to_braxel(e, v); }
+value value_of_braxel(S::Decoder& d, S::Offset o) { return eval::Value::of_braxel(d, o); }
+
+void pp_stats(S::Formatter& f, const stats& s) {
+  S::pp_record(f, [&](S::Fields& fs) {
+    fs("compile_time", [&] { Stat_time::pp_duration_s(f, s.compile_time); });
+    fs("exec_time", [&] { Stat_time::pp_duration_s(f, s.exec_time); });
+  });
+}
+std::string show_stats(const stats& s) {
+  return S::render([&](S::Formatter& f) { pp_stats(f, s); });
+}
+S::Immediate stats_to_braxel(S::Encoder& e, const stats& s) {
+  std::array<S::Immediate, 2> a;
+  a[1] = S::Imm::float_(s.exec_time);
+  a[0] = S::Imm::float_(s.compile_time);
+  return S::write_array(e, a);
+}
+stats stats_of_braxel(S::Decoder& d, S::Offset o) {
+  S::D::cursor c = S::D::array(d, o);
+  double compile_time = S::next(d, c, S::D::float_);
+  double exec_time = S::next(d, c, S::D::float_);
+  return {compile_time, exec_time};
+}
+
+void pp_success(S::Formatter& f, const success& s) {
+  S::pp_record(f, [&](S::Fields& fs) { fs("v", [&] { pp_value(f, s.v); }); });
+}
+std::string show_success(const success& s) {
+  return S::render([&](S::Formatter& f) { pp_success(f, s); });
+}
+S::Immediate success_to_braxel(S::Encoder& e, const success& s) { return value_to_braxel(e, s.v); }
+success success_of_braxel(S::Decoder& d, S::Offset o) { return success{value_of_braxel(d, o)}; }
+
+void pp(S::Formatter& f, const t& r) {
+  S::pp_record(f, [&](S::Fields& fs) {
+    fs("res", [&] { Err::pp_result(pp_success, f, r.res); });
+    fs("stats", [&] { pp_stats(f, r.stats); });
+  });
+}
+std::string show(const t& r) {
+  return S::render([&](S::Formatter& f) { pp(f, r); });
+}
+S::Immediate to_braxel(S::Encoder& e, const t& r) {
+  std::array<S::Immediate, 2> a;
+  a[1] = stats_to_braxel(e, r.stats);
+  a[0] = Err::result_to_braxel(success_to_braxel, e, r.res);
+  return S::write_array(e, a);
+}
+t of_braxel(S::Decoder& d, S::Offset o) {
+  S::D::cursor c = S::D::array(d, o);
+  auto res = S::next(d, c, [](S::Decoder& d2, S::Offset io) { return Err::result_of_braxel(success_of_braxel, d2, io); });
+  auto st = S::next(d, c, stats_of_braxel);
+  return t{std::move(res), st};
+}
+
+void init() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    using namespace reg;
+    const std::string unit = "Orvanex_api_tasks__Eval_res";
+    declare(Dv::alias_decl(unit, "value", {}, c("Orvanex_api_eval.Value.t")));
+    declare(record(unit, "stats", {}, {{"compile_time", c("float")}, {"exec_time", c("float")}}));
+    declare(record(unit, "success", {}, {{"v", c("value")}}, true));
+    declare(record(unit, "t", {}, {{"res", c("Error.result", {c("success")})}, {"stats", c("stats")}}));
+  });
+}
+
+}  // namespace Eval_res
+
+}  // namespace orvanex::api::tasks

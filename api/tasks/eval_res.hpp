@@ -1,0 +1,54 @@
+// The evaluation result: the value, or a structured error, with the compile
+// and execution times.  Braxel: [res; [compile_time; exec_time]], `res` being
+// Ok (constructor 0) of the value or Error (constructor 1) of the error
+// record.  Payload of the "eval_res" artifact kind.
+#pragma once
+
+#include <string>
+
+#include "api/eval/value.hpp"
+#include "api/proof/support.hpp"
+#include "kit/error/error_core.hpp"
+
+namespace orvanex::api::tasks::Eval_res {
+
+namespace S = proof::support;
+
+using value = eval::Value::t;
+void pp_value(S::Formatter& f, const value& v);
+std::string show_value(const value& v);
+S::Immediate value_to_braxel(S::Encoder& e, const value& v);
+value value_of_braxel(S::Decoder& d, S::Offset o);
+
+struct stats {
+  double compile_time;
+  double exec_time;
+};
+// Each time by the kit's duration printer: { compile_time = 4.20ms; exec_time = 1s }.
+void pp_stats(S::Formatter& f, const stats& s);
+std::string show_stats(const stats& s);
+S::Immediate stats_to_braxel(S::Encoder& e, const stats& s);
+stats stats_of_braxel(S::Decoder& d, S::Offset o);
+
+// Unboxed: written as its value alone, printed as the record { v = ... }.
+struct success {
+  value v;
+};
+void pp_success(S::Formatter& f, const success& s);
+std::string show_success(const success& s);
+S::Immediate success_to_braxel(S::Encoder& e, const success& s);
+success success_of_braxel(S::Decoder& d, S::Offset o);
+
+struct t {
+  orvanekit::error::Error_core::result<success> res;
+  Eval_res::stats stats;
+};
+void pp(S::Formatter& f, const t& r);
+std::string show(const t& r);
+S::Immediate to_braxel(S::Encoder& e, const t& r);
+t of_braxel(S::Decoder& d, S::Offset o);
+
+// Registers value, stats, success and t, once.
+void init();
+
+}  // namespace orvanex::api::tasks::Eval_res

@@ -1,0 +1,92 @@
+#include "api/tasks/po_res.hpp"
+
+#include <mutex>
+
+#include "api/tasks/mir_instance.hpp"
+#include "api/tasks/registration.hpp"
+
+namespace orvanex::api::tasks::PO_res {
+
+S::Immediate verified_upto_to_braxel(S::Encoder& e, const verified_upto& x) {
+  std::array<S::Immediate, 2> a;
+  a[1] = Upto::to_braxel(e, x.upto);
+  a[0] = Anchor::to_braxel(e, x.anchor);
+  return S::write_array(e, a);
+}
+verified_upto verified_upto_of_braxel(S::Decoder& d, S::Offset o) {
+  S::D::cursor c = S::D::array(d, o);
+  auto anchor = S::next(d, c, Anchor::of_braxel);
+  auto upto = S::next(d, c, Upto::of_braxel);
+  return {std::move(anchor), std::move(upto)};
+}
+void pp_verified_upto(S::Formatter& f, const verified_upto& x) {
+  S::pp_record(f, [&](S::Fields& fs) {
+    fs("anchor", [&] { Anchor::pp(f, x.anchor); });
+    fs("upto", [&] { Upto::pp(f, x.upto); });
+  });
+}
+std::string show_verified_upto(const verified_upto& x) {
+  return S::render([&](S::Formatter& f) { pp_verified_upto(f, x); });
+}
+
+namespace Shallow {
+ORVANEX_TASKS_MIR_INSTANCE(pp_shallow_poly, shallow_poly_to_braxel, shallow_poly_of_braxel)
+}  // namespace Shallow
+
+namespace Full {
+ORVANEX_TASKS_MIR_INSTANCE(pp_full_poly, full_poly_to_braxel, full_poly_of_braxel)
+}  // namespace Full
+
+void init() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    using namespace reg;
+    const std::string unit = "Orvanex_api_tasks__PO_res";
+    auto seq = [] { return c("Orvanex_api_common.Sequent.t_poly", {tm()}); };
+    auto model = [] { return c("Orvanex_api_common.Model.t_poly", both()); };
+    auto proof = [] { return c("Orvanex_api_proof.Proof_term.t_poly", both()); };
+    auto err = [] { return c("Orvanekit_error.Error_core.t"); };
+    auto sub_anchor = [] { return option(c("Orvanex_api.Sub_anchor.t")); };
+    auto anchor = [] { return c("Orvanex_api.Anchor.t"); };
+    declare(Dv::alias_decl(unit, "stats", {}, c("Orvanex_api.Stat_time.t")));
+    declare(record(unit, "sub_res", {"_tyreg_poly_term"},
+                   {{"sub_anchor", c("Orvanex_api.Sub_anchor.t")},
+                    {"goal", seq()},
+                    {"sub_goals", list(seq())},
+                    {"res", c("Util_braxel.Result.t", {c("unit"), c("string")})}}));
+    declare(record(unit, "proof_found", both_params(),
+                   {{"anchor", anchor()}, {"proof", proof()}, {"sub_anchor", sub_anchor()}}));
+    declare(record(unit, "verified_upto", {}, {{"anchor", anchor()}, {"upto", c("Orvanex_api.Upto.t")}}));
+    declare(record(unit, "instance", both_params(), {{"anchor", anchor()}, {"model", model()}}));
+    declare(record(unit, "no_proof", both_params(),
+                   {{"err", err()},
+                    {"counter_model", option(model())},
+                    {"subgoals", list(c("Orvanex_api_mir.Sequent.t"))},
+                    {"sub_anchor", sub_anchor()}}));
+    declare(record(unit, "unsat", both_params(),
+                   {{"anchor", anchor()}, {"err", err()}, {"proof", proof()}, {"sub_anchor", sub_anchor()}}));
+    declare(variant(unit, "success", both_params(),
+                    {cstor("Proof", {c("proof_found", both())}), cstor("Instance", {c("instance", both())}),
+                     cstor("Verified_upto", {c("verified_upto")})}));
+    declare(variant(unit, "error", both_params(),
+                    {cstor("No_proof", {c("no_proof", both())}), cstor("Unsat", {c("unsat", both())}),
+                     cstor("Invalid_model", {err(), model()}), cstor("Error", {err()})}));
+    declare(Dv::alias_decl(unit, "result", {"_tyreg_poly_a", "_tyreg_poly_term", "_tyreg_poly_ty"},
+                           c("Util_braxel.Result.t", {var("a"), c("error", both())})));
+    auto fields = [&](Dv::Texpr from) {
+      return std::vector<std::pair<std::string, Dv::Texpr>>{
+          {"from", std::move(from)},
+          {"res", c("result", {c("success", both()), tm(), ty()})},
+          {"stats", c("stats")},
+          {"report", c("Orvanex_api.In_mem_archive.t", {c("Orvanex_api_report.Report.t")})},
+          {"sub_res", list(list(c("sub_res", {tm()})))}};
+    };
+    declare(record(unit, "shallow_poly", both_params(),
+                   fields(c("Orvanex_api_ca_store.Ca_ptr.t", {c("Orvanex_api_common.Proof_obligation.t_poly", both())}))));
+    declare(record(unit, "full_poly", both_params(), fields(c("Orvanex_api_common.Proof_obligation.t_poly", both()))));
+    declare(Dv::alias_decl(unit, "Shallow.t", {}, c("shallow_poly", mir_args())));
+    declare(Dv::alias_decl(unit, "full.t", {}, c("full_poly", mir_args())));
+  });
+}
+
+}  // namespace orvanex::api::tasks::PO_res

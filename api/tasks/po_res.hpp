@@ -1,0 +1,738 @@
+// The result of a proof-obligation task: a success (a proof, an instance or a
+// bound up to which the goal was verified) or an error (no proof, with an
+// optional counter-model and the remaining MIR subgoals; an unsat core proof;
+// an invalid model; a plain error), a duration, a report held as an archive
+// of bytes (never decoded here), and the results of sub-goals in groups.
+//
+// Two forms: `shallow_poly` holds a store pointer to the obligation it
+// answers, `full_poly` the obligation itself.  Braxel: records are arrays of
+// their fields, variants constructors (Invalid_model with two arguments),
+// results the kit's result codec.  The shallow MIR instance is the payload of
+// the "po_res" artifact kind.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "api/base/anchor.hpp"
+#include "api/base/in_mem_archive.hpp"
+#include "api/base/stat_time.hpp"
+#include "api/base/upto.hpp"
+#include "api/ca_store/ca_ptr.hpp"
+#include "api/common/model.hpp"
+#include "api/common/proof_obligation.hpp"
+#include "api/common/sequent.hpp"
+#include "api/mir/sequent.hpp"
+#include "api/proof/proof_term.hpp"
+#include "api/proof/support.hpp"
+#include "kit/braxel/result.hpp"
+#include "kit/error/error_core.hpp"
+
+namespace orvanex::api::tasks::PO_res {
+
+namespace S = proof::support;
+namespace C = common;
+namespace Err = orvanekit::error::Error_core;
+namespace Res = orvanekit::braxel::Util;
+using unit = std::monostate;
+
+// ---- stats ----
+
+using stats = Stat_time::t;
+inline void pp_stats(S::Formatter& f, const stats& s) { Stat_time::pp(f, s); }
+inline std::string show_stats(const stats& s) { return Stat_time::show(s); }
+inline S::Immediate stats_to_braxel(S::Encoder& e, const stats& s) { return Stat_time::to_braxel(e, s); }
+inline stats stats_of_braxel(S::Decoder& d, S::Offset o) { return Stat_time::of_braxel(d, o); }
+
+// ---- Locations of the variant readers' failures ----
+
+inline constexpr orvanekit::derive::Info success_info =
+    orvanekit::derive::info("Orvanex_api_tasks__PO_res", "success").loc("src/lib/tasks/PO_res", 55, 0, 245);
+inline constexpr orvanekit::derive::Info error_info =
+    orvanekit::derive::info("Orvanex_api_tasks__PO_res", "error").loc("src/lib/tasks/PO_res", 61, 0, 394);
+
+namespace detail {
+inline void pp_err(S::Formatter& f, const Err::t& e) { Err::pp(f, e); }
+inline S::Immediate err_to_braxel(S::Encoder& e, const Err::t& x) { return Err::to_braxel(e, x); }
+inline Err::t err_of_braxel(S::Decoder& d, S::Offset o) { return Err::of_braxel(d, o); }
+inline void pp_sub_anchor_opt(S::Formatter& f, const std::optional<Sub_anchor::t>& s) { S::pp_option(f, s, Sub_anchor::pp); }
+inline S::Immediate sub_anchor_opt_to_braxel(S::Encoder& e, const std::optional<Sub_anchor::t>& s) {
+  return S::write_option(Sub_anchor::to_braxel, e, s);
+}
+inline std::optional<Sub_anchor::t> sub_anchor_opt_of_braxel(S::Decoder& d, S::Offset o) {
+  return S::read_option(Sub_anchor::of_braxel, d, o);
+}
+}  // namespace detail
+
+// ---- sub_res ----
+
+template <class Tm>
+struct sub_res {
+  Sub_anchor::t sub_anchor;
+  C::Sequent::t_poly<Tm> goal;
+  std::vector<C::Sequent::t_poly<Tm>> sub_goals;
+  Res::result<unit, std::string> res;
+};
+
+template <class W, class Tm>
+S::Immediate sub_res_to_braxel(const W& wt, S::Encoder& e, const sub_res<Tm>& x) {
+  auto seq = [&](S::Encoder& e2, const C::Sequent::t_poly<Tm>& q) { return C::Sequent::t_poly_to_braxel(wt, e2, q); };
+  std::array<S::Immediate, 4> a;
+  a[3] = Res::to_braxel([](S::Encoder&, const unit&) { return S::Imm::null; }, S::write_string, e, x.res);
+  a[2] = S::write_list(seq, e, x.sub_goals);
+  a[1] = seq(e, x.goal);
+  a[0] = Sub_anchor::to_braxel(e, x.sub_anchor);
+  return S::write_array(e, a);
+}
+
+template <class R>
+sub_res<S::read_t<R>> sub_res_of_braxel(const R& rt, S::Decoder& d, S::Offset o) {
+  auto seq = [&](S::Decoder& d2, S::Offset io) { return C::Sequent::t_poly_of_braxel(rt, d2, io); };
+  S::D::cursor c = S::D::array(d, o);
+  auto sa = S::next(d, c, Sub_anchor::of_braxel);
+  auto goal = S::next(d, c, seq);
+  auto subs = S::next(d, c, [&](S::Decoder& d2, S::Offset io) { return S::read_list(seq, d2, io); });
+  auto res = S::next(d, c, [&](S::Decoder& d2, S::Offset io) {
+    return Res::of_braxel(
+        [](S::Decoder& d3, S::Offset jo) {
+          S::D::null(d3, jo);
+          return unit{};
+        },
+        S::read_string, d2, io);
+  });
+  return {std::move(sa), std::move(goal), std::move(subs), std::move(res)};
+}
+
+template <class E, class Tm>
+bool equal_sub_res(const E& eq, const sub_res<Tm>& a, const sub_res<Tm>& b) {
+  if (!Sub_anchor::equal(a.sub_anchor, b.sub_anchor)) return false;
+  if (!C::Sequent::equal_t_poly(eq, a.goal, b.goal)) return false;
+  if (a.sub_goals.size() != b.sub_goals.size()) return false;
+  for (std::size_t i = 0; i < a.sub_goals.size(); ++i)
+    if (!C::Sequent::equal_t_poly(eq, a.sub_goals[i], b.sub_goals[i])) return false;
+  return Res::equal([](const unit&, const unit&) { return true; },
+                    [](const std::string& x, const std::string& y) { return x == y; }, a.res, b.res);
+}
+
+template <class F, class Tm>
+sub_res<S::map_t<F, Tm>> map_sub_res(const F& f, const sub_res<Tm>& x) {
+  auto subs = S::map_list([&](const C::Sequent::t_poly<Tm>& q) { return C::Sequent::map_t_poly(f, q); }, x.sub_goals);
+  auto goal = C::Sequent::map_t_poly(f, x.goal);
+  return {x.sub_anchor, std::move(goal), std::move(subs), x.res};
+}
+
+template <class F, class Tm>
+void iter_sub_res(const F& f, const sub_res<Tm>& x) {
+  C::Sequent::iter_t_poly(f, x.goal);
+  for (const auto& q : x.sub_goals) C::Sequent::iter_t_poly(f, q);
+}
+
+template <class P, class Tm>
+void pp_sub_res(const P& pt, S::Formatter& f, const sub_res<Tm>& x) {
+  auto seq = [&](S::Formatter& g, const C::Sequent::t_poly<Tm>& q) { C::Sequent::pp_t_poly(pt, g, q); };
+  S::pp_record(f, [&](S::Fields& fs) {
+    fs("sub_anchor", [&] { Sub_anchor::pp(f, x.sub_anchor); });
+    fs("goal", [&] { seq(f, x.goal); });
+    fs("sub_goals", [&] { S::pp_list(f, x.sub_goals, seq); });
+    fs("res", [&] { Res::pp([](S::Formatter& g, const unit&) { g.string("()"); }, S::pp_string, f, x.res); });
+  });
+}
+
+template <class P, class Tm>
+std::string show_sub_res(const P& pt, const sub_res<Tm>& x) {
+  return S::render([&](S::Formatter& f) { pp_sub_res(pt, f, x); });
+}
+
+// ---- proof_found, verified_upto, instance, no_proof, unsat ----
+
+template <class Tm, class Ty>
+struct proof_found {
+  Anchor::t anchor;
+  proof::Proof_term::t_poly<Tm, Ty> proof;
+  std::optional<Sub_anchor::t> sub_anchor;
+};
+
+struct verified_upto {
+  Anchor::t anchor;
+  Upto::t upto;
+};
+
+template <class Tm, class Ty>
+struct instance {
+  Anchor::t anchor;
+  C::Model::t_poly<Tm, Ty> model;
+};
+
+template <class Tm, class Ty>
+struct no_proof {
+  Err::t err;
+  std::optional<C::Model::t_poly<Tm, Ty>> counter_model;
+  std::vector<mir::Sequent::t> subgoals;
+  std::optional<Sub_anchor::t> sub_anchor;
+};
+
+template <class Tm, class Ty>
+struct unsat {
+  Anchor::t anchor;
+  Err::t err;
+  proof::Proof_term::t_poly<Tm, Ty> proof;
+  std::optional<Sub_anchor::t> sub_anchor;
+};
+
+// proof_found
+template <class WT, class WY, class Tm, class Ty>
+S::Immediate proof_found_to_braxel(const WT& wt, const WY& wy, S::Encoder& e, const proof_found<Tm, Ty>& x) {
+  std::array<S::Immediate, 3> a;
+  a[2] = detail::sub_anchor_opt_to_braxel(e, x.sub_anchor);
+  a[1] = proof::Proof_term::t_poly_to_braxel(wt, wy, e, x.proof);
+  a[0] = Anchor::to_braxel(e, x.anchor);
+  return S::write_array(e, a);
+}
+template <class RT, class RY>
+auto proof_found_of_braxel(const RT& rt, const RY& ry, S::Decoder& d, S::Offset o)
+    -> proof_found<S::read_t<RT>, S::read_t<RY>> {
+  S::D::cursor c = S::D::array(d, o);
+  auto anchor = S::next(d, c, Anchor::of_braxel);
+  auto pf = S::next(d, c, [&](S::Decoder& d2, S::Offset io) { return proof::Proof_term::t_poly_of_braxel(rt, ry, d2, io); });
+  auto sa = S::next(d, c, detail::sub_anchor_opt_of_braxel);
+  return {std::move(anchor), std::move(pf), std::move(sa)};
+}
+template <class FT, class FY, class Tm, class Ty>
+auto map_proof_found(const FT& ft, const FY& fy, const proof_found<Tm, Ty>& x)
+    -> proof_found<S::map_t<FT, Tm>, S::map_t<FY, Ty>> {
+  return {x.anchor, proof::Proof_term::map_t_poly(ft, fy, x.proof), x.sub_anchor};
+}
+template <class FT, class FY, class Tm, class Ty>
+void iter_proof_found(const FT& ft, const FY& fy, const proof_found<Tm, Ty>& x) {
+  proof::Proof_term::iter_t_poly(ft, fy, x.proof);
+}
+template <class PT, class PY, class Tm, class Ty>
+void pp_proof_found(const PT& pt, const PY& py, S::Formatter& f, const proof_found<Tm, Ty>& x) {
+  S::pp_record(f, [&](S::Fields& fs) {
+    fs("anchor", [&] { Anchor::pp(f, x.anchor); });
+    fs("proof", [&] { proof::Proof_term::pp_t_poly(pt, py, f, x.proof); });
+    fs("sub_anchor", [&] { detail::pp_sub_anchor_opt(f, x.sub_anchor); });
+  });
+}
+template <class PT, class PY, class Tm, class Ty>
+std::string show_proof_found(const PT& pt, const PY& py, const proof_found<Tm, Ty>& x) {
+  return S::render([&](S::Formatter& f) { pp_proof_found(pt, py, f, x); });
+}
+
+// verified_upto
+S::Immediate verified_upto_to_braxel(S::Encoder& e, const verified_upto& x);
+verified_upto verified_upto_of_braxel(S::Decoder& d, S::Offset o);
+inline verified_upto map_verified_upto(const verified_upto& x) { return x; }
+inline void iter_verified_upto(const verified_upto&) {}
+void pp_verified_upto(S::Formatter& f, const verified_upto& x);
+std::string show_verified_upto(const verified_upto& x);
+
+// instance
+template <class WT, class WY, class Tm, class Ty>
+S::Immediate instance_to_braxel(const WT& wt, const WY& wy, S::Encoder& e, const instance<Tm, Ty>& x) {
+  std::array<S::Immediate, 2> a;
+  a[1] = C::Model::t_poly_to_braxel(wt, wy, e, x.model);
+  a[0] = Anchor::to_braxel(e, x.anchor);
+  return S::write_array(e, a);
+}
+template <class RT, class RY>
+auto instance_of_braxel(const RT& rt, const RY& ry, S::Decoder& d, S::Offset o)
+    -> instance<S::read_t<RT>, S::read_t<RY>> {
+  S::D::cursor c = S::D::array(d, o);
+  auto anchor = S::next(d, c, Anchor::of_braxel);
+  auto m = S::next(d, c, [&](S::Decoder& d2, S::Offset io) { return C::Model::t_poly_of_braxel(rt, ry, d2, io); });
+  return {std::move(anchor), std::move(m)};
+}
+template <class FT, class FY, class Tm, class Ty>
+auto map_instance(const FT& ft, const FY& fy, const instance<Tm, Ty>& x) -> instance<S::map_t<FT, Tm>, S::map_t<FY, Ty>> {
+  return {x.anchor, C::Model::map_t_poly(ft, fy, x.model)};
+}
+template <class FT, class FY, class Tm, class Ty>
+void iter_instance(const FT& ft, const FY& fy, const instance<Tm, Ty>& x) {
+  C::Model::iter_t_poly(ft, fy, x.model);
+}
+template <class PT, class PY, class Tm, class Ty>
+void pp_instance(const PT& pt, const PY& py, S::Formatter& f, const instance<Tm, Ty>& x) {
+  S::pp_record(f, [&](S::Fields& fs) {
+    fs("anchor", [&] { Anchor::pp(f, x.anchor); });
+    fs("model", [&] { C::Model::pp_t_poly(pt, py, f, x.model); });
+  });
+}
+template <class PT, class PY, class Tm, class Ty>
+std::string show_instance(const PT& pt, const PY& py, const instance<Tm, Ty>& x) {
+  return S::render([&](S::Formatter& f) { pp_instance(pt, py, f, x); });
+}
+
+// no_proof
+template <class WT, class WY, class Tm, class Ty>
+S::Immediate no_proof_to_braxel(const WT& wt, const WY& wy, S::Encoder& e, const no_proof<Tm, Ty>& x) {
+  std::array<S::Immediate, 4> a;
+  a[3] = detail::sub_anchor_opt_to_braxel(e, x.sub_anchor);
+  a[2] = S::write_list(mir::Sequent::to_braxel, e, x.subgoals);
+  a[1] = S::write_option(
+      [&](S::Encoder& e2, const C::Model::t_poly<Tm, Ty>& m) { return C::Model::t_poly_to_braxel(wt, wy, e2, m); }, e,
+      x.counter_model);
+  a[0] = Err::to_braxel(e, x.err);
+  return S::write_array(e, a);
+}
+template <class RT, class RY>
+auto no_proof_of_braxel(const RT& rt, const RY& ry, S::Decoder& d, S::Offset o)
+    -> no_proof<S::read_t<RT>, S::read_t<RY>> {
+  S::D::cursor c = S::D::array(d, o);
+  auto err = S::next(d, c, detail::err_of_braxel);
+  auto m = S::next(d, c, [&](S::Decoder& d2, S::Offset io) {
+    return S::read_option([&](S::Decoder& d3, S::Offset jo) { return C::Model::t_poly_of_braxel(rt, ry, d3, jo); }, d2, io);
+  });
+  auto subs = S::next(d, c, [&](S::Decoder& d2, S::Offset io) { return S::read_list(mir::Sequent::of_braxel, d2, io); });
+  auto sa = S::next(d, c, detail::sub_anchor_opt_of_braxel);
+  return {std::move(err), std::move(m), std::move(subs), std::move(sa)};
+}
+template <class FT, class FY, class Tm, class Ty>
+auto map_no_proof(const FT& ft, const FY& fy, const no_proof<Tm, Ty>& x) -> no_proof<S::map_t<FT, Tm>, S::map_t<FY, Ty>> {
+  std::optional<C::Model::t_poly<S::map_t<FT, Tm>, S::map_t<FY, Ty>>> m;
+  if (x.counter_model) m.emplace(C::Model::map_t_poly(ft, fy, *x.counter_model));
+  return {x.err, std::move(m), x.subgoals, x.sub_anchor};
+}
+template <class FT, class FY, class Tm, class Ty>
+void iter_no_proof(const FT& ft, const FY& fy, const no_proof<Tm, Ty>& x) {
+  if (x.counter_model) C::Model::iter_t_poly(ft, fy, *x.counter_model);
+}
+template <class PT, class PY, class Tm, class Ty>
+void pp_no_proof(const PT& pt, const PY& py, S::Formatter& f, const no_proof<Tm, Ty>& x) {
+  S::pp_record(f, [&](S::Fields& fs) {
+    fs("err", [&] { Err::pp(f, x.err); });
+    fs("counter_model", [&] {
+      S::pp_option(f, x.counter_model, [&](S::Formatter& g, const C::Model::t_poly<Tm, Ty>& m) { C::Model::pp_t_poly(pt, py, g, m); });
+    });
+    fs("subgoals", [&] { S::pp_list(f, x.subgoals, mir::Sequent::pp); });
+    fs("sub_anchor", [&] { detail::pp_sub_anchor_opt(f, x.sub_anchor); });
+  });
+}
+template <class PT, class PY, class Tm, class Ty>
+std::string show_no_proof(const PT& pt, const PY& py, const no_proof<Tm, Ty>& x) {
+  return S::render([&](S::Formatter& f) { pp_no_proof(pt, py, f, x); });
+}
+
+// unsat
+template <class WT, class WY, class Tm, class Ty>
+S::Immediate unsat_to_braxel(const WT& wt, const WY& wy, S::Encoder& e, const unsat<Tm, Ty>& x) {
+  std::array<S::Immediate, 4> a;
+  a[3] = detail::sub_anchor_opt_to_braxel(e, x.sub_anchor);
+  a[2] = proof::Proof_term::t_poly_to_braxel(wt, wy, e, x.proof);
+  a[1] = Err::to_braxel(e, x.err);
+  a[0] = Anchor::to_braxel(e, x.anchor);
+  return S::write_array(e, a);
+}
+template <class RT, class RY>
+auto unsat_of_braxel(const RT& rt, const RY& ry, S::Decoder& d, S::Offset o) -> unsat<S::read_t<RT>, S::read_t<RY>> {
+  S::D::cursor c = S::D::array(d, o);
+  auto anchor = S::next(d, c, Anchor::of_braxel);
+  auto err = S::next(d, c, detail::err_of_braxel);
+  auto pf = S::next(d, c, [&](S::Decoder& d2, S::Offset io) { return proof::Proof_term::t_poly_of_braxel(rt, ry, d2, io); });
+  auto sa = S::next(d, c, detail::sub_anchor_opt_of_braxel);
+  return {std::move(anchor), std::move(err), std::move(pf), std::move(sa)};
+}
+template <class FT, class FY, class Tm, class Ty>
+auto map_unsat(const FT& ft, const FY& fy, const unsat<Tm, Ty>& x) -> unsat<S::map_t<FT, Tm>, S::map_t<FY, Ty>> {
+  return {x.anchor, x.err, proof::Proof_term::map_t_poly(ft, fy, x.proof), x.sub_anchor};
+}
+template <class FT, class FY, class Tm, class Ty>
+void iter_unsat(const FT& ft, const FY& fy, const unsat<Tm, Ty>& x) {
+  proof::Proof_term::iter_t_poly(ft, fy, x.proof);
+}
+template <class PT, class PY, class Tm, class Ty>
+void pp_unsat(const PT& pt, const PY& py, S::Formatter& f, const unsat<Tm, Ty>& x) {
+  S::pp_record(f, [&](S::Fields& fs) {
+    fs("anchor", [&] { Anchor::pp(f, x.anchor); });
+    fs("err", [&] { Err::pp(f, x.err); });
+    fs("proof", [&] { proof::Proof_term::pp_t_poly(pt, py, f, x.proof); });
+    fs("sub_anchor", [&] { detail::pp_sub_anchor_opt(f, x.sub_anchor); });
+  });
+}
+template <class PT, class PY, class Tm, class Ty>
+std::string show_unsat(const PT& pt, const PY& py, const unsat<Tm, Ty>& x) {
+  return S::render([&](S::Formatter& f) { pp_unsat(pt, py, f, x); });
+}
+
+// ---- success ----
+
+template <class Tm, class Ty>
+struct Proof {
+  proof_found<Tm, Ty> p;
+};
+template <class Tm, class Ty>
+struct Instance {
+  instance<Tm, Ty> i;
+};
+struct Verified_upto {
+  verified_upto v;
+};
+template <class Tm, class Ty>
+struct success : std::variant<Proof<Tm, Ty>, Instance<Tm, Ty>, Verified_upto> {
+  using std::variant<Proof<Tm, Ty>, Instance<Tm, Ty>, Verified_upto>::variant;
+};
+
+template <class WT, class WY, class Tm, class Ty>
+S::Immediate success_to_braxel(const WT& wt, const WY& wy, S::Encoder& e, const success<Tm, Ty>& x) {
+  S::Immediate arg;
+  switch (x.index()) {
+    case 0: arg = proof_found_to_braxel(wt, wy, e, std::get<0>(x).p); break;
+    case 1: arg = instance_to_braxel(wt, wy, e, std::get<1>(x).i); break;
+    default: arg = verified_upto_to_braxel(e, std::get<2>(x).v); break;
+  }
+  return S::write_cstor(e, static_cast<std::int64_t>(x.index()), std::array<S::Immediate, 1>{arg});
+}
+template <class RT, class RY>
+auto success_of_braxel(const RT& rt, const RY& ry, S::Decoder& d, S::Offset o) -> success<S::read_t<RT>, S::read_t<RY>> {
+  using Tm = S::read_t<RT>;
+  using Ty = S::read_t<RY>;
+  S::D::value v = S::D::read(d, o);
+  const auto* cn = std::get_if<S::D::CstorN>(&v);
+  if (cn == nullptr || cn->idx < 0 || cn->idx > 2 || cn->c.num_items < 1) S::fail_type(success_info, v);
+  S::Offset a = cn->c.off;
+  switch (cn->idx) {
+    case 0: return Proof<Tm, Ty>{proof_found_of_braxel(rt, ry, d, a)};
+    case 1: return Instance<Tm, Ty>{instance_of_braxel(rt, ry, d, a)};
+    default: return Verified_upto{verified_upto_of_braxel(d, a)};
+  }
+}
+template <class FT, class FY, class Tm, class Ty>
+auto map_success(const FT& ft, const FY& fy, const success<Tm, Ty>& x) -> success<S::map_t<FT, Tm>, S::map_t<FY, Ty>> {
+  using Tm2 = S::map_t<FT, Tm>;
+  using Ty2 = S::map_t<FY, Ty>;
+  switch (x.index()) {
+    case 0: return Proof<Tm2, Ty2>{map_proof_found(ft, fy, std::get<0>(x).p)};
+    case 1: return Instance<Tm2, Ty2>{map_instance(ft, fy, std::get<1>(x).i)};
+    default: return std::get<2>(x);
+  }
+}
+template <class FT, class FY, class Tm, class Ty>
+void iter_success(const FT& ft, const FY& fy, const success<Tm, Ty>& x) {
+  if (x.index() == 0) iter_proof_found(ft, fy, std::get<0>(x).p);
+  if (x.index() == 1) iter_instance(ft, fy, std::get<1>(x).i);
+}
+template <class PT, class PY, class Tm, class Ty>
+void pp_success(const PT& pt, const PY& py, S::Formatter& f, const success<Tm, Ty>& x) {
+  switch (x.index()) {
+    case 0: S::pp_cstor1(f, "Proof", [&] { pp_proof_found(pt, py, f, std::get<0>(x).p); }); return;
+    case 1: S::pp_cstor1(f, "Instance", [&] { pp_instance(pt, py, f, std::get<1>(x).i); }); return;
+    default: S::pp_cstor1(f, "Verified_upto", [&] { pp_verified_upto(f, std::get<2>(x).v); }); return;
+  }
+}
+template <class PT, class PY, class Tm, class Ty>
+std::string show_success(const PT& pt, const PY& py, const success<Tm, Ty>& x) {
+  return S::render([&](S::Formatter& f) { pp_success(pt, py, f, x); });
+}
+
+// ---- error ----
+
+template <class Tm, class Ty>
+struct No_proof {
+  no_proof<Tm, Ty> n;
+};
+template <class Tm, class Ty>
+struct Unsat {
+  unsat<Tm, Ty> u;
+};
+template <class Tm, class Ty>
+struct Invalid_model {
+  Err::t err;
+  C::Model::t_poly<Tm, Ty> model;
+};
+struct Error {
+  Err::t err;
+};
+template <class Tm, class Ty>
+struct error : std::variant<No_proof<Tm, Ty>, Unsat<Tm, Ty>, Invalid_model<Tm, Ty>, Error> {
+  using std::variant<No_proof<Tm, Ty>, Unsat<Tm, Ty>, Invalid_model<Tm, Ty>, Error>::variant;
+};
+
+template <class WT, class WY, class Tm, class Ty>
+S::Immediate error_to_braxel(const WT& wt, const WY& wy, S::Encoder& e, const error<Tm, Ty>& x) {
+  using A1 = std::array<S::Immediate, 1>;
+  switch (x.index()) {
+    case 0: return S::write_cstor(e, 0, A1{no_proof_to_braxel(wt, wy, e, std::get<0>(x).n)});
+    case 1: return S::write_cstor(e, 1, A1{unsat_to_braxel(wt, wy, e, std::get<1>(x).u)});
+    case 2: {
+      std::array<S::Immediate, 2> a;
+      a[1] = C::Model::t_poly_to_braxel(wt, wy, e, std::get<2>(x).model);
+      a[0] = Err::to_braxel(e, std::get<2>(x).err);
+      return S::write_cstor(e, 2, a);
+    }
+    default: return S::write_cstor(e, 3, A1{Err::to_braxel(e, std::get<3>(x).err)});
+  }
+}
+template <class RT, class RY>
+auto error_of_braxel(const RT& rt, const RY& ry, S::Decoder& d, S::Offset o) -> error<S::read_t<RT>, S::read_t<RY>> {
+  using Tm = S::read_t<RT>;
+  using Ty = S::read_t<RY>;
+  S::D::value v = S::D::read(d, o);
+  const auto* cn = std::get_if<S::D::CstorN>(&v);
+  if (cn == nullptr || cn->idx < 0 || cn->idx > 3 || cn->c.num_items < (cn->idx == 2 ? 2 : 1)) S::fail_type(error_info, v);
+  S::D::cursor c = cn->c;
+  switch (cn->idx) {
+    case 0: return No_proof<Tm, Ty>{no_proof_of_braxel(rt, ry, d, c.off)};
+    case 1: return Unsat<Tm, Ty>{unsat_of_braxel(rt, ry, d, c.off)};
+    case 2: {
+      auto err = S::next(d, c, detail::err_of_braxel);
+      auto m = S::next(d, c, [&](S::Decoder& d2, S::Offset io) { return C::Model::t_poly_of_braxel(rt, ry, d2, io); });
+      return Invalid_model<Tm, Ty>{std::move(err), std::move(m)};
+    }
+    default: return Error{Err::of_braxel(d, c.off)};
+  }
+}
+template <class FT, class FY, class Tm, class Ty>
+auto map_error(const FT& ft, const FY& fy, const error<Tm, Ty>& x) -> error<S::map_t<FT, Tm>, S::map_t<FY, Ty>> {
+  using Tm2 = S::map_t<FT, Tm>;
+  using Ty2 = S::map_t<FY, Ty>;
+  switch (x.index()) {
+    case 0: return No_proof<Tm2, Ty2>{map_no_proof(ft, fy, std::get<0>(x).n)};
+    case 1: return Unsat<Tm2, Ty2>{map_unsat(ft, fy, std::get<1>(x).u)};
+    case 2: return Invalid_model<Tm2, Ty2>{std::get<2>(x).err, C::Model::map_t_poly(ft, fy, std::get<2>(x).model)};
+    default: return std::get<3>(x);
+  }
+}
+template <class FT, class FY, class Tm, class Ty>
+void iter_error(const FT& ft, const FY& fy, const error<Tm, Ty>& x) {
+  if (x.index() == 0) iter_no_proof(ft, fy, std::get<0>(x).n);
+  if (x.index() == 1) iter_unsat(ft, fy, std::get<1>(x).u);
+  if (x.index() == 2) C::Model::iter_t_poly(ft, fy, std::get<2>(x).model);
+}
+template <class PT, class PY, class Tm, class Ty>
+void pp_error(const PT& pt, const PY& py, S::Formatter& f, const error<Tm, Ty>& x) {
+  switch (x.index()) {
+    case 0: S::pp_cstor1(f, "No_proof", [&] { pp_no_proof(pt, py, f, std::get<0>(x).n); }); return;
+    case 1: S::pp_cstor1(f, "Unsat", [&] { pp_unsat(pt, py, f, std::get<1>(x).u); }); return;
+    case 2:
+      S::pp_cstorn(f, "Invalid_model", [&] { Err::pp(f, std::get<2>(x).err); },
+                   [&] { C::Model::pp_t_poly(pt, py, f, std::get<2>(x).model); });
+      return;
+    default: S::pp_cstor1(f, "Error", [&] { Err::pp(f, std::get<3>(x).err); }); return;
+  }
+}
+template <class PT, class PY, class Tm, class Ty>
+std::string show_error(const PT& pt, const PY& py, const error<Tm, Ty>& x) {
+  return S::render([&](S::Formatter& f) { pp_error(pt, py, f, x); });
+}
+
+// ---- result ----
+
+template <class A, class Tm, class Ty>
+using result = Res::result<A, error<Tm, Ty>>;
+
+template <class WA, class WT, class WY, class A, class Tm, class Ty>
+S::Immediate result_to_braxel(const WA& wa, const WT& wt, const WY& wy, S::Encoder& e, const result<A, Tm, Ty>& r) {
+  return Res::to_braxel(wa, [&](S::Encoder& e2, const error<Tm, Ty>& x) { return error_to_braxel(wt, wy, e2, x); }, e, r);
+}
+template <class RA, class RT, class RY>
+auto result_of_braxel(const RA& ra, const RT& rt, const RY& ry, S::Decoder& d, S::Offset o) {
+  return Res::of_braxel(ra, [&](S::Decoder& d2, S::Offset io) { return error_of_braxel(rt, ry, d2, io); }, d, o);
+}
+template <class PA, class PT, class PY, class A, class Tm, class Ty>
+void pp_result(const PA& pa, const PT& pt, const PY& py, S::Formatter& f, const result<A, Tm, Ty>& r) {
+  Res::pp(pa, [&](S::Formatter& g, const error<Tm, Ty>& x) { pp_error(pt, py, g, x); }, f, r);
+}
+template <class PA, class PT, class PY, class A, class Tm, class Ty>
+std::string show_result(const PA& pa, const PT& pt, const PY& py, const result<A, Tm, Ty>& r) {
+  return S::render([&](S::Formatter& f) { pp_result(pa, pt, py, f, r); });
+}
+template <class FA, class FT, class FY, class A, class Tm, class Ty>
+auto map_result(const FA& fa, const FT& ft, const FY& fy, const result<A, Tm, Ty>& r) {
+  return Res::map(fa, [&](const error<Tm, Ty>& x) { return map_error(ft, fy, x); }, r);
+}
+template <class FA, class FT, class FY, class A, class Tm, class Ty>
+void iter_result(const FA& fa, const FT& ft, const FY& fy, const result<A, Tm, Ty>& r) {
+  Res::iter(fa, [&](const error<Tm, Ty>& x) { iter_error(ft, fy, x); }, r);
+}
+
+// ---- shallow_poly and full_poly ----
+
+template <class Tm, class Ty, class From>
+struct poly_ {
+  From from;
+  result<success<Tm, Ty>, Tm, Ty> res;
+  PO_res::stats stats;
+  In_mem_archive::raw report;
+  std::vector<std::vector<PO_res::sub_res<Tm>>> sub_res;
+};
+
+template <class Tm, class Ty>
+using shallow_poly = poly_<Tm, Ty, ca_store::Ca_ptr::t<C::Proof_obligation::t_poly<Tm, Ty>>>;
+template <class Tm, class Ty>
+using full_poly = poly_<Tm, Ty, C::Proof_obligation::t_poly<Tm, Ty>>;
+
+namespace detail {
+
+template <class WT, class WY, class WFrom, class Tm, class Ty, class From>
+S::Immediate poly_to_braxel(const WT& wt, const WY& wy, const WFrom& wfrom, S::Encoder& e, const poly_<Tm, Ty, From>& x) {
+  std::array<S::Immediate, 5> a;
+  a[4] = S::write_list(
+      [&](S::Encoder& e2, const std::vector<sub_res<Tm>>& l) {
+        return S::write_list([&](S::Encoder& e3, const sub_res<Tm>& s) { return sub_res_to_braxel(wt, e3, s); }, e2, l);
+      },
+      e, x.sub_res);
+  a[3] = In_mem_archive::raw_to_braxel(e, x.report);
+  a[2] = Stat_time::to_braxel(e, x.stats);
+  a[1] = result_to_braxel([&](S::Encoder& e2, const success<Tm, Ty>& s) { return success_to_braxel(wt, wy, e2, s); }, wt,
+                          wy, e, x.res);
+  a[0] = wfrom(e, x.from);
+  return S::write_array(e, a);
+}
+
+template <class From, class RT, class RY, class RFrom>
+auto poly_of_braxel(const RT& rt, const RY& ry, const RFrom& rfrom, S::Decoder& d, S::Offset o)
+    -> poly_<S::read_t<RT>, S::read_t<RY>, From> {
+  S::D::cursor c = S::D::array(d, o);
+  auto from = S::next(d, c, rfrom);
+  auto res = S::next(d, c, [&](S::Decoder& d2, S::Offset io) {
+    return result_of_braxel([&](S::Decoder& d3, S::Offset jo) { return success_of_braxel(rt, ry, d3, jo); }, rt, ry, d2, io);
+  });
+  auto st = S::next(d, c, Stat_time::of_braxel);
+  auto report = S::next(d, c, In_mem_archive::raw_of_braxel);
+  auto subs = S::next(d, c, [&](S::Decoder& d2, S::Offset io) {
+    return S::read_list(
+        [&](S::Decoder& d3, S::Offset jo) {
+          return S::read_list([&](S::Decoder& d4, S::Offset ko) { return sub_res_of_braxel(rt, d4, ko); }, d3, jo);
+        },
+        d2, io);
+  });
+  return {std::move(from), std::move(res), st, std::move(report), std::move(subs)};
+}
+
+template <class PT, class PY, class PFrom, class Tm, class Ty, class From>
+void pp_poly(const PT& pt, const PY& py, const PFrom& pfrom, S::Formatter& f, const poly_<Tm, Ty, From>& x) {
+  S::pp_record(f, [&](S::Fields& fs) {
+    fs("from", [&] { pfrom(f, x.from); });
+    fs("res", [&] {
+      pp_result([&](S::Formatter& g, const success<Tm, Ty>& s) { pp_success(pt, py, g, s); }, pt, py, f, x.res);
+    });
+    fs("stats", [&] { Stat_time::pp(f, x.stats); });
+    fs("report", [&] { In_mem_archive::pp_raw(f, x.report); });
+    fs("sub_res", [&] {
+      S::pp_list(f, x.sub_res, [&](S::Formatter& g, const std::vector<sub_res<Tm>>& l) {
+        S::pp_list(g, l, [&](S::Formatter& h, const sub_res<Tm>& s) { pp_sub_res(pt, h, s); });
+      });
+    });
+  });
+}
+
+template <class FT, class FY, class From2, class FFrom, class Tm, class Ty, class From>
+auto map_poly(const FT& ft, const FY& fy, const FFrom& ffrom, const poly_<Tm, Ty, From>& x)
+    -> poly_<S::map_t<FT, Tm>, S::map_t<FY, Ty>, From2> {
+  using Tm2 = S::map_t<FT, Tm>;
+  std::vector<std::vector<sub_res<Tm2>>> subs;
+  subs.reserve(x.sub_res.size());
+  for (const auto& l : x.sub_res)
+    subs.push_back(S::map_list([&](const sub_res<Tm>& s) { return map_sub_res(ft, s); }, l));
+  auto res = map_result([&](const success<Tm, Ty>& s) { return map_success(ft, fy, s); }, ft, fy, x.res);
+  From2 from = ffrom(x.from);
+  return {std::move(from), std::move(res), x.stats, x.report, std::move(subs)};
+}
+
+template <class FT, class FY, class FFrom, class Tm, class Ty, class From>
+void iter_poly(const FT& ft, const FY& fy, const FFrom& ffrom, const poly_<Tm, Ty, From>& x) {
+  ffrom(x.from);
+  iter_result([&](const success<Tm, Ty>& s) { iter_success(ft, fy, s); }, ft, fy, x.res);
+  for (const auto& l : x.sub_res)
+    for (const auto& s : l) iter_sub_res(ft, s);
+}
+
+}  // namespace detail
+
+// shallow_poly: the pointer is written, read and printed as its store key,
+// never followed.
+template <class WT, class WY, class Tm, class Ty>
+S::Immediate shallow_poly_to_braxel(const WT& wt, const WY& wy, S::Encoder& e, const shallow_poly<Tm, Ty>& x) {
+  return detail::poly_to_braxel(wt, wy, ca_store::Ca_ptr::Raw::to_braxel, e, x);
+}
+template <class RT, class RY>
+auto shallow_poly_of_braxel(const RT& rt, const RY& ry, S::Decoder& d, S::Offset o) {
+  return detail::poly_of_braxel<ca_store::Ca_ptr::Raw::t>(rt, ry, ca_store::Ca_ptr::Raw::of_braxel, d, o);
+}
+template <class FT, class FY, class Tm, class Ty>
+auto map_shallow_poly(const FT& ft, const FY& fy, const shallow_poly<Tm, Ty>& x) {
+  return detail::map_poly<FT, FY, ca_store::Ca_ptr::Raw::t>(
+      ft, fy, [](const ca_store::Ca_ptr::Raw::t& p) { return p; }, x);
+}
+template <class FT, class FY, class Tm, class Ty>
+void iter_shallow_poly(const FT& ft, const FY& fy, const shallow_poly<Tm, Ty>& x) {
+  detail::iter_poly(ft, fy, [](const ca_store::Ca_ptr::Raw::t&) {}, x);
+}
+template <class PT, class PY, class Tm, class Ty>
+void pp_shallow_poly(const PT& pt, const PY& py, S::Formatter& f, const shallow_poly<Tm, Ty>& x) {
+  detail::pp_poly(pt, py, ca_store::Ca_ptr::pp, f, x);
+}
+template <class PT, class PY, class Tm, class Ty>
+std::string show_shallow_poly(const PT& pt, const PY& py, const shallow_poly<Tm, Ty>& x) {
+  return S::render([&](S::Formatter& f) { pp_shallow_poly(pt, py, f, x); });
+}
+
+// full_poly: the obligation inline.
+template <class WT, class WY, class Tm, class Ty>
+S::Immediate full_poly_to_braxel(const WT& wt, const WY& wy, S::Encoder& e, const full_poly<Tm, Ty>& x) {
+  return detail::poly_to_braxel(
+      wt, wy,
+      [&](S::Encoder& e2, const C::Proof_obligation::t_poly<Tm, Ty>& po) {
+        return C::Proof_obligation::t_poly_to_braxel(wt, wy, e2, po);
+      },
+      e, x);
+}
+template <class RT, class RY>
+auto full_poly_of_braxel(const RT& rt, const RY& ry, S::Decoder& d, S::Offset o) {
+  using PO = C::Proof_obligation::t_poly<S::read_t<RT>, S::read_t<RY>>;
+  return detail::poly_of_braxel<PO>(
+      rt, ry, [&](S::Decoder& d2, S::Offset io) { return C::Proof_obligation::t_poly_of_braxel(rt, ry, d2, io); }, d, o);
+}
+template <class FT, class FY, class Tm, class Ty>
+auto map_full_poly(const FT& ft, const FY& fy, const full_poly<Tm, Ty>& x) {
+  using PO2 = C::Proof_obligation::t_poly<S::map_t<FT, Tm>, S::map_t<FY, Ty>>;
+  return detail::map_poly<FT, FY, PO2>(
+      ft, fy, [&](const C::Proof_obligation::t_poly<Tm, Ty>& po) -> PO2 { return C::Proof_obligation::map_t_poly(ft, fy, po); },
+      x);
+}
+template <class FT, class FY, class Tm, class Ty>
+void iter_full_poly(const FT& ft, const FY& fy, const full_poly<Tm, Ty>& x) {
+  detail::iter_poly(ft, fy, [&](const C::Proof_obligation::t_poly<Tm, Ty>& po) { C::Proof_obligation::iter_t_poly(ft, fy, po); },
+                    x);
+}
+template <class PT, class PY, class Tm, class Ty>
+void pp_full_poly(const PT& pt, const PY& py, S::Formatter& f, const full_poly<Tm, Ty>& x) {
+  detail::pp_poly(
+      pt, py,
+      [&](S::Formatter& g, const C::Proof_obligation::t_poly<Tm, Ty>& po) { C::Proof_obligation::pp_t_poly(pt, py, g, po); },
+      f, x);
+}
+template <class PT, class PY, class Tm, class Ty>
+std::string show_full_poly(const PT& pt, const PY& py, const full_poly<Tm, Ty>& x) {
+  return S::render([&](S::Formatter& f) { pp_full_poly(pt, py, f, x); });
+}
+
+// ---- The MIR instances ----
+
+namespace Shallow {
+template <class Tm, class Ty>
+using t_poly = shallow_poly<Tm, Ty>;
+using t = shallow_poly<mir::Term::t, mir::Type::t>;
+void pp(S::Formatter& f, const t& x);
+std::string show(const t& x);
+S::Immediate to_braxel(S::Encoder& e, const t& x);
+// The decoder must carry the MIR term and type states.
+t of_braxel(S::Decoder& d, S::Offset o);
+}  // namespace Shallow
+
+namespace Full {
+template <class Tm, class Ty>
+using t_poly = full_poly<Tm, Ty>;
+using t = full_poly<mir::Term::t, mir::Type::t>;
+void pp(S::Formatter& f, const t& x);
+std::string show(const t& x);
+S::Immediate to_braxel(S::Encoder& e, const t& x);
+t of_braxel(S::Decoder& d, S::Offset o);
+}  // namespace Full
+
+// Registers the fourteen declarations, once.
+void init();
+
+}  // namespace orvanex::api::tasks::PO_res

@@ -1,0 +1,126 @@
+// The standard result type (a success value or an error value) with its
+// braxel codec and the usual companions.
+//
+// In braxel a result is a constructor with one argument: index 0 for `Ok`,
+// index 1 for `Error`.  Every operation takes the function for the success
+// side first, then the one for the error side.
+#pragma once
+
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "kit/braxel/decode.hpp"
+#include "kit/braxel/encode.hpp"
+#include "kit/pp/pp.hpp"
+
+namespace orvanekit::braxel::Util {
+
+template <class A>
+struct Ok {
+  A value;
+};
+template <class E>
+struct Error {
+  E value;
+};
+
+// `index()` is the braxel constructor index: 0 for Ok, 1 for Error.
+template <class A, class E>
+using result = std::variant<Ok<A>, Error<E>>;
+
+template <class A, class E>
+result<A, E> ok(A a) {
+  return Ok<A>{std::move(a)};
+}
+template <class A, class E>
+result<A, E> error(E e) {
+  return Error<E>{std::move(e)};
+}
+
+// "(Ok " value ")" or "(Error " value ")", as plain text.
+template <class PA, class PE, class A, class E>
+void pp(const PA& pp_ok, const PE& pp_err, ::orvanekit::pp::Formatter& f, const result<A, E>& r) {
+  if (const auto* o = std::get_if<0>(&r)) {
+    f.string("(Ok ");
+    pp_ok(f, o->value);
+  } else {
+    f.string("(Error ");
+    pp_err(f, std::get<1>(r).value);
+  }
+  f.string(")");
+}
+
+template <class PA, class PE, class A, class E>
+std::string show(const PA& pp_ok, const PE& pp_err, const result<A, E>& r) {
+  ::orvanekit::pp::Formatter f;
+  pp(pp_ok, pp_err, f, r);
+  return f.take_contents();
+}
+
+template <class F, class G, class A, class E>
+auto map(const F& f, const G& g, const result<A, E>& r)
+    -> result<std::decay_t<std::invoke_result_t<const F&, const A&>>,
+              std::decay_t<std::invoke_result_t<const G&, const E&>>> {
+  if (const auto* o = std::get_if<0>(&r)) return Ok<std::decay_t<std::invoke_result_t<const F&, const A&>>>{f(o->value)};
+  return Error<std::decay_t<std::invoke_result_t<const G&, const E&>>>{g(std::get<1>(r).value)};
+}
+
+template <class F, class G, class A, class E>
+void iter(const F& f, const G& g, const result<A, E>& r) {
+  if (const auto* o = std::get_if<0>(&r))
+    f(o->value);
+  else
+    g(std::get<1>(r).value);
+}
+template <class F, class G, class A, class E>
+void iter_result(const F& f, const G& g, const result<A, E>& r) {
+  iter(f, g, r);
+}
+
+// Same alternative and equal contents; Ok and Error are never equal.
+template <class EqA, class EqE, class A, class E>
+bool equal(const EqA& eq_ok, const EqE& eq_err, const result<A, E>& a, const result<A, E>& b) {
+  if (a.index() != b.index()) return false;
+  if (a.index() == 0) return eq_ok(std::get<0>(a).value, std::get<0>(b).value);
+  return eq_err(std::get<1>(a).value, std::get<1>(b).value);
+}
+
+// Constructor 0 or 1 with the one argument the matching writer returns.
+template <class WA, class WE, class A, class E>
+Encode::immediate to_braxel(const WA& w_ok, const WE& w_err, Encode::t& e, const result<A, E>& r) {
+  if (const auto* o = std::get_if<0>(&r)) {
+    Encode::immediate arg = w_ok(e, o->value);
+    return Encode::cstor(e, 0, {std::move(arg)});
+  }
+  Encode::immediate arg = w_err(e, std::get<1>(r).value);
+  return Encode::cstor(e, 1, {std::move(arg)});
+}
+
+namespace detail {
+// The constructor at the offset (after pointers) when it is 0 or 1 with exactly
+// one argument: (index, argument offset); otherwise "expected result".
+std::pair<int, Decode::offset> read_result_header(Decode::t& d, Decode::offset o);
+}  // namespace detail
+
+// Reads a result at the offset; each reader receives the argument's own offset.
+template <class RA, class RE>
+auto of_braxel(const RA& r_ok, const RE& r_err, Decode::t& d, Decode::offset o)
+    -> result<std::decay_t<std::invoke_result_t<const RA&, Decode::t&, Decode::offset>>,
+              std::decay_t<std::invoke_result_t<const RE&, Decode::t&, Decode::offset>>> {
+  using A = std::decay_t<std::invoke_result_t<const RA&, Decode::t&, Decode::offset>>;
+  using E = std::decay_t<std::invoke_result_t<const RE&, Decode::t&, Decode::offset>>;
+  auto [idx, arg] = detail::read_result_header(d, o);
+  if (idx == 0) return Ok<A>{r_ok(d, arg)};
+  return Error<E>{r_err(d, arg)};
+}
+// The reader (decoder, offset -> result) built from the two readers.
+template <class RA, class RE>
+auto of_braxel(RA r_ok, RE r_err) {
+  return [r_ok = std::move(r_ok), r_err = std::move(r_err)](Decode::t& d, Decode::offset o) {
+    return of_braxel(r_ok, r_err, d, o);
+  };
+}
+
+}  // namespace orvanekit::braxel::Util

@@ -1,0 +1,1 @@
+#include "kit/braxel/util_braxel.hpp"

@@ -1,0 +1,81 @@
+#include "kit/common/exn.hpp"
+
+#include <cstdio>
+#include <new>
+#include <typeinfo>
+
+namespace orvanekit::common {
+
+std::string escaped(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 2);
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      case '\b': out += "\\b"; break;
+      default:
+        if (c >= 32 && c <= 126) {
+          out += static_cast<char>(c);
+        } else {
+          char buf[5];
+          std::snprintf(buf, sizeof buf, "\\%03u", static_cast<unsigned>(c));
+          out += buf;
+        }
+    }
+  }
+  return out;
+}
+
+std::string quoted(std::string_view s) {
+  std::string out = "\"";
+  out += escaped(s);
+  out += '"';
+  return out;
+}
+
+const char* Exn::what() const noexcept {
+  try {
+    what_ = to_string();
+  } catch (...) {
+    return "exception";
+  }
+  return what_.c_str();
+}
+
+std::string Message_exn::to_string() const {
+  std::string out = name();
+  out += '(';
+  out += quoted(message_);
+  out += ')';
+  return out;
+}
+
+std::string Assert_failure::to_string() const {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "\", line %d, characters %d-%d: ", line_, first_, last_);
+  std::string out = "File \"";
+  out += file_;
+  out += buf;
+  out += "Assertion failed";
+  return out;
+}
+
+std::string exn_to_string(const std::exception& e) {
+  if (auto* x = dynamic_cast<const Exn*>(&e)) return x->to_string();
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return "Out of memory";
+  std::string out = "Failure(";
+  out += quoted(e.what());
+  out += ')';
+  return out;
+}
+
+void fail(std::string message) { throw Failure(std::move(message)); }
+void invalid_arg(std::string message) { throw Invalid_argument(std::move(message)); }
+void braxel_error(std::string message) { throw Braxel_error(std::move(message)); }
+void not_found() { throw Not_found(); }
+
+}  // namespace orvanekit::common

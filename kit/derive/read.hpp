@@ -1,0 +1,176 @@
+// Generic braxel reader over type descriptions.
+//
+//   derive::of_braxel<T>(d, o, read_param...)   reads a T at offset o
+//
+// Records are arrays read field by field through one cursor (extra items are
+// ignored; a missing one is "Braxel: cursor: no more elements"); an unboxed
+// record is its field; a variant is a constructor whose index and argument
+// count must fit the type (extra arguments are ignored), anything else fails
+// with the type's own message "expected value of type <name> (defined in at
+// <location>), got <value>".  Options are strict (null or a one-item array),
+// pairs are exactly two items.  Fields of types with codec cells are read
+// through the cell (so sharing caches apply).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "kit/braxel/decode.hpp"
+#include "kit/common/stack.hpp"
+#include "kit/derive/desc.hpp"
+#include "kit/derive/ops.hpp"
+
+namespace orvanekit::derive {
+
+using Decoder = braxel::Decode::t;
+using Offset = braxel::Types::offset;
+
+namespace read_detail {
+
+template <class>
+inline constexpr bool always_false = false;
+
+// Cold failure paths.
+[[noreturn]] void fail_type(const Info& info, const braxel::Decode::value& got);
+[[noreturn]] void fail_option();
+[[noreturn]] void fail_pair();
+[[noreturn]] void no_more_elements();
+
+template <class T, class Ps>
+auto described(Decoder& d, Offset o, const Ps& ps);
+template <class S, class R, class Ps>
+R at(Decoder& d, Offset o, const Ps& ps);
+
+template <class SArgs, class RArgs, class Ps>
+auto nested(const Ps& ps) {
+  return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    return std::make_tuple([&ps](Decoder& d, Offset o) {
+      return at<std::tuple_element_t<I, SArgs>, std::tuple_element_t<I, RArgs>>(d, o, ps);
+    }...);
+  }(std::make_index_sequence<std::tuple_size_v<SArgs>>{});
+}
+
+// Reads a value whose shape type is S and whose C++ type is R.
+template <class S, class R, class Ps>
+R at(Decoder& d, Offset o, const Ps& ps) {
+  namespace D = braxel::Decode;
+  if constexpr (is_param_v<S>) {
+    return std::get<param_index_v<S>>(ps)(d, o);
+  } else if constexpr (std::is_same_v<S, std::int64_t> || std::is_same_v<S, int>) {
+    return static_cast<R>(D::int_truncate(d, o));
+  } else if constexpr (std::is_same_v<S, bool>) {
+    return D::bool_(d, o);
+  } else if constexpr (std::is_same_v<S, double>) {
+    return D::float_(d, o);
+  } else if constexpr (std::is_same_v<S, std::string>) {
+    return D::string(d, o);
+  } else if constexpr (is_seq_v<S>) {
+    D::cursor c = D::array(d, o);
+    return R(D::to_list_of([&](Offset io) { return at<typename S::value_type, typename R::value_type>(d, io, ps); }, c));
+  } else if constexpr (is_optional_v<S>) {
+    D::value v = D::read(d, o);
+    if (std::holds_alternative<D::Null>(v)) return R{};
+    if (const auto* a = std::get_if<D::Array>(&v); a && a->c.num_items == 1)
+      return R{at<typename S::value_type, typename R::value_type>(d, a->c.off, ps)};
+    fail_option();
+  } else if constexpr (is_pair_v<S>) {
+    D::cursor c = D::array(d, o);
+    if (c.num_items != 2) fail_pair();
+    auto first = at<typename S::first_type, typename R::first_type>(d, c.off, ps);
+    D::consume(c);
+    auto second = at<typename S::second_type, typename R::second_type>(d, c.off, ps);
+    return R{std::move(first), std::move(second)};
+  } else if constexpr (Has_ops<S>) {
+    if (ops_of<S>.of_braxel == nullptr) missing_op(ops_of<S>.name, "braxel reader");
+    return ops_of<S>.of_braxel(d, o);
+  } else if constexpr (Poly<R>) {
+    using SA = typename targs<S>::type;
+    if constexpr (all_params_v<SA>) return described<R>(d, o, select_params<SA>(ps));
+    else return described<R>(d, o, nested<SA, typename targs<R>::type>(ps));
+  } else if constexpr (Described<R>) {
+    return described<R>(d, o, std::tuple<>{});
+  } else {
+    static_assert(always_false<S>, "no braxel reader for this field type");
+  }
+}
+
+// The next item of a record or of a constructor's arguments.
+template <class T, int C, std::size_t K, class Ps>
+auto next(Decoder& d, braxel::Decode::cursor& c, const Ps& ps) {
+  using RF = typename std::tuple_element_t<K, items_t<T, C>>::type;
+  if (c.num_items <= 0) no_more_elements();
+  RF v = at<item_shape_t<T, C, K>, RF>(d, c.off, ps);
+  braxel::Decode::consume(c);
+  return v;
+}
+
+// Builds X (an aggregate) from the items at the cursor, in order.
+template <class X, class T, int C, class Ps>
+X items(Decoder& d, braxel::Decode::cursor& c, const Ps& ps) {
+  return [&]<std::size_t... K>(std::index_sequence<K...>) {
+    return X{next<T, C, K>(d, c, ps)...};
+  }(std::make_index_sequence<n_items<T, C>>{});
+}
+
+template <class T, class Ps>
+auto described(Decoder& d, Offset o, const Ps& ps) {
+  namespace D = braxel::Decode;
+  common::Depth_guard guard;
+  constexpr const auto& desc = desc_of<T>;
+  using Dt = std::remove_cvref_t<decltype(desc)>;
+  if constexpr (Dt::kind == Shape_kind::Unboxed) {
+    using RF = typename std::tuple_element_t<0, items_t<T, -1>>::type;
+    return T{at<item_shape_t<T, -1, 0>, RF>(d, o, ps)};
+  } else if constexpr (Dt::kind == Shape_kind::Record) {
+    D::cursor c = D::array(d, o);
+    return items<T, T, -1>(d, c, ps);
+  } else {
+    D::value v = D::read(d, o);
+    std::optional<T> out;
+    if (const auto* c0 = std::get_if<D::Cstor0>(&v)) {
+      for_index<Dt::size>([&](auto i) {
+        using Ci = std::tuple_element_t<i, decltype(Dt::cstors)>;
+        if constexpr (Ci::kind == Cstor_kind::Constant) {
+          if (c0->idx == static_cast<std::int64_t>(i.value)) out.emplace(std::in_place_index<i>);
+        }
+      });
+    } else if (const auto* cn = std::get_if<D::CstorN>(&v)) {
+      for_index<Dt::size>([&](auto i) {
+        using Ci = std::tuple_element_t<i, decltype(Dt::cstors)>;
+        if constexpr (Ci::kind != Cstor_kind::Constant) {
+          if (cn->idx == static_cast<std::int64_t>(i.value) &&
+              cn->c.num_items >= static_cast<std::int64_t>(Ci::arity)) {
+            D::cursor c = cn->c;
+            out.emplace(std::in_place_index<i>, items<typename Ci::alt, T, static_cast<int>(i.value)>(d, c, ps));
+          }
+        }
+      });
+    }
+    if (!out) fail_type(desc.info, v);
+    return std::move(*out);
+  }
+}
+
+}  // namespace read_detail
+
+// Reads a described T; one reader (decoder, offset) -> value per parameter.
+template <class T, class... F>
+T of_braxel(Decoder& d, Offset o, const F&... read_param) {
+  return read_detail::described<T>(d, o, std::forward_as_tuple(read_param...));
+}
+
+// The same for a template, the parameters following from the readers' results:
+// of_braxel_tmpl<t_poly>(d, o, read_term, read_ty).
+template <template <class...> class Tmpl, class... F>
+auto of_braxel_tmpl(Decoder& d, Offset o, const F&... read_param) {
+  using T = Tmpl<std::remove_cvref_t<std::invoke_result_t<const F&, Decoder&, Offset>>...>;
+  return of_braxel<T>(d, o, read_param...);
+}
+
+}  // namespace orvanekit::derive

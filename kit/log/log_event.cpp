@@ -1,0 +1,161 @@
+#include "kit/log/log_event.hpp"
+
+#include <exception>
+
+#include "kit/common/exn.hpp"
+#include "kit/top/ansi_clean.hpp"
+#include "kit/error/error.hpp"
+
+namespace orvanekit::log::Log_event {
+
+namespace Encode = braxel::Encode;
+namespace Decode = braxel::Decode;
+
+const error::Kind::t& json_error_kind() { return Log_meta::json_error_kind(); }
+
+void pp(pp::Formatter& f, const t& ev) {
+  f.printf("@[<2>{ ");
+  f.printf("@[%s =@ %a@]", "lvl", Log_level::pp, ev.lvl);
+  f.printf(";@ ");
+  f.printf("@[%s =@ %F@]", "ts", ev.ts);
+  f.printf(";@ ");
+  f.printf("@[%s =@ %S@]", "msg", ev.msg);
+  f.printf(";@ ");
+  f.printf("@[%s =@ %S@]", "src", ev.src);
+  f.printf(";@ ");
+  f.printf("@[%s =@ ", "meta");
+  f.printf("@[<2>[");
+  bool first = true;
+  for (const auto& p : ev.meta) {
+    if (!first) f.printf(";@ ");
+    first = false;
+    f.printf("(@[%S,@ %a@])", p.first, Log_meta::pp, p.second);
+  }
+  f.printf("@,]@]");
+  f.printf("@]");
+  f.printf("@ }@]");
+}
+
+std::string show(const t& ev) { return pp::show(pp, ev); }
+
+// ---- Braxel ----
+
+namespace {
+
+[[noreturn]] void codec_not_ready() { throw common::Assert_failure("src/log/log_event", 4, 0, 60); }
+
+Encode::immediate write(Encode::t& e, const t& ev) {
+  Encode::immediate meta = Encode::list_of(
+      [](Encode::t& e2, const Log_meta::pair& p) {
+        Encode::immediate k = braxel::Immediate::string(p.first);
+        Encode::immediate v = Log_meta::to_braxel(e2, p.second);
+        return Encode::array(e2, {k, v});
+      },
+      e, ev.meta);
+  Encode::immediate lvl = Log_level::to_braxel(e, ev.lvl);
+  return Encode::array(e, {lvl, braxel::Immediate::float_(ev.ts), braxel::Immediate::string(ev.msg),
+                           braxel::Immediate::string(ev.src), meta});
+}
+
+void need_item(const Decode::cursor& c) {
+  if (c.num_items <= 0) braxel::Common_::fail("Braxel: cursor: no more elements");
+}
+
+Log_meta::pair read_pair(Decode::t& d, Decode::offset o) {
+  Decode::cursor c = Decode::array(d, o);
+  if (c.num_items != 2) braxel::Common_::fail("expected 2-tuple");
+  std::string k = Decode::string(d, c.off);
+  Decode::Array_cursor::consume(c);
+  Log_meta::t v = Log_meta::of_braxel(d, c.off);
+  return Log_meta::pair{std::move(k), std::move(v)};
+}
+
+t read(Decode::t& d, Decode::offset o) {
+  Decode::cursor c = Decode::array(d, o);
+  t ev;
+  need_item(c);
+  ev.lvl = Log_level::of_braxel(d, c.off);
+  Decode::Array_cursor::consume(c);
+  need_item(c);
+  ev.ts = Decode::float_(d, c.off);
+  Decode::Array_cursor::consume(c);
+  need_item(c);
+  ev.msg = Decode::string(d, c.off);
+  Decode::Array_cursor::consume(c);
+  need_item(c);
+  ev.src = Decode::string(d, c.off);
+  Decode::Array_cursor::consume(c);
+  need_item(c);
+  ev.meta = Decode::list_of(read_pair, d, c.off);
+  Decode::Array_cursor::consume(c);
+  return ev;
+}
+
+}  // namespace
+
+Encode::writer<t> to_braxel_ref = [](Encode::t&, const t&) -> Encode::immediate { codec_not_ready(); };
+Decode::reader<t> of_braxel_ref = [](Decode::t&, Decode::offset) -> t { codec_not_ready(); };
+
+// ---- JSON ----
+
+json::t to_yojson(const t& ev) {
+  json::object o;
+  o.push_back(json::field{"lvl", Log_level::to_yojson(ev.lvl)});
+  o.push_back(json::field{"ts", json::float_(ev.ts)});
+  o.push_back(json::field{"msg", json::string(Ansi_clean::remove_escape_codes(ev.msg))});
+  o.push_back(json::field{"src", json::string(ev.src)});
+  if (!ev.meta.empty()) {
+    json::object m;
+    for (const auto& p : ev.meta) m.push_back(json::field{p.first, Log_meta::to_yojson(p.second)});
+    o.push_back(json::field{"meta", json::assoc(std::move(m))});
+  }
+  return json::assoc(std::move(o));
+}
+
+namespace {
+
+t read_json(const json::t& j) {
+  t ev;
+  static const json::t null_value;
+  const json::t* lvl = j.find("lvl");
+  if (!j.is_assoc()) (void)json::member("lvl", j);  // raises the reader's type error
+  auto l = Log_level::of_yojson(lvl != nullptr ? *lvl : null_value);
+  if (l.index() == 1) error::Error::fail(json_error_kind(), "parsing level: " + std::get<1>(l));
+  ev.lvl = std::get<0>(l);
+  ev.ts = json::to_float(json::member("ts", j));
+  ev.msg = json::to_string(json::member("msg", j));
+  ev.src = json::to_string(json::member("src", j));
+  const json::t& meta = json::member("meta", j);
+  if (meta.is_assoc()) {
+    for (const json::field& fl : meta.get_assoc()) ev.meta.emplace_back(fl.key, Log_meta::of_yojson(fl.value));
+  } else if (!meta.is_null()) {
+    error::Error::fail(json_error_kind(), "expected null or object for 'meta'");
+  }
+  return ev;
+}
+
+}  // namespace
+
+std::variant<t, error::Error_core::t> of_yojson_(const json::t& j) {
+  try {
+    return read_json(j);
+  } catch (const common::Failure& f) {
+    return error::Error::mk_error(json_error_kind(), "invalid log event: " + f.message());
+  } catch (...) {
+    error::Error_core::t e = error::Error::of_exn(json_error_kind(), std::current_exception());
+    return error::Error_core::add_ctx(error::Error::message_("decoding log event from JSON"), std::move(e));
+  }
+}
+
+std::variant<t, std::string> of_yojson(const json::t& j) {
+  auto r = of_yojson_(j);
+  if (r.index() == 0) return std::move(std::get<0>(r));
+  return error::Error_core::show(std::get<1>(r));
+}
+
+void init() {
+  to_braxel_ref = write;
+  of_braxel_ref = read;
+}
+
+}  // namespace orvanekit::log::Log_event

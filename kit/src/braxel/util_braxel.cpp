@@ -1,1 +1,0 @@
-#include "kit/src/braxel/util_braxel.hpp"

@@ -1,7 +1,0 @@
-#include "kit/src/core/apool.hpp"
-
-namespace orvanekit::Apool {
-
-void fail_sizes() { common::invalid_arg("apool: max_size < init_size"); }
-
-}  // namespace orvanekit::Apool

@@ -1,7 +1,0 @@
-#include "kit/src/core/observer.hpp"
-
-namespace orvanekit::Observer {
-
-// Observers are templates; nothing is set up at start-up.
-
-}  // namespace orvanekit::Observer

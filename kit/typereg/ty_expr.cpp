@@ -1,0 +1,491 @@
+#include "kit/typereg/ty_expr.hpp"
+
+#include <string_view>
+
+#include "kit/braxel/sharing.hpp"
+#include "kit/common/stack.hpp"
+
+namespace orvanekit::typereg::Ty_expr {
+
+namespace {
+
+t make(Node n) { return t(std::make_shared<const Node>(std::move(n))); }
+
+}  // namespace
+
+t var(std::string name) { return make(Node{Var{std::move(name)}}); }
+t cstor(std::string name, std::vector<t> args) { return make(Node{Cstor{std::move(name), std::move(args)}}); }
+t arrow(label lab, t arg, t ret) { return make(Node{Arrow{std::move(lab), std::move(arg), std::move(ret)}}); }
+t tuple(std::vector<t> items) { return make(Node{Tuple{std::move(items)}}); }
+t attrs_(attrs at, t e) {
+  if (at.empty()) return e;
+  return make(Node{Attrs{std::move(e), std::move(at)}});
+}
+
+// ---- Equality ----
+
+namespace {
+
+bool equal_list(const std::vector<t>& a, const std::vector<t>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!equal(a[i], b[i])) return false;
+  }
+  return true;
+}
+
+bool equal_label(const label& a, const label& b) {
+  if (!a || !b) return !a && !b;
+  return a->first == b->first && a->second == b->second;
+}
+
+}  // namespace
+
+bool equal_label_kind(label_kind a, label_kind b) { return a == b; }
+bool equal_attrs(const attrs& a, const attrs& b) { return a == b; }
+
+bool equal(const t& a, const t& b) {
+  if (a.same(b)) return true;
+  common::Depth_guard guard;
+  const auto& x = a.node().v;
+  const auto& y = b.node().v;
+  if (x.index() != y.index()) return false;
+  switch (x.index()) {
+    case 0:
+      return std::get<Var>(x).name == std::get<Var>(y).name;
+    case 1: {
+      const auto& p = std::get<Cstor>(x);
+      const auto& q = std::get<Cstor>(y);
+      return p.name == q.name && equal_list(p.args, q.args);
+    }
+    case 2: {
+      const auto& p = std::get<Arrow>(x);
+      const auto& q = std::get<Arrow>(y);
+      return equal_label(p.lab, q.lab) && equal(p.arg, q.arg) && equal(p.ret, q.ret);
+    }
+    case 3:
+      return equal_list(std::get<Tuple>(x).items, std::get<Tuple>(y).items);
+    default: {
+      const auto& p = std::get<Attrs>(x);
+      const auto& q = std::get<Attrs>(y);
+      return equal(p.expr, q.expr) && equal_attrs(p.at, q.at);
+    }
+  }
+}
+
+// ---- Printers ----
+
+namespace {
+
+template <class T, class P>
+void pp_list(pp::Formatter& f, const std::vector<T>& xs, const P& item) {
+  f.printf("@[<2>[");
+  bool first = true;
+  for (const auto& x : xs) {
+    if (!first) f.printf(";@ ");
+    first = false;
+    item(f, x);
+  }
+  f.printf("@,]@]");
+}
+
+void pp_attr(pp::Formatter& f, const std::pair<std::string, std::string>& kv) {
+  f.printf("(@[%S,@ %S@])", kv.first, kv.second);
+}
+
+void pp_label(pp::Formatter& f, const label& lab) {
+  if (!lab) {
+    f.printf("None");
+    return;
+  }
+  f.printf("(Some ");
+  f.printf("(@[%a,@ %S@])", pp_label_kind, lab->first, lab->second);
+  f.printf(")");
+}
+
+void pp_expr(pp::Formatter& f, const t& e) { pp(f, e); }
+
+}  // namespace
+
+void pp_label_kind(pp::Formatter& f, const label_kind& k) {
+  f.printf("%s", k == label_kind::Label ? "Label" : "Optional");
+}
+
+std::string show_label_kind(label_kind k) { return pp::show(pp_label_kind, k); }
+
+void pp_attrs(pp::Formatter& f, const attrs& at) { pp_list(f, at, pp_attr); }
+
+std::string show_attrs(const attrs& at) { return pp::show(pp_attrs, at); }
+
+void pp(pp::Formatter& f, const t& e) {
+  common::Depth_guard guard;
+  std::visit(
+      [&f](const auto& n) {
+        using N = std::decay_t<decltype(n)>;
+        if constexpr (std::is_same_v<N, Var>) {
+          f.printf("(@[<2>Var@ %S@])", n.name);
+        } else if constexpr (std::is_same_v<N, Cstor>) {
+          f.printf("(@[<2>Cstor (@,%S,@ ", n.name);
+          pp_list(f, n.args, pp_expr);
+          f.printf("@,))@]");
+        } else if constexpr (std::is_same_v<N, Arrow>) {
+          f.printf("(@[<2>Arrow (@,");
+          pp_label(f, n.lab);
+          f.printf(",@ %a,@ %a@,))@]", pp_expr, n.arg, pp_expr, n.ret);
+        } else if constexpr (std::is_same_v<N, Tuple>) {
+          f.printf("(@[<2>Tuple@ ");
+          pp_list(f, n.items, pp_expr);
+          f.printf("@])");
+        } else {
+          f.printf("(@[<2>Attrs (@,%a,@ %a@,))@]", pp_expr, n.expr, pp_attrs, n.at);
+        }
+      },
+      e.node().v);
+}
+
+std::string show(const t& e) { return pp::show(pp_expr, e); }
+
+// ---- JSON ----
+
+namespace {
+
+constexpr const char* k_t = "Ty_expr.t";
+constexpr const char* k_label_kind = "Ty_expr.label_kind";
+constexpr const char* k_attrs = "Ty_expr.attrs";
+
+json::t list_to_yojson(const std::vector<t>& l) {
+  json::array a;
+  a.reserve(l.size());
+  for (const auto& e : l) a.push_back(to_yojson(e));
+  return json::list(std::move(a));
+}
+
+// Reads a JSON array of expressions; the first error is returned unchanged.
+json_result<std::vector<t>> list_of_yojson(const json::t& j) {
+  if (!j.is_list()) return std::string(k_t);
+  std::vector<t> out;
+  out.reserve(j.get_list().size());
+  for (const auto& item : j.get_list()) {
+    auto r = of_yojson(item);
+    if (r.index() == 1) return std::get<1>(std::move(r));
+    out.push_back(std::get<0>(std::move(r)));
+  }
+  return out;
+}
+
+bool is_tagged(const json::array& a, const char* name, std::size_t n) {
+  return a.size() == n && a[0].is_string() && a[0].get_string() == name;
+}
+
+}  // namespace
+
+json::t label_kind_to_yojson(label_kind k) {
+  return json::list_of(json::string(k == label_kind::Label ? "Label" : "Optional"));
+}
+
+json_result<label_kind> label_kind_of_yojson(const json::t& j) {
+  if (j.is_list()) {
+    const auto& a = j.get_list();
+    if (is_tagged(a, "Label", 1)) return label_kind::Label;
+    if (is_tagged(a, "Optional", 1)) return label_kind::Optional;
+  }
+  return std::string(k_label_kind);
+}
+
+json::t attrs_to_yojson(const attrs& at) {
+  json::array a;
+  a.reserve(at.size());
+  for (const auto& [k, v] : at) a.push_back(json::list_of(json::string(k), json::string(v)));
+  return json::list(std::move(a));
+}
+
+json_result<attrs> attrs_of_yojson(const json::t& j) {
+  if (!j.is_list()) return std::string(k_attrs);
+  attrs out;
+  out.reserve(j.get_list().size());
+  for (const auto& item : j.get_list()) {
+    if (!item.is_list()) return std::string(k_attrs);
+    const auto& p = item.get_list();
+    if (p.size() != 2 || !p[0].is_string() || !p[1].is_string()) return std::string(k_attrs);
+    out.emplace_back(p[0].get_string(), p[1].get_string());
+  }
+  return out;
+}
+
+json::t to_yojson(const t& e) {
+  common::Depth_guard guard;
+  return std::visit(
+      [](const auto& n) -> json::t {
+        using N = std::decay_t<decltype(n)>;
+        if constexpr (std::is_same_v<N, Var>) {
+          return json::list_of(json::string("Var"), json::string(n.name));
+        } else if constexpr (std::is_same_v<N, Cstor>) {
+          return json::list_of(json::string("Cstor"), json::string(n.name), list_to_yojson(n.args));
+        } else if constexpr (std::is_same_v<N, Arrow>) {
+          json::t lab = n.lab ? json::list_of(label_kind_to_yojson(n.lab->first), json::string(n.lab->second))
+                              : json::null();
+          return json::list_of(json::string("Arrow"), std::move(lab), to_yojson(n.arg), to_yojson(n.ret));
+        } else if constexpr (std::is_same_v<N, Tuple>) {
+          return json::list_of(json::string("Tuple"), list_to_yojson(n.items));
+        } else {
+          return json::list_of(json::string("Attrs"), to_yojson(n.expr), attrs_to_yojson(n.at));
+        }
+      },
+      e.node().v);
+}
+
+json_result<t> of_yojson(const json::t& j) {
+  common::Depth_guard guard;
+  if (!j.is_list()) return std::string(k_t);
+  const auto& a = j.get_list();
+  if (a.empty() || !a[0].is_string()) return std::string(k_t);
+  if (is_tagged(a, "Var", 2)) {
+    if (!a[1].is_string()) return std::string(k_t);
+    return var(a[1].get_string());
+  }
+  if (is_tagged(a, "Cstor", 3)) {
+    if (!a[1].is_string()) return std::string(k_t);
+    auto args = list_of_yojson(a[2]);
+    if (args.index() == 1) return std::get<1>(std::move(args));
+    return cstor(a[1].get_string(), std::get<0>(std::move(args)));
+  }
+  if (is_tagged(a, "Arrow", 4)) {
+    label lab;
+    if (!a[1].is_null()) {
+      if (!a[1].is_list() || a[1].get_list().size() != 2) return std::string(k_t);
+      const auto& p = a[1].get_list();
+      auto k = label_kind_of_yojson(p[0]);
+      if (k.index() == 1) return std::get<1>(std::move(k));
+      if (!p[1].is_string()) return std::string(k_t);
+      lab.emplace(std::get<0>(k), p[1].get_string());
+    }
+    auto arg = of_yojson(a[2]);
+    if (arg.index() == 1) return arg;
+    auto ret = of_yojson(a[3]);
+    if (ret.index() == 1) return ret;
+    return arrow(std::move(lab), std::get<0>(std::move(arg)), std::get<0>(std::move(ret)));
+  }
+  if (is_tagged(a, "Tuple", 2)) {
+    auto items = list_of_yojson(a[1]);
+    if (items.index() == 1) return std::get<1>(std::move(items));
+    return tuple(std::get<0>(std::move(items)));
+  }
+  if (is_tagged(a, "Attrs", 3)) {
+    auto e = of_yojson(a[1]);
+    if (e.index() == 1) return e;
+    auto at = attrs_of_yojson(a[2]);
+    if (at.index() == 1) return std::get<1>(std::move(at));
+    // Read back as it was written: an empty list still gives an Attrs node.
+    return t(std::make_shared<const Node>(Node{Attrs{std::get<0>(std::move(e)), std::get<0>(std::move(at))}}));
+  }
+  return std::string(k_t);
+}
+
+// ---- Braxel ----
+
+namespace E = braxel::Encode;
+namespace D = braxel::Decode;
+namespace Imm = braxel::Immediate;
+
+E::writer<t> to_braxel_ref = to_braxel_raw;
+D::reader<t> of_braxel_ref = of_braxel_raw;
+
+namespace {
+
+E::immediate list_to_braxel(E::t& e, const std::vector<t>& l) {
+  std::vector<E::immediate> items;
+  items.reserve(l.size());
+  for (const auto& x : l) items.push_back(to_braxel(e, x));
+  return E::array(e, items);
+}
+
+[[noreturn]] void expected_value_of_type(const char* type, const char* loc, const D::value& v) {
+  D::fail(std::string("expected value of type ") + type + " (defined in at " + loc + "), got " + D::show(v));
+}
+
+constexpr const char* loc_t = "File \"src/typereg/ty_expr\", line 10, characters 0-207";
+constexpr const char* loc_label_kind = "File \"src/typereg/ty_expr\", line 3, characters 0-99";
+
+// A two-item array (after pointers): the offsets of its items.
+std::pair<D::offset, D::offset> read_pair(D::t& d, D::offset o) {
+  D::value v = D::read(d, o);
+  auto* a = std::get_if<D::Array>(&v);
+  if (a == nullptr || a->c.num_items != 2) D::fail("expected 2-tuple");
+  D::cursor c = a->c;
+  D::offset first = c.off;
+  D::consume(c);
+  return {first, c.off};
+}
+
+label read_label(D::t& d, D::offset o) {
+  D::value v = D::read(d, o);
+  if (std::holds_alternative<D::Null>(v)) return std::nullopt;
+  auto* a = std::get_if<D::Array>(&v);
+  if (a == nullptr || a->c.num_items != 1) D::fail("expected an option (null or 1-item list)");
+  auto [ko, so] = read_pair(d, a->c.off);
+  label_kind k = label_kind_of_braxel(d, ko);
+  return std::make_pair(k, D::string(d, so));
+}
+
+std::vector<t> read_list(D::t& d, D::offset o) { return D::list_of(of_braxel, d, o); }
+
+// Reads the current argument with r, then steps past it.
+template <class R>
+auto take(D::t& d, D::cursor& c, R&& r) {
+  auto x = r(d, c.off);
+  D::consume(c);
+  return x;
+}
+
+}  // namespace
+
+E::immediate label_kind_to_braxel(E::t&, const label_kind& k) { return Imm::cstor0(static_cast<int>(k)); }
+
+label_kind label_kind_of_braxel(D::t& d, D::offset o) {
+  D::value v = D::read(d, o);
+  if (auto* c = std::get_if<D::Cstor0>(&v)) {
+    if (c->idx == 0) return label_kind::Label;
+    if (c->idx == 1) return label_kind::Optional;
+  }
+  expected_value_of_type("label_kind", loc_label_kind, v);
+}
+
+E::immediate attrs_to_braxel(E::t& e, const attrs& at) {
+  std::vector<E::immediate> pairs;
+  pairs.reserve(at.size());
+  for (const auto& [k, v] : at) pairs.push_back(E::array(e, {Imm::string(k), Imm::string(v)}));
+  return E::array(e, pairs);
+}
+
+attrs attrs_of_braxel(D::t& d, D::offset o) {
+  return D::list_of(
+      [](D::t& dd, D::offset io) {
+        auto [ko, vo] = read_pair(dd, io);
+        std::string k = D::string(dd, ko);
+        return std::make_pair(std::move(k), D::string(dd, vo));
+      },
+      d, o);
+}
+
+E::immediate to_braxel_raw(E::t& e, const t& x) {
+  common::Depth_guard guard;
+  return std::visit(
+      [&e](const auto& n) -> E::immediate {
+        using N = std::decay_t<decltype(n)>;
+        if constexpr (std::is_same_v<N, Var>) {
+          return E::cstor(e, 0, {Imm::string(n.name)});
+        } else if constexpr (std::is_same_v<N, Cstor>) {
+          E::immediate args = list_to_braxel(e, n.args);
+          return E::cstor(e, 1, {Imm::string(n.name), std::move(args)});
+        } else if constexpr (std::is_same_v<N, Arrow>) {
+          E::immediate r = to_braxel(e, n.ret);
+          E::immediate a = to_braxel(e, n.arg);
+          E::immediate lab = Imm::null;
+          if (n.lab) {
+            E::immediate pair =
+                E::array(e, {label_kind_to_braxel(e, n.lab->first), Imm::string(n.lab->second)});
+            lab = E::array(e, {std::move(pair)});
+          }
+          return E::cstor(e, 2, {std::move(lab), std::move(a), std::move(r)});
+        } else if constexpr (std::is_same_v<N, Tuple>) {
+          E::immediate items = list_to_braxel(e, n.items);
+          return E::cstor(e, 3, {std::move(items)});
+        } else {
+          E::immediate at = attrs_to_braxel(e, n.at);
+          E::immediate ex = to_braxel(e, n.expr);
+          return E::cstor(e, 4, {std::move(ex), std::move(at)});
+        }
+      },
+      x.node().v);
+}
+
+t of_braxel_raw(D::t& d, D::offset o) {
+  common::Depth_guard guard;
+  D::value v = D::read(d, o);
+  auto* c = std::get_if<D::CstorN>(&v);
+  static constexpr std::int64_t arity[] = {1, 2, 3, 1, 2};
+  if (c == nullptr || c->idx < 0 || c->idx > 4 || c->c.num_items < arity[c->idx]) {
+    expected_value_of_type("t", loc_t, v);
+  }
+  D::cursor cur = c->c;
+  switch (c->idx) {
+    case 0:
+      return var(take(d, cur, D::string));
+    case 1: {
+      std::string name = take(d, cur, D::string);
+      return cstor(std::move(name), take(d, cur, read_list));
+    }
+    case 2: {
+      label lab = take(d, cur, read_label);
+      t a = take(d, cur, of_braxel);
+      return arrow(std::move(lab), std::move(a), take(d, cur, of_braxel));
+    }
+    case 3:
+      return tuple(take(d, cur, read_list));
+    default: {
+      t ex = take(d, cur, of_braxel);
+      attrs at = take(d, cur, attrs_of_braxel);
+      return t(std::make_shared<const Node>(Node{Attrs{std::move(ex), std::move(at)}}));
+    }
+  }
+}
+
+bool cache_equal(const t& a, const t& b) {
+  const auto& x = a.node().v;
+  const auto& y = b.node().v;
+  if (x.index() != y.index()) return false;
+  auto list_equal = [](const std::vector<t>& p, const std::vector<t>& q) {
+    if (p.size() != q.size()) return false;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      if (!cache_equal(p[i], q[i])) return false;
+    }
+    return true;
+  };
+  common::Depth_guard guard;
+  switch (x.index()) {
+    case 0:
+      return std::get<Var>(x).name == std::get<Var>(y).name;
+    case 1:
+      return std::get<Cstor>(x).name == std::get<Cstor>(y).name &&
+             list_equal(std::get<Cstor>(x).args, std::get<Cstor>(y).args);
+    case 3:
+      return list_equal(std::get<Tuple>(x).items, std::get<Tuple>(y).items);
+    default:
+      return false;
+  }
+}
+
+std::size_t cache_hash(const t& x) {
+  common::Depth_guard guard;
+  auto mix = [](std::size_t h, std::size_t v) { return (h ^ v) * 0x100000001b3ULL; };
+  std::size_t h = 0xcbf29ce484222325ULL ^ x.index();
+  switch (x.index()) {
+    case 0:
+      return mix(h, std::hash<std::string_view>()(std::get<Var>(x.node().v).name));
+    case 1: {
+      const auto& c = std::get<Cstor>(x.node().v);
+      h = mix(h, std::hash<std::string_view>()(c.name));
+      for (const auto& a : c.args) h = mix(h, cache_hash(a));
+      return h;
+    }
+    case 3:
+      for (const auto& i : std::get<Tuple>(x.node().v).items) h = mix(h, cache_hash(i));
+      return h;
+    default:
+      return h;
+  }
+}
+
+void init() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  E::Cache_options<t> opts;
+  // Arrow and Attrs never hit: keep them out of the table.  The output is the
+  // same, without filling the table with entries nothing can match.
+  opts.skip = [](const t& x) { return x.index() == 2 || x.index() == 4; };
+  E::add_cache_with<t>(cache_equal, cache_hash, to_braxel_ref, std::move(opts));
+  D::add_cache(of_braxel_ref);
+}
+
+}  // namespace orvanekit::typereg::Ty_expr

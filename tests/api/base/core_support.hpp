@@ -1,0 +1,117 @@
+// Helpers shared by the core vocabulary's tests: hand-made braxel bytes,
+// codec round trips, captured failures and committed fixtures.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+
+#include "api/base/builtin_data.hpp"
+#include "api/base/chash.hpp"
+#include "api/base/cname.hpp"
+#include "api/base/error_kinds.hpp"
+#include "api/base/util_braxel.hpp"
+#include "kit/braxel/decode.hpp"
+#include "kit/braxel/encode.hpp"
+#include "kit/common/exn.hpp"
+#include "kit/error/error.hpp"
+#include "kit/typereg/typereg.hpp"
+
+namespace core_support {
+
+namespace Dec = orvanekit::braxel::Decode;
+namespace Enc = orvanekit::braxel::Encode;
+
+// Start-up of the modules under test, once.
+inline void init() {
+  orvanekit::typereg::init();
+  orvanex::api::Error_kinds::init();
+  orvanex::api::Util_braxel::init();
+  orvanex::api::Chash::init_module();
+  orvanex::api::Cname::init();
+  orvanex::api::Builtin_data::init();
+}
+
+inline std::string bytes(std::initializer_list<int> bs) {
+  std::string s;
+  for (int b : bs) s.push_back(static_cast<char>(b));
+  return s;
+}
+
+// The values, then the trailer naming `top` as the top offset.
+inline std::string doc(std::string body, std::int64_t top) {
+  auto n = static_cast<std::int64_t>(body.size());
+  body.push_back(static_cast<char>(n - top - 1));
+  return body;
+}
+
+// A Blob of the 8 little-endian bytes of v.
+inline std::string blob8(std::uint64_t v) {
+  std::string s(1, static_cast<char>(0x58));
+  for (int i = 0; i < 8; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
+  return s;
+}
+
+template <class W, class T>
+std::string encode(const W& w, const T& v) {
+  return Enc::encode_to_string(w, v);
+}
+
+template <class R>
+auto decode(const R& reader, std::string s) {
+  return Dec::decode_string(reader, std::move(s));
+}
+
+template <class F>
+std::string codec_error(F&& f) {
+  try {
+    f();
+  } catch (const orvanekit::common::Braxel_error& e) {
+    return e.message();
+  }
+  return "<no error>";
+}
+
+// (kind, message) of the structured error raised by f.
+template <class F>
+std::pair<std::string, std::string> structured_error(F&& f) {
+  try {
+    f();
+  } catch (const orvanekit::error::Error_core::E& e) {
+    return {e.err().kind.name, e.err().msg.msg};
+  }
+  return {"<no error>", ""};
+}
+
+inline std::string hex(const std::string& s) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : s) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+inline std::string unhex(const std::string& h) {
+  std::string out;
+  for (std::size_t i = 0; i + 1 < h.size(); i += 2) out.push_back(static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16)));
+  return out;
+}
+
+// A committed fixture of tests/fixtures/api/.
+inline std::string fixture(const std::string& name) {
+  const char* root = std::getenv("ORVANEX_SOURCE_DIR");
+  std::string path = std::string(root ? root : ORVANEX_SOURCE_DIR) + "/tests/fixtures/api/" + name;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("missing fixture " + path);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+}  // namespace core_support

@@ -1,0 +1,514 @@
+#include "api/mir/term.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kit/common/stack.hpp"
+#include "tests/api/mir/mir_build.hpp"
+#include "tests/api/mir/mir_support.hpp"
+
+namespace {
+
+using namespace mir_test;
+namespace I = orvanekit::braxel::Immediate;
+namespace SA = orvanex::api::Sub_anchor;
+[[maybe_unused]] auto* const env = ::testing::AddGlobalTestEnvironment(new Mir_env);
+
+std::string encode_term(const Tm::t& x) {
+  return E::encode_to_string([](E::t& e, const Tm::t& y) { return Tm::to_braxel(e, y); }, x);
+}
+
+Tm::t decode_term(const std::string& bytes, const Tm::state* st) {
+  return D::decode_string(
+      [&](D::t& d) {
+        if (st) Tm::add_to_dec(d, *st);
+      },
+      [](D::t& d, D::offset o) { return Tm::of_braxel(d, o); }, bytes);
+}
+
+std::size_t count(const std::string& hay, const std::string& needle) {
+  std::size_t n = 0;
+  for (std::size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
+  return n;
+}
+
+SA::t anchor(const char* file, std::int64_t n) { return SA::t{SA::fname(file), n}; }
+
+const Tm::V::view::variant& alt(const Tm::t& x) { return static_cast<const Tm::V::view::variant&>(x->view); }
+
+TEST(MirTerm, StatesCountGenerationsApartFromTypeStates) {
+  Tm::state a = Tm::create();
+  Ty::state mid = Ty::create();
+  Tm::state b = Tm::create();
+  EXPECT_EQ(mid.generation, a.ty_st.generation + 1);
+  EXPECT_EQ(b.generation, a.generation + 1);
+  EXPECT_EQ(b.ty_st.generation, mid.generation + 1);
+  EXPECT_EQ(Tm::generation(Tm::dummy), -42);
+  EXPECT_EQ(Tm::dummy.ty_st.generation, -42);
+  EXPECT_EQ(Tm::dummy.tbl, nullptr);
+}
+
+TEST(MirTerm, HashConsingAndEquality) {
+  Tm::state st = Tm::create();
+  Ty::t int_ = tcon(st.ty_st, "int");
+  Tm::t one = zconst(st, 1, int_);
+  EXPECT_TRUE(one.same(zconst(st, 1, int_)));
+  EXPECT_FALSE(one.same(zconst(st, 2, int_)));
+  Tm::t pair = tuple(st, {one, one}, ttuple(st.ty_st, {int_, int_}));
+  EXPECT_TRUE(pair.same(tuple(st, {zconst(st, 1, int_), one}, ttuple(st.ty_st, {int_, int_}))));
+
+  // The sub-anchor is part of a term's identity.
+  Tm::t with_a = Tm::set_sub_anchor(st, one, anchor("a.iml", 3));
+  EXPECT_FALSE(with_a.same(one));
+  EXPECT_FALSE(Tm::equal(with_a, one));
+  EXPECT_TRUE(with_a.same(Tm::set_sub_anchor(st, one, anchor("a.iml", 3))));
+  EXPECT_FALSE(Tm::equal(with_a, Tm::set_sub_anchor(st, one, anchor("a.iml", 4))));
+
+  // -0.0 and 0.0 stay two terms in one state; the generic equality still finds them equal.
+  Tm::t pz = fconst(st, 0.0, int_);
+  Tm::t nz = fconst(st, -0.0, int_);
+  EXPECT_FALSE(pz.same(nz));
+
+  // The dummy state builds a new record each time; equality is then structural.
+  Ty::t dint = tcon(Ty::dummy, "int");
+  Tm::t d1 = zconst(Tm::dummy, 1, dint);
+  Tm::t d2 = zconst(Tm::dummy, 1, dint);
+  EXPECT_FALSE(d1.same(d2));
+  EXPECT_EQ(d1->generation, -42);
+  EXPECT_TRUE(Tm::equal(d1, d2));
+  EXPECT_TRUE(Tm::equal(d1, one));
+  EXPECT_EQ(Tm::hash(d1), Tm::hash(one));
+
+  // A stray record of a real state is unequal to the stored one.
+  Tm::t stray(std::make_shared<const Tm::node>(Tm::node{one->view, one->ty, st.generation, std::nullopt}));
+  EXPECT_FALSE(Tm::equal(stray, one));
+  // The same terms in two states are equal and hash alike.
+  Tm::state other = Tm::create();
+  Tm::t one2 = zconst(other, 1, tcon(other.ty_st, "int"));
+  EXPECT_TRUE(Tm::equal(one, one2));
+  EXPECT_EQ(Tm::hash(one), Tm::hash(one2));
+  EXPECT_EQ(Tm::compare(one, one), 0);
+  EXPECT_NE(Tm::compare(one, one2), 0);  // the generation takes part in the order
+  EXPECT_LT(Tm::compare(one, zconst(st, 2, int_)), 0);
+}
+
+TEST(MirTerm, SetSubAnchorAndBelongs) {
+  Tm::state a = Tm::create();
+  Tm::state b = Tm::create();
+  Tm::t x = zconst(a, 5, tcon(a.ty_st, "int"));
+  Tm::t y = Tm::set_sub_anchor(b, x, anchor("f.iml", 1));
+  EXPECT_EQ(y->generation, b.generation);
+  ASSERT_TRUE(y->sub_anchor.has_value());
+  EXPECT_EQ(y->sub_anchor->anchor, 1);
+  EXPECT_TRUE(Tm::belongs(a, x));
+  EXPECT_FALSE(Tm::belongs(b, x));
+}
+
+TEST(MirTerm, ReaderNeedsATermState) {
+  Tm::state st = Tm::create();
+  std::string bytes = encode_term(zconst(st, 1, tcon(st.ty_st, "int")));
+  EXPECT_EQ(failure_of([&] { decode_term(bytes, nullptr); }), "Failure: MIR term: no state in the decoder");
+  // A term state without a type state fails in the type reader.
+  std::string m = failure_of([&] {
+    D::decode_string([&](D::t& d) { D::hmap_set(d, Tm::key(), st); },
+                     [](D::t& d, D::offset o) { return Tm::of_braxel(d, o); }, bytes);
+  });
+  EXPECT_EQ(m, "Failure: MIR type: no state in the decoder");
+}
+
+TEST(MirTerm, IntakeStatesPutTypesInTheSeparateTypeState) {
+  Tm::state w = Tm::create();
+  Ty::t int_ = tcon(w.ty_st, "int");
+  std::string bytes = encode_term(tuple(w, {zconst(w, 1, int_)}, ttuple(w.ty_st, {int_})));
+  Tm::state st = Tm::create();
+  Ty::state tys = Ty::create();
+  Tm::t back = D::decode_string(
+      [&](D::t& d) {
+        Tm::add_to_dec(d, st);
+        Ty::add_to_dec(d, tys);
+      },
+      [](D::t& d, D::offset o) { return Tm::of_braxel(d, o); }, bytes);
+  EXPECT_EQ(back->generation, st.generation);
+  EXPECT_EQ(back->ty->generation, tys.generation);
+  EXPECT_EQ(st.ty_st.tbl->size(), 0u);
+  // Such a term cannot be transferred into its own state: its type lives elsewhere.
+  EXPECT_EQ(failure_of([&] { Tm::transfer(st, back); }),
+            "Assert: File \"src/lib/mir/term.cpp\", line 309, characters 6-12: Assertion failed");
+}
+
+TEST(MirTerm, RepeatedTermsAreWrittenOnceAndReadAsOneNode) {
+  Tm::state st = Tm::create();
+  Ty::t s_ty = tcon(st.ty_st, "string");
+  auto str = [&](const Tm::state& s, const Ty::t& ty) {
+    return Tm::make(s, Tm::V::view{Tm::V::Const{Cst::t{Cst::Const_string{"a string longer than twenty bytes"}}}}, ty);
+  };
+  Tm::t x = str(st, s_ty);
+  Tm::t p = tuple(st, {x, x}, ttuple(st.ty_st, {s_ty, s_ty}));
+  std::string bytes = encode_term(p);
+  EXPECT_EQ(count(bytes, "a string longer"), 1u);
+  Tm::state rd = Tm::create();
+  Tm::t back = decode_term(bytes, &rd);
+  const auto& l = std::get<8>(alt(back)).l;
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_TRUE(l[0].same(l[1]));
+  EXPECT_TRUE(Tm::equal(back, p));
+
+  // Dummy terms are written at every use (their constant still shares its string).
+  Ty::t ds = tcon(Ty::dummy, "string");
+  Tm::t dx = str(Tm::dummy, ds);
+  Tm::t dp = tuple(Tm::dummy, {dx, dx}, ttuple(Ty::dummy, {ds, ds}));
+  std::string dbytes = encode_term(dp);
+  EXPECT_GT(dbytes.size(), bytes.size());
+  Tm::t dback = decode_term(dbytes, &rd);
+  const auto& dl = std::get<8>(alt(dback)).l;
+  EXPECT_TRUE(dl[0].same(dl[1]));  // merged again by hash-consing on reading
+  EXPECT_TRUE(dl[0].same(l[0]));
+
+  // Two equal terms written in full at different offsets are one node.
+  std::string two = raw([&](E::t& e) {
+    Imm a = Tm::to_braxel_impl(e, x);
+    Imm b = Tm::ser_to_braxel(e, Tm::ser_of_term(x));
+    return E::list(e, {a, b});
+  });
+  Tm::state rd2 = Tm::create();
+  auto both = D::decode_string(
+      [&](D::t& d) { Tm::add_to_dec(d, rd2); },
+      [](D::t& d, D::offset o) { return D::list_of([](D::t& dd, D::offset oo) { return Tm::of_braxel(dd, oo); }, d, o); },
+      two);
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_TRUE(both[0].same(both[1]));
+}
+
+TEST(MirTerm, SubAnchorLayout) {
+  Tm::state st = Tm::create();
+  Tm::t x = zconst(st, 7, tcon(st.ty_st, "int"));
+  auto third_item = [&](const Tm::t& y) {
+    std::string b = encode_term(y);
+    auto d = D::of_string(b);
+    D::cursor c = D::array(d, D::deref_rec(d, D::get_entrypoint(d)));
+    EXPECT_EQ(c.num_items, 3);
+    D::consume(c);
+    D::consume(c);
+    return D::read(d, c.off);
+  };
+  EXPECT_TRUE(std::holds_alternative<D::Null>(third_item(x)));
+  auto v = third_item(Tm::set_sub_anchor(st, x, anchor("a.iml", 9)));
+  ASSERT_TRUE(std::holds_alternative<D::Array>(v));
+  EXPECT_EQ(std::get<D::Array>(v).c.num_items, 1);
+  Tm::state rd = Tm::create();
+  Tm::t back = decode_term(encode_term(Tm::set_sub_anchor(st, x, anchor("a.iml", 9))), &rd);
+  ASSERT_TRUE(back->sub_anchor);
+  EXPECT_EQ(std::string(back->sub_anchor->fname), "a.iml");
+  EXPECT_EQ(back->sub_anchor->anchor, 9);
+}
+
+TEST(MirTerm, PrintsRecords) {
+  Tm::state st = Tm::create();
+  Tm::t x = zconst(Tm::dummy, 1, tcon(Ty::dummy, "int"));
+  EXPECT_EQ(Tm::show(x),
+            "{ view = (Const 1); ty = { view = (Constr (int, [])); generation = -42 };\n"
+            "  generation = -42; sub_anchor = None }");
+  std::string s = Tm::show(Tm::set_sub_anchor(st, x, anchor("a.iml", 2)));
+  EXPECT_NE(s.find("generation = " + std::to_string(st.generation) + ";"), std::string::npos) << s;
+  EXPECT_NE(s.find("sub_anchor = (Some "), std::string::npos) << s;
+  EXPECT_EQ(Tm::show_ser(Tm::ser_of_term(x)).rfind("{ Term.Build_.view = (Const 1);", 0), 0u);
+  // The view printer with the term printer for sub-terms.
+  Tm::t tup = tuple(Tm::dummy, {}, ttuple(Ty::dummy, {}));
+  EXPECT_EQ(Tm::show_view(Tm::pp, Ty::pp, tup->view), "Tuple {l = []}");
+  EXPECT_EQ(orvanekit::pp::show([](orvanekit::pp::Formatter& f, const Tm::V::view& v) { Tm::pp_view(Ty::pp, f, v); },
+                                tup->view),
+            "Tuple {l = []}");
+}
+
+TEST(MirTerm, Transfer) {
+  Tm::state a = Tm::create();
+  Tm::state b = Tm::create();
+  Ty::t int_ = tcon(a.ty_st, "int");
+  Tm::t one = Tm::set_sub_anchor(a, zconst(a, 1, int_), anchor("x.iml", 1));
+  Tm::t p = tuple(a, {one, one}, ttuple(a.ty_st, {int_, int_}));
+  EXPECT_TRUE(Tm::transfer(a, p).same(p));
+  Tm::t q = Tm::transfer(b, p);
+  EXPECT_EQ(q->generation, b.generation);
+  EXPECT_EQ(q->ty->generation, b.ty_st.generation);
+  const auto& l = std::get<8>(alt(q)).l;
+  EXPECT_TRUE(l[0].same(l[1]));
+  EXPECT_FALSE(l[0]->sub_anchor.has_value());
+  EXPECT_TRUE(Tm::belongs(b, q));
+  EXPECT_FALSE(Tm::belongs(a, q));
+}
+
+TEST(MirTerm, ViewLayouts) {
+  Tm::state st = Tm::create();
+  Ty::t int_ = tcon(st.ty_st, "int");
+  Tm::t x = zconst(st, 3, int_);
+  Tm::state rd = Tm::create();
+  auto roundtrip = [&](Tm::V::view v) { return decode_term(encode_term(Tm::make(st, std::move(v), int_)), &rd); };
+  auto head = [&](const Tm::V::view& v) {
+    std::string b = encode_term(Tm::make(st, v, int_));
+    auto d = D::of_string(b);
+    D::cursor c = D::array(d, D::deref_rec(d, D::get_entrypoint(d)));
+    return D::read(d, c.off);
+  };
+
+  // Tuple [] : constructor 8 with one argument, an empty array.
+  auto h = head(Tm::V::view{Tm::V::Tuple{{}}});
+  ASSERT_TRUE(std::holds_alternative<D::CstorN>(h));
+  EXPECT_EQ(std::get<D::CstorN>(h).idx, 8);
+  EXPECT_EQ(std::get<D::CstorN>(h).c.num_items, 1);
+  EXPECT_TRUE(std::get<8>(alt(roundtrip(Tm::V::view{Tm::V::Tuple{{}}}))).l.empty());
+
+  // Construct: labels None is null, Some [] a one-item array around an empty array.
+  Uid::t c = uid("C");
+  auto cons = [&](std::optional<std::vector<Uid::t>> labels) {
+    return Tm::V::view{Tm::V::Construct{sym(c, int_), {x}, std::move(labels)}};
+  };
+  auto hc = std::get<D::CstorN>(head(cons(std::nullopt)));
+  EXPECT_EQ(hc.idx, 5);
+  EXPECT_EQ(hc.c.num_items, 3);
+  EXPECT_FALSE(std::get<5>(alt(roundtrip(cons(std::nullopt)))).labels.has_value());
+  auto some_empty = std::get<5>(alt(roundtrip(cons(std::vector<Uid::t>{})))).labels;
+  ASSERT_TRUE(some_empty.has_value());
+  EXPECT_TRUE(some_empty->empty());
+  auto some_two = std::get<5>(alt(roundtrip(cons(std::vector<Uid::t>{uid("a"), uid("b", 4)})))).labels;
+  ASSERT_TRUE(some_two && some_two->size() == 2);
+  EXPECT_EQ(Uid::show_full((*some_two)[1]), "b/4");
+
+  // Every form reads back equal.
+  Tm::V::view forms[] = {
+      Tm::V::view{Tm::V::If{x, x, zconst(st, 4, int_)}},
+      Tm::V::view{Tm::V::Apply{x, {x, x}}},
+      Tm::V::view{Tm::V::Var{Cm::Var::t_poly<Ty::t>{uid("v", 2), int_}}},
+      Tm::V::view{Tm::V::Sym{sym(uid("f", 7), int_, {int_})}},
+      Tm::V::view{Tm::V::Destruct{sym(c, int_), -1, x}},
+      Tm::V::view{Tm::V::Is_a{sym(c, int_), x}},
+      Tm::V::view{Tm::V::Field{sym(uid("fld"), int_), x}},
+      Tm::V::view{Tm::V::Tuple_field{2, x}},
+      Tm::V::view{Tm::V::Record{{{sym(uid("fld"), int_), x}}, x}},
+      Tm::V::view{Tm::V::Record{{}, std::nullopt}},
+      Tm::V::view{Tm::V::Case{x, {{sym(c, int_), x}}, std::nullopt}},
+      Tm::V::view{Tm::V::Case{x, {}, x}},
+      Tm::V::view{Tm::V::Sequence{{x, x}, x}},
+  };
+  for (const auto& v : forms) {
+    Tm::t made = Tm::make(st, v, int_);
+    Tm::t back = roundtrip(v);
+    EXPECT_TRUE(Tm::equal(made, back)) << Tm::show_view(Tm::pp, Ty::pp, v);
+    EXPECT_EQ(alt(back).index(), static_cast<const Tm::V::view::variant&>(v).index());
+  }
+  EXPECT_EQ(std::get<6>(alt(roundtrip(forms[4]))).i, -1);
+}
+
+TEST(MirTerm, ViewReaderFailures) {
+  Tm::state st = Tm::create();
+  Ty::t int_ = tcon(st.ty_st, "int");
+  Tm::t x = zconst(st, 3, int_);
+  const std::string view_msg =
+      "Braxel: expected value of type view (defined in at File \"src/lib/mir/term\", line 7, characters 0-1221), got ";
+  // [view; ty; null] with the view built by hand.
+  auto term_with = [&](const std::function<Imm(E::t&)>& view) {
+    return raw([&](E::t& e) {
+      Imm ty = Ty::to_braxel(e, int_);
+      Imm v = view(e);
+      return E::array(e, {v, ty, I::null});
+    });
+  };
+  Tm::state rd = Tm::create();
+  auto dec = [&](const std::string& b) { return failure_of([&] { decode_term(b, &rd); }); };
+  auto sub = [&](E::t& e) { return Tm::to_braxel(e, x); };
+
+  EXPECT_EQ(dec(term_with([&](E::t& e) { return E::cstor(e, 1, {sub(e), sub(e)}); })).rfind(view_msg, 0), 0u);
+  EXPECT_EQ(dec(term_with([&](E::t&) { return I::t{I::Cstor0{0}}; })).rfind(view_msg, 0), 0u);
+  EXPECT_EQ(dec(term_with([&](E::t& e) { return E::cstor(e, 14, {sub(e), sub(e), sub(e)}); })).rfind(view_msg, 0), 0u);
+  EXPECT_EQ(dec(term_with([&](E::t&) { return I::int64(3); })).rfind(view_msg, 0), 0u);
+  // Four arguments to If: the fourth is ignored.
+  EXPECT_EQ(dec(term_with([&](E::t& e) { return E::cstor(e, 1, {sub(e), sub(e), sub(e), sub(e)}); })), "");
+  // A record row of three items.
+  std::string m = dec(term_with([&](E::t& e) {
+    Imm s = orvanex::api::mir::Applied_symbol::to_braxel(e, sym(uid("f"), int_));
+    Imm row = E::array(e, {s, sub(e), sub(e)});
+    Imm rows = E::array(e, {row});
+    return E::cstor(e, 11, {rows, I::null});
+  }));
+  EXPECT_EQ(m, "Braxel: expected 2-tuple");
+  // A string where Destruct's integer belongs.
+  m = dec(term_with([&](E::t& e) {
+    Imm s = orvanex::api::mir::Applied_symbol::to_braxel(e, sym(uid("f"), int_));
+    return E::cstor(e, 6, {s, I::string("x"), sub(e)});
+  }));
+  EXPECT_EQ(m.rfind("Braxel: Braxel: decode: expected integer at offset=0x", 0), 0u) << m;
+  // A bad option.
+  m = dec(term_with([&](E::t& e) { return E::cstor(e, 11, {E::array(e, {}), I::bool_(true)}); }));
+  EXPECT_EQ(m, "Braxel: expected an option (null or 1-item list)");
+  // A term array of two items; one that is not an array.
+  EXPECT_EQ(dec(raw([&](E::t& e) {
+              Imm ty = Ty::to_braxel(e, int_);
+              return E::array(e, {E::cstor(e, 8, {E::array(e, {})}), ty});
+            })),
+            "Braxel: Braxel: cursor: no more elements");
+  EXPECT_EQ(dec(raw([&](E::t&) { return I::int64(1); })).rfind("Braxel: Braxel: decode: expected array at offset=0x", 0),
+            0u);
+}
+
+TEST(MirTerm, ViewHashAndEquality) {
+  Tm::state st = Tm::create();
+  Ty::t int_ = tcon(st.ty_st, "int");
+  Tm::t x = zconst(st, 3, int_);
+  auto one = [](const Tm::t&) -> std::int64_t { return 1; };
+  namespace H = orvanex::api::Hash;
+  EXPECT_EQ(Tm::hash_view(one, Tm::V::view{Tm::V::Tuple{{}}}), H::combine2(20, 66));
+  EXPECT_EQ(Tm::hash_view(one, Tm::V::view{Tm::V::Tuple{{x}}}), H::combine2(20, H::combine2(66, 1)));
+  Tm::V::view va{Tm::V::Var{Cm::Var::t_poly<Ty::t>{uid("v"), int_}}};
+  Tm::V::view vb{Tm::V::Var{Cm::Var::t_poly<Ty::t>{uid("v"), tcon(st.ty_st, "bool")}}};
+  EXPECT_EQ(Tm::hash_view(one, va), Tm::hash_view(one, vb));
+  EXPECT_EQ(Tm::hash_view(one, va), H::combine2(10, Uid::hash(uid("v"))));
+  auto teq = [](const Tm::t& a, const Tm::t& b) { return Tm::equal(a, b); };
+  EXPECT_FALSE(Tm::equal_view(teq, Ty::equal, va, vb));
+  EXPECT_TRUE(Tm::equal_view(teq, [](const Ty::t&, const Ty::t&) { return true; }, va, vb));
+  // An applied symbol without type arguments.
+  auto s = sym(uid("f"), int_);
+  EXPECT_EQ(orvanex::api::mir::Applied_symbol::hash(s), H::combine2(Uid::hash(uid("f")), 66));
+  EXPECT_EQ(Tm::hash_view(one, Tm::V::view{Tm::V::Sym{s}}),
+            H::combine2(11, orvanex::api::mir::Applied_symbol::hash(s)));
+}
+
+// A list of n cons cells "::"(i, rest) ending in "[]".
+Tm::t long_list(const Tm::state& st, int n) {
+  Ty::t int_ = tcon(st.ty_st, "int");
+  Ty::t list_ty = tcon(st.ty_st, "list", {int_});
+  Uid::t cons = uid("::"), nil = uid("[]");
+  Tm::t l = construct(st, nil, {}, list_ty);
+  for (int i = n; i > 0; --i) l = construct(st, cons, {zconst(st, i, int_), l}, list_ty);
+  return l;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int deep_n = 20000;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int deep_n = 20000;
+#else
+constexpr int deep_n = 1000000;
+#endif
+#else
+constexpr int deep_n = 1000000;
+#endif
+
+// The bytes of a list of n integers written cell by cell (a writer of its
+// own: the codecs' sharing caches are not what is measured here).
+std::string raw_list(int n) {
+  namespace MA = orvanex::api::mir::Applied_symbol;
+  Ty::t int_ = tcon(Ty::dummy, "int");
+  Ty::t list_ty = tcon(Ty::dummy, "list", {int_});
+  return raw([&](E::t& e) {
+    Imm int_i = Ty::to_braxel(e, int_);
+    Imm list_i = Ty::to_braxel(e, list_ty);
+    Imm cons = MA::to_braxel(e, sym(uid("::"), list_ty));
+    Imm nil = MA::to_braxel(e, sym(uid("[]"), list_ty));
+    Imm no_args = E::array(e, {});
+    Imm nil_view = E::cstor(e, 5, {nil, no_args, I::null});
+    Imm tail = E::array(e, {nil_view, list_i, I::null});
+    for (int i = n; i > 0; --i) {
+      Imm c = Cst::to_braxel(e, Cst::t{Cst::Const_z{mpz_class(i)}});
+      Imm head_view = E::cstor(e, 0, {c});
+      Imm head = E::array(e, {head_view, int_i, I::null});
+      Imm args = E::array(e, {head, tail});
+      Imm view = E::cstor(e, 5, {cons, args, I::null});
+      tail = E::array(e, {view, list_i, I::null});
+    }
+    return tail;
+  });
+}
+
+TEST(MirTerm, AMillionLongListDecodes) {
+  std::string bytes = raw_list(deep_n);
+  Tm::state rd = Tm::create();
+  std::optional<Tm::t> back;
+  orvanekit::common::run_with_large_stack([&] { back = decode_term(bytes, &rd); });
+  // Walk the chain and check the cells.
+  int cells = 0;
+  Tm::t cur = *back;
+  for (;;) {
+    const auto& c = std::get<5>(alt(cur));
+    if (c.args.empty()) break;
+    ++cells;
+    const auto& z = std::get<Cst::Const_z>(std::get<0>(alt(c.args[0])).c);
+    if (z.z != cells) {
+      ADD_FAILURE() << "cell " << cells;
+      break;
+    }
+    cur = c.args[1];
+  }
+  EXPECT_EQ(cells, deep_n);
+  back.reset();  // the state still holds the chain; its destruction is iterative too
+}
+
+TEST(MirTerm, ALongListRoundTrips) {
+  // Our writer on a long list, then our reader (on the large stack: writing recurses).
+  std::string bytes;
+  Tm::state st = Tm::create();
+  Tm::t l = long_list(st, 20000);
+  orvanekit::common::run_with_large_stack([&] { bytes = encode_term(l); });
+  Tm::state rd = Tm::create();
+  Tm::t back = decode_term(bytes, &rd);
+  bool same = false;
+  orvanekit::common::run_with_large_stack([&] { same = Tm::equal(back, l); });
+  EXPECT_TRUE(same);
+}
+
+TEST(MirTerm, ListsReadWithoutDeepRecursionOtherNestingHitsTheGuard) {
+  // Built, written and compared on the large stack (sanitizer frames are big).
+  orvanekit::common::run_with_large_stack([] {
+    Tm::state st = Tm::create();
+    std::string list_bytes = encode_term(long_list(st, 2000));
+    Ty::t int_ = tcon(st.ty_st, "int");
+    Tm::t nest = zconst(st, 0, int_);
+    for (int i = 0; i < 2000; ++i) nest = tuple(st, {nest}, int_);
+    std::string nest_bytes = encode_term(nest);
+    Tm::state rd = Tm::create();
+    std::optional<Tm::t> back;
+    {
+      orvanekit::common::Scoped_depth_limit lim(500);
+      // A list's cells are walked in a loop: the depth limit is never reached.
+      back = decode_term(list_bytes, &rd);
+      // Other nesting recurses and ends in a clean Stack_overflow.
+      EXPECT_EQ(failure_of([&] { decode_term(nest_bytes, &rd); }), "Stack_overflow");
+    }
+    EXPECT_TRUE(Tm::equal(*back, long_list(st, 2000)));
+  });
+}
+
+TEST(MirTerm, ListCellsAreCachedByOffset) {
+  // Two lists sharing a tail: the shared cells are read once.
+  Tm::state st = Tm::create();
+  Ty::t int_ = tcon(st.ty_st, "int");
+  Ty::t lt = tcon(st.ty_st, "list", {int_});
+  Tm::t shared = long_list(st, 50);
+  Tm::t a = construct(st, uid("::"), {zconst(st, 100, int_), shared}, lt);
+  Tm::t b = construct(st, uid("::"), {zconst(st, 200, int_), shared}, lt);
+  Tm::t both = tuple(st, {a, b, shared}, int_);
+  Tm::state rd = Tm::create();
+  Tm::t back = decode_term(encode_term(both), &rd);
+  const auto& l = std::get<8>(alt(back)).l;
+  const auto& ta = std::get<5>(alt(l[0])).args[1];
+  const auto& tb = std::get<5>(alt(l[1])).args[1];
+  EXPECT_TRUE(ta.same(tb));
+  EXPECT_TRUE(ta.same(l[2]));
+  EXPECT_TRUE(Tm::equal(back, both));
+}
+
+TEST(MirTerm, AnItemPointingBackAtItsOwnTermIsAnError) {
+  // A term array whose view item points back at the array's own start.
+  Tm::state st = Tm::create();
+  Ty::t int_ = tcon(st.ty_st, "int");
+  std::string bytes = raw([&](E::t& e) {
+    Imm ty = Ty::to_braxel(e, int_);
+    orvanekit::braxel::Types::offset at = E::current_offset(e);
+    return E::array(e, {I::pointer(at), ty, I::null});
+  });
+  Tm::state rd = Tm::create();
+  std::string m = failure_of([&] { decode_term(bytes, &rd); });
+  EXPECT_EQ(m.rfind("Braxel: expected value of type view (defined in at File \"src/lib/mir/term\"", 0), 0u) << m;
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+#include "kit/top/ansi_clean.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+namespace {
+
+using orvanekit::Ansi_clean::remove_escape_codes;
+namespace P = orvanekit::Ansi_clean::Parser;
+
+TEST(AnsiClean, RemovesSequences) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"plain text", "plain text"},
+      {"\x1b[31mred\x1b[0m", "red"},
+      {"\x1b[31;1mbold\x1b[0m and \x1b[2Kline", "bold and line"},
+      {"\x1bxy", "\x1bxy"},                 // ESC not followed by "[" stays, with the next byte
+      {"a\x1b[31\nb", "ab"},                // cut by a bad byte: both dropped, scanning goes on
+      {"tail\x1b", "tail"},                 // a lone ESC at the end
+      {"tail\x1b[3", "tail"},               // an incomplete sequence at the end
+      {"\x1b[\x7f" "after", "after"},       // DEL is not a sequence byte
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(remove_escape_codes(c.in), c.out) << c.in;
+}
+
+TEST(AnsiClean, TextWithoutEscapeIsReturnedAsIs) {
+  std::string s(1000, 'x');
+  EXPECT_EQ(remove_escape_codes(s), s);
+}
+
+TEST(AnsiClean, ScannerTokens) {
+  std::string s = "a\x1b[1mb\x1b[3\n";
+  P::t p = P::make(s);
+  auto t1 = P::next(p);
+  ASSERT_TRUE(std::holds_alternative<P::Char>(t1));
+  EXPECT_EQ(std::get<P::Char>(t1).c, 'a');
+  auto t2 = P::next(p);
+  ASSERT_TRUE(std::holds_alternative<P::Escape>(t2));
+  EXPECT_EQ(std::get<P::Escape>(t2).text, "\x1b[1m");
+  EXPECT_EQ(std::get<P::Char>(P::next(p)).c, 'b');
+  auto t4 = P::next(p);
+  ASSERT_TRUE(std::holds_alternative<P::Error>(t4));
+  EXPECT_EQ(std::get<P::Error>(t4).msg, "invalid char in escape sequence: '\\n'");
+  EXPECT_EQ(std::get<P::Error>(t4).pos, s.size());
+  EXPECT_TRUE(std::holds_alternative<P::End>(P::next(p)));
+
+  std::string cut = "\x1b";
+  P::t q = P::make(cut);
+  auto e = P::next(q);
+  ASSERT_TRUE(std::holds_alternative<P::Error>(e));
+  EXPECT_EQ(std::get<P::Error>(e).msg, "unexpected end of input");
+
+  std::string bad = "\x1b[\x01";
+  P::t r = P::make(bad);
+  EXPECT_EQ(std::get<P::Error>(P::next(r)).msg, "invalid char in escape sequence: '\\001'");
+}
+
+}  // namespace
