@@ -1,61 +1,55 @@
-# Build helpers shared by every folder.
+# Build helpers shared by the layers.
 #
-#   orvanex_library(<target> SOURCES <files...> [DEPS <targets...>])
-#     One static library per folder; the repository root is its include root, so
-#     headers are included as "kit/braxel/decode.hpp".
-#   orvanex_test(<target> SOURCES <files...> [DEPS <targets...>])
-#     One GoogleTest executable per library; every test is registered with CTest.
+#   orvanex_layer(<target> EXPORT_NAME <name> SOURCES <files...> [PUBLIC_DEPS <targets...>] [PRIVATE_DEPS ...])
+#     One static library per layer (kit, api, codegen); its folders stay modules. The repository root is the
+#     include root in the build tree ("kit/braxel/decode.hpp"), include/orvanex once installed.
+#   orvanex_test(<target> LABEL <label> SOURCES <files...> DEPS <targets...>)
+#     One GoogleTest executable; every test is registered with CTest under the label.
 
-set(ORVANEX_WARNINGS -Wall -Wextra -Werror)
+# Warnings: always -Wall -Wextra; fatal only with ORVANEX_WERROR (on in the presets and CI, off by default so that a
+# consumer's build never fails on a newer compiler's new warning).
+set(ORVANEX_WARNINGS -Wall -Wextra)
+if(ORVANEX_WERROR)
+  list(APPEND ORVANEX_WARNINGS -Werror)
+endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  # g++ 12 reports false -Wrestrict (and -Wstringop-overflow) warnings inside
-  # std::string at -O2/-O3 (GCC bug 105329); keep them visible but not fatal.
-  list(APPEND ORVANEX_WARNINGS -Wno-error=restrict -Wno-error=stringop-overflow)
-  # The same holds for -Wmaybe-uninitialized around std::optional at -O3.
-  list(APPEND ORVANEX_WARNINGS $<$<CONFIG:Release>:-Wno-error=maybe-uninitialized>)
+  # The known false alarms of g++ 12, all in one place; they stay visible but are never fatal.
+  # - -Wrestrict and -Wstringop-overflow inside std::string at -O2/-O3 (GCC bug 105329);
+  # - -Warray-bounds inside std::vector::insert at -O3;
+  # - -Wmaybe-uninitialized around std::optional and std::variant at -O2/-O3.
+  list(APPEND ORVANEX_WARNINGS -Wno-error=restrict -Wno-error=stringop-overflow
+       $<$<NOT:$<CONFIG:Debug>>:-Wno-error=array-bounds>
+       $<$<NOT:$<CONFIG:Debug>>:-Wno-error=maybe-uninitialized>)
 endif()
 if(ORVANEX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+if(ORVANEX_TSAN)
+  add_compile_options(-fsanitize=thread)
+  add_link_options(-fsanitize=thread)
+endif()
 
-function(orvanex_library target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+function(orvanex_layer target)
+  cmake_parse_arguments(ARG "" "EXPORT_NAME" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${target} STATIC ${ARG_SOURCES})
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  add_library(orvanex::${ARG_EXPORT_NAME} ALIAS ${target})
+  set_target_properties(${target} PROPERTIES EXPORT_NAME ${ARG_EXPORT_NAME} OUTPUT_NAME ${target})
+  target_include_directories(${target} PUBLIC
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/orvanex>)
+  target_compile_features(${target} PUBLIC cxx_std_20)
   target_compile_options(${target} PRIVATE ${ORVANEX_WARNINGS})
-  if(ARG_DEPS)
-    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
-  endif()
+  target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
 function(orvanex_test target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${ORVANEX_WARNINGS})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE ORVANEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ORVANEX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
-endfunction()
-
-# The same, taking every .cpp file of the folder (tests: every *_test.cpp), so
-# that several people can add modules to one folder without editing its list.
-function(orvanex_glob_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(NOT srcs)
-    return()
-  endif()
-  orvanex_library(${target} SOURCES ${srcs} DEPS ${ARG_DEPS})
-endfunction()
-
-function(orvanex_glob_test target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-  if(NOT srcs)
-    return()
-  endif()
-  orvanex_test(${target} SOURCES ${srcs} DEPS ${ARG_DEPS})
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120
+    PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "ORVANEX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()

@@ -27,6 +27,8 @@
 #include "api/proof/proof.hpp"
 #include "api/report/report_init.hpp"
 #include "api/tasks/tasks.hpp"
+#include "kit/log/startup.hpp"
+#include "kit/top/startup.hpp"
 
 namespace orvanex {
 
@@ -67,6 +69,13 @@ void startup() {
     api::report::init();
     api::tasks::init();
   });
+}
+
+void start(int argc, char** argv) {
+  orvanekit::startup(argc, argv);
+  startup();
+  // The logging modules start after the API.
+  orvanekit::log::init();
 }
 
 }  // namespace orvanex

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/e2e/run.hpp"
+#include "tests/support/support.hpp"
 
 #if !defined(__SANITIZE_ADDRESS__)
 #if defined(__has_feature)
@@ -36,48 +37,9 @@ bool have_python() { return std::system("python3 -c pass >/dev/null 2>&1") == 0;
 
 // ---- Base64 and the "data" member, for documents made from the examples.
 
-const char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+using orvanex_test::base64_encode;
 
-std::string b64_encode(const std::string& in) {
-  std::string out;
-  std::size_t i = 0;
-  for (; i + 2 < in.size(); i += 3) {
-    unsigned v = (static_cast<unsigned char>(in[i]) << 16) | (static_cast<unsigned char>(in[i + 1]) << 8) |
-                 static_cast<unsigned char>(in[i + 2]);
-    for (int s = 18; s >= 0; s -= 6) out += kB64[(v >> s) & 63];
-  }
-  if (i + 1 == in.size()) {
-    unsigned v = static_cast<unsigned char>(in[i]) << 16;
-    out += kB64[(v >> 18) & 63];
-    out += kB64[(v >> 12) & 63];
-    out += "==";
-  } else if (i + 2 == in.size()) {
-    unsigned v = (static_cast<unsigned char>(in[i]) << 16) | (static_cast<unsigned char>(in[i + 1]) << 8);
-    out += kB64[(v >> 18) & 63];
-    out += kB64[(v >> 12) & 63];
-    out += kB64[(v >> 6) & 63];
-    out += '=';
-  }
-  return out;
-}
-
-std::string b64_decode(const std::string& in) {
-  std::string out;
-  unsigned v = 0;
-  int bits = 0;
-  for (char c : in) {
-    if (c == '=') break;
-    const char* p = std::char_traits<char>::find(kB64, 64, c);
-    if (p == nullptr) continue;
-    v = (v << 6) | static_cast<unsigned>(p - kB64);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += static_cast<char>((v >> bits) & 0xFF);
-    }
-  }
-  return out;
-}
+using orvanex_test::base64_decode;
 
 // The braxel bytes of an example's JSON document.
 std::string data_of(const std::string& json_doc) {
@@ -85,11 +47,11 @@ std::string data_of(const std::string& json_doc) {
   auto at = json_doc.find(key);
   if (at == std::string::npos) throw std::runtime_error("no data member");
   at += key.size();
-  return b64_decode(json_doc.substr(at, json_doc.find('"', at) - at));
+  return base64_decode(json_doc.substr(at, json_doc.find('"', at) - at));
 }
 
 std::string document(const std::string& kind, const std::string& bytes) {
-  return "{\"kind\": \"" + kind + "\", \"data\": \"" + b64_encode(bytes) + "\", \"api_version\": \"1.0\"}";
+  return "{\"kind\": \"" + kind + "\", \"data\": \"" + base64_encode(bytes) + "\", \"api_version\": \"1.0\"}";
 }
 
 // The JSON text without the blanks and line breaks outside strings.
@@ -142,9 +104,12 @@ class E2e_success : public ::testing::Test {
   void SetUp() override { dir_ = e2e::make_temp_dir(); }
   void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
-  e2e::Outcome run(std::vector<std::string> args, const std::string& input = "") {
-    args.insert(args.begin(), kBin);
-    return e2e::run(args, input, dir_);
+  e2e::Outcome run(const std::vector<std::string>& args, const std::string& input = "") {
+    std::vector<std::string> argv;
+    argv.reserve(args.size() + 1);
+    argv.push_back(kBin);
+    for (const auto& a : args) argv.push_back(a);
+    return e2e::run(argv, input, dir_);
   }
 
   // Compiles an output document with the Python check, when python3 is present.

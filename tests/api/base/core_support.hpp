@@ -20,6 +20,7 @@
 #include "kit/common/exn.hpp"
 #include "kit/error/error.hpp"
 #include "kit/typereg/typereg.hpp"
+#include "tests/support/support.hpp"
 
 namespace core_support {
 
@@ -56,25 +57,11 @@ inline std::string blob8(std::uint64_t v) {
   return s;
 }
 
-template <class W, class T>
-std::string encode(const W& w, const T& v) {
-  return Enc::encode_to_string(w, v);
-}
+using orvanex_test::encode;
 
-template <class R>
-auto decode(const R& reader, std::string s) {
-  return Dec::decode_string(reader, std::move(s));
-}
+using orvanex_test::decode;
 
-template <class F>
-std::string codec_error(F&& f) {
-  try {
-    f();
-  } catch (const orvanekit::common::Braxel_error& e) {
-    return e.message();
-  }
-  return "<no error>";
-}
+using orvanex_test::codec_error;
 
 // (kind, message) of the structured error raised by f.
 template <class F>
@@ -87,21 +74,9 @@ std::pair<std::string, std::string> structured_error(F&& f) {
   return {"<no error>", ""};
 }
 
-inline std::string hex(const std::string& s) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : s) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
+inline std::string hex(const std::string& s) { return orvanex_test::hex(s, orvanex_test::Hex_case::lower); }
 
-inline std::string unhex(const std::string& h) {
-  std::string out;
-  for (std::size_t i = 0; i + 1 < h.size(); i += 2) out.push_back(static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16)));
-  return out;
-}
+using orvanex_test::unhex;
 
 // A committed fixture of tests/fixtures/api/.
 inline std::string fixture(const std::string& name) {

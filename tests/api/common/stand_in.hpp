@@ -11,6 +11,7 @@
 #include "kit/braxel/encode.hpp"
 #include "kit/common/exn.hpp"
 #include "kit/pp/pp.hpp"
+#include "tests/support/support.hpp"
 
 namespace stand_in {
 
@@ -64,37 +65,12 @@ inline void ptr(std::string& s, std::int64_t target) {
   }
 }
 
-// The finalised bytes of one value.
-template <class W, class T>
-std::string encode(const W& w, const T& v) {
-  return Enc::encode_to_string(w, v);
-}
+using orvanex_test::encode;
 
-template <class R>
-auto decode(const R& reader, std::string s) {
-  return Dec::decode_string(reader, std::move(s));
-}
+using orvanex_test::decode;
 
-// The message of the codec error raised by f, or "<no error>".
-template <class F>
-std::string codec_error(F&& f) {
-  try {
-    f();
-  } catch (const orvanekit::common::Braxel_error& e) {
-    return e.message();
-  }
-  return "<no error>";
-}
+using orvanex_test::codec_error;
 
-inline std::string hex(const std::string& s) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    if (!out.empty()) out += ' ';
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
+inline std::string hex(const std::string& s) { return orvanex_test::hex(s, orvanex_test::Hex_case::upper, " "); }
 
 }  // namespace stand_in

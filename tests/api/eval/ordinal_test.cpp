@@ -19,10 +19,11 @@ namespace Cv = orvanex::api::eval::Custom_value;
 namespace E = orvanekit::braxel::Encode;
 namespace D = orvanekit::braxel::Decode;
 
-struct Init : ::testing::Environment {
-  void SetUp() override { Ord::init(); }
+struct Ordinal_suite : ::testing::Test {
+  static void SetUpTestSuite() { Ord::init(); }
 };
-[[maybe_unused]] auto* const init_env = ::testing::AddGlobalTestEnvironment(new Init);
+using CustomValue = Ordinal_suite;
+using Ordinal = Ordinal_suite;
 
 Ord::t I(long n) { return Ord::t::int_(mpz_class(n)); }
 Ord::t C(Ord::t e, long c, Ord::t r) { return Ord::t::cons(std::move(e), mpz_class(c), std::move(r)); }
@@ -40,7 +41,7 @@ Ord::t decode(std::string bytes) {
   return D::decode_string([](D::t& d, D::offset o) { return Ord::of_braxel(d, o); }, std::move(bytes));
 }
 
-TEST(Ordinal, PrintsInOmegaNotation) {
+TEST_F(Ordinal, PrintsInOmegaNotation) {
   struct Case {
     Ord::t v;
     const char* text;
@@ -66,7 +67,7 @@ TEST(Ordinal, PrintsInOmegaNotation) {
   EXPECT_EQ(Ord::show(omega()), "\xCF\x89");
 }
 
-TEST(Ordinal, OmegaAndDotCountAsOneColumn) {
+TEST_F(Ordinal, OmegaAndDotCountAsOneColumn) {
   // 30 terms "ω^k + " of 6 columns each would pass the margin if the two-byte
   // letters counted twice; they break at the same places as one-column text.
   Ord::t v = I(0);
@@ -86,7 +87,7 @@ TEST(Ordinal, OmegaAndDotCountAsOneColumn) {
   EXPECT_NE(s.find('\n'), std::string::npos);
 }
 
-TEST(Ordinal, RoundTripAndLayout) {
+TEST_F(Ordinal, RoundTripAndLayout) {
   Ord::t v = C(omega(), 3, C(I(2), 1, I(9)));
   Ord::t back = decode(encode(v));
   EXPECT_TRUE(Ord::equal(v, back));
@@ -98,7 +99,7 @@ TEST(Ordinal, RoundTripAndLayout) {
   EXPECT_EQ(static_cast<unsigned char>(b[0]), 0xB0);
 }
 
-TEST(Ordinal, ReaderFailures) {
+TEST_F(Ordinal, ReaderFailures) {
   using mir_test::raw;
   namespace Z = orvanex::api::Util_braxel::Z;
   const std::string prefix =
@@ -119,7 +120,7 @@ TEST(Ordinal, ReaderFailures) {
   EXPECT_TRUE(Ord::equal(v, I(1)));
 }
 
-TEST(Ordinal, DeepChainsReadPrintAndRelease) {
+TEST_F(Ordinal, DeepChainsReadPrintAndRelease) {
   // A rest chain far deeper than the default stack would allow recursively.
   Ord::t v = I(0);
   for (int k = 0; k < 200000; ++k) v = C(I(1), 1, v);
@@ -131,7 +132,7 @@ TEST(Ordinal, DeepChainsReadPrintAndRelease) {
   v = I(0);  // releasing the chain here must not recurse
 }
 
-TEST(CustomValue, NeverTravels) {
+TEST_F(CustomValue, NeverTravels) {
   Cv::t v = Cv::t::make(std::string("abc"), [](orvanekit::pp::Formatter& f, const std::string& s) { f.printf("<%s>", s); });
   EXPECT_EQ(orvanekit::pp::show([](orvanekit::pp::Formatter& f, const Cv::t& x) { Cv::pp(f, x); }, v), "<abc>");
   std::string w = mir_test::failure_of([&] {

@@ -22,13 +22,13 @@ using mir_test::failure_of;
 using mir_test::raw;
 using mir_test::uid;
 
-struct Env : ::testing::Environment {
-  void SetUp() override {
+struct Eval_suite : ::testing::Test {
+  static void SetUpTestSuite() {
     orvanex::api::mir::init();
     Val::init();
   }
 };
-[[maybe_unused]] auto* const env = ::testing::AddGlobalTestEnvironment(new Env);
+using EvalValue = Eval_suite;
 
 using W = Val::t;
 template <template <class, class> class C, class... A>
@@ -54,7 +54,7 @@ W decode(const std::string& b) {
       [](D::t& d, D::offset o) { return Val::of_braxel(d, o); }, b);
 }
 
-TEST(EvalValue, RoundTripsEveryTravellingForm) {
+TEST_F(EvalValue, RoundTripsEveryTravellingForm) {
   namespace Tm = orvanex::api::mir::Term;
   Tm::state st = Tm::create();
   auto int_ = mir_test::tcon(st.ty_st, "int");
@@ -82,7 +82,7 @@ TEST(EvalValue, RoundTripsEveryTravellingForm) {
   EXPECT_TRUE(orvanex::api::mir::Top_fun::equal(std::get<Val::V_quoted_term<W, Val::erased_closure>>(items[7].v).f.f, fn));
 }
 
-TEST(EvalValue, Printing) {
+TEST_F(EvalValue, Printing) {
   EXPECT_EQ(Val::show(mk<Val::V_closure>(Val::erased_closure{2})), "(V_closure <closure missing=2>)");
   EXPECT_EQ(Val::show(W(Val::V{Val::V_true<W, Val::erased_closure>{}})), "V_true");
   EXPECT_EQ(Val::show(vint(-3)), "(V_int -3)");
@@ -95,7 +95,7 @@ TEST(EvalValue, Printing) {
   EXPECT_EQ(Val::show(mk<Val::V_custom>(c)), "(V_custom <custom 7>)");
 }
 
-TEST(EvalValue, ReaderFailures) {
+TEST_F(EvalValue, ReaderFailures) {
   const std::string msg =
       "Braxel: expected value of type view (defined in at File \"src/lib/eval/value\", line 18, characters 0-494), got ";
   auto fails = [&](const std::string& b) { return failure_of([&] { decode(b); }); };
@@ -123,13 +123,13 @@ TEST(EvalValue, ReaderFailures) {
   EXPECT_EQ(Val::show(inf), "(V_real +inf)");
 }
 
-TEST(EvalValue, CustomValuesCannotBeWritten) {
+TEST_F(EvalValue, CustomValuesCannotBeWritten) {
   Cv::t c = Cv::t::make(7, [](orvanekit::pp::Formatter& f, const int& n) { f.printf("<custom %d>", n); });
   std::string m = failure_of([&] { encode(mk<Val::V_tuple>(Val::array<W>{mk<Val::V_custom>(c)})); });
   EXPECT_EQ(m.rfind("Error: SerializationError: Cannot convert custom value <custom 7>", 0), 0u) << m;
 }
 
-TEST(EvalValue, ToList) {
+TEST_F(EvalValue, ToList) {
   auto got = Val::to_list(vlist({1, 2}));
   ASSERT_TRUE(got);
   ASSERT_EQ(got->size(), 2u);
@@ -143,7 +143,7 @@ TEST(EvalValue, ToList) {
   EXPECT_FALSE(Val::to_list(vcstor("cons", 1, {vint(1), vcstor("[]", 0, {})})));
 }
 
-TEST(EvalValue, DeepValuesAreReleasedIteratively) {
+TEST_F(EvalValue, DeepValuesAreReleasedIteratively) {
   W l = vcstor("[]", 0, {});
   for (int i = 0; i < 1000000; ++i) {
     std::vector<W> args;

@@ -19,7 +19,7 @@ using namespace mir_test;
 namespace M = orvanex::api::mir;
 namespace SA = orvanex::api::Sub_anchor;
 namespace Rg = orvanex::api::common::Region;
-[[maybe_unused]] auto* const env = ::testing::AddGlobalTestEnvironment(new Mir_env);
+using MirFixtures = mir_test::Mir_suite;
 
 std::string fixture(const std::string& name) {
   const char* root = std::getenv("ORVANEX_SOURCE_DIR");
@@ -95,7 +95,7 @@ struct Values {
   }
 };
 
-TEST(MirFixtures, Model) {
+TEST_F(MirFixtures, Model) {
   Values v;
   std::string bytes = fixture("model");
   EXPECT_EQ(encode_with(M::Model::to_braxel, v.model()), bytes);
@@ -109,7 +109,7 @@ TEST(MirFixtures, Model) {
   EXPECT_EQ(fixture("model_empty").size(), 12u);
 }
 
-TEST(MirFixtures, FunDecomp) {
+TEST_F(MirFixtures, FunDecomp) {
   Values v;
   std::string bytes = fixture("fun_decomp");
   EXPECT_EQ(encode_with(M::Fun_decomp::to_braxel, v.fun_decomp()), bytes);
@@ -123,7 +123,7 @@ TEST(MirFixtures, FunDecomp) {
   EXPECT_EQ(encode_with(M::Fun_decomp::to_braxel, d), bytes);
 }
 
-TEST(MirFixtures, TypeDeclaration) {
+TEST_F(MirFixtures, TypeDeclaration) {
   Values v;
   std::string bytes = fixture("decl_ty");
   EXPECT_EQ(encode_with(M::Decl::to_braxel, v.decl_ty()), bytes);
@@ -137,7 +137,7 @@ TEST(MirFixtures, TypeDeclaration) {
   EXPECT_EQ(*rows[1].doc, "a node");
 }
 
-TEST(MirFixtures, ShortList) {
+TEST_F(MirFixtures, ShortList) {
   std::string bytes = fixture("term_list3");
   Tm::t l = decode_intake([](D::t& d, D::offset o) { return Tm::of_braxel(d, o); }, bytes);
   const auto* c = std::get_if<Tm::V::Construct>(&l->view);

@@ -61,9 +61,10 @@ inline Tm::t construct(const Tm::state& st, const Uid::t& c, std::vector<Tm::t> 
   return Tm::make(st, Tm::V::view{Tm::V::Construct{sym(c, ty), std::move(args), std::nullopt}}, ty);
 }
 
-// Initialises every MIR module once, before the first test.
-struct Mir_env : ::testing::Environment {
-  void SetUp() override { orvanex::api::mir::init(); }
+// Initialises every MIR module before a suite's first test (a fixture, not a global environment, so that tests of
+// other modules in the same executable start from their own start-up alone).
+struct Mir_suite : ::testing::Test {
+  static void SetUpTestSuite() { orvanex::api::mir::init(); }
 };
 
 }  // namespace mir_test

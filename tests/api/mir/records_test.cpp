@@ -11,13 +11,18 @@
 #include "api/mir/top_fun.hpp"
 #include "tests/api/mir/mir_build.hpp"
 #include "tests/api/mir/mir_support.hpp"
+#include "tests/support/support.hpp"
 
 namespace {
 
 using namespace mir_test;
 namespace M = orvanex::api::mir;
 namespace I = orvanekit::braxel::Immediate;
-[[maybe_unused]] auto* const env = ::testing::AddGlobalTestEnvironment(new Mir_env);
+using MirDecl = mir_test::Mir_suite;
+using MirFunDecomp = mir_test::Mir_suite;
+using MirModel = mir_test::Mir_suite;
+using MirSequent = mir_test::Mir_suite;
+using MirTopFun = mir_test::Mir_suite;
 
 template <class W, class X>
 std::string encode_with(W w, const X& x) {
@@ -37,18 +42,9 @@ auto decode_with(R r, const std::string& bytes, bool states) {
       [&](D::t& d, D::offset o) { return r(d, o); }, bytes);
 }
 
-std::string hex(const std::string& s) {
-  std::string out;
-  char buf[4];
-  for (unsigned char c : s) {
-    std::snprintf(buf, sizeof buf, "%02X ", c);
-    out += buf;
-  }
-  if (!out.empty()) out.pop_back();
-  return out;
-}
+std::string hex(const std::string& s) { return orvanex_test::hex(s, orvanex_test::Hex_case::upper, " "); }
 
-TEST(MirModel, TheEmptyModel) {
+TEST_F(MirModel, TheEmptyModel) {
   M::Model::t m;
   m.representable = true;
   m.completed = false;
@@ -62,7 +58,7 @@ TEST(MirModel, TheEmptyModel) {
             "{ tys = []; consts = []; funs = []; representable = true; completed = false;\n  ty_subst = [] }");
 }
 
-TEST(MirModel, SharedTypesAndTermsDecodeOnce) {
+TEST_F(MirModel, SharedTypesAndTermsDecodeOnce) {
   Tm::state st = Tm::create();
   Ty::t int_ = tcon(st.ty_st, "int");
   Tm::t one = zconst(st, 1, int_);
@@ -82,7 +78,7 @@ TEST(MirModel, SharedTypesAndTermsDecodeOnce) {
       << M::Model::show(m);
 }
 
-TEST(MirSequent, EmptyAndEquality) {
+TEST_F(MirSequent, EmptyAndEquality) {
   M::Sequent::t s;
   std::string bytes = encode_with(M::Sequent::to_braxel, s);
   M::Sequent::t back = decode_with(M::Sequent::of_braxel, bytes, false);
@@ -103,7 +99,7 @@ TEST(MirSequent, EmptyAndEquality) {
   EXPECT_TRUE(M::Sequent::equal(a, a2));  // structural across states
 }
 
-TEST(MirFunDecomp, ArgumentsNeedTheTypeState) {
+TEST_F(MirFunDecomp, ArgumentsNeedTheTypeState) {
   M::Fun_decomp::t empty{uid("f", 3), {}, {}};
   std::string bytes = encode_with(M::Fun_decomp::to_braxel, empty);
   M::Fun_decomp::t back = decode_with(M::Fun_decomp::of_braxel, bytes, false);
@@ -122,7 +118,7 @@ TEST(MirFunDecomp, ArgumentsNeedTheTypeState) {
   EXPECT_EQ(M::Fun_decomp::show(back), orvanex::api::common::Fun_decomp::show_t_poly(Tm::pp, Ty::pp, back));
 }
 
-TEST(MirDecl, TypeDeclarations) {
+TEST_F(MirDecl, TypeDeclarations) {
   namespace TV = orvanex::api::Ty_view;
   Ty::state ts = Ty::create();
   Ty::t int_ = tcon(ts, "int");
@@ -146,7 +142,7 @@ TEST(MirDecl, TypeDeclarations) {
       << m;
 }
 
-TEST(MirDecl, DefinitionsWithOneNameAreWrittenOnce) {
+TEST_F(MirDecl, DefinitionsWithOneNameAreWrittenOnce) {
   namespace TV = orvanex::api::Ty_view;
   Ty::state ts = Ty::create();
   TV::decl<orvanex::api::Uid::t, Ty::t, orvanex::api::Void::t> skolem{
@@ -166,7 +162,7 @@ TEST(MirDecl, DefinitionsWithOneNameAreWrittenOnce) {
   EXPECT_FALSE(both[1].timeout.has_value());
 }
 
-TEST(MirTopFun, LayoutAndPrinting) {
+TEST_F(MirTopFun, LayoutAndPrinting) {
   Tm::state st = Tm::create();
   Ty::t int_ = tcon(Ty::dummy, "int");
   using V = orvanex::api::common::Var::t_poly<Ty::t>;

@@ -15,9 +15,11 @@ namespace {
 using namespace mir_test;
 namespace MV = orvanex::api::mir::Var;
 namespace MA = orvanex::api::mir::Applied_symbol;
-[[maybe_unused]] auto* const env = ::testing::AddGlobalTestEnvironment(new Mir_env);
+using MirAppliedSymbol = mir_test::Mir_suite;
+using MirRegistration = mir_test::Mir_suite;
+using MirVar = mir_test::Mir_suite;
 
-TEST(MirVar, IdentifiedByTheIdentifierAlone) {
+TEST_F(MirVar, IdentifiedByTheIdentifierAlone) {
   Ty::state ts = Ty::create();
   MV::t a{uid("x", 3), tcon(ts, "int")};
   MV::t b{uid("x", 3), tcon(ts, "bool")};
@@ -38,7 +40,7 @@ TEST(MirVar, IdentifiedByTheIdentifierAlone) {
   EXPECT_TRUE(Ty::equal(back.ty, a.ty));
 }
 
-TEST(MirAppliedSymbol, HashEqualityAndPrinter) {
+TEST_F(MirAppliedSymbol, HashEqualityAndPrinter) {
   Ty::state ts = Ty::create();
   Ty::t int_ = tcon(ts, "int");
   auto s1 = sym(uid("f", 2), int_, {int_});
@@ -55,7 +57,7 @@ TEST(MirAppliedSymbol, HashEqualityAndPrinter) {
   MA::pp_ref = saved;
 }
 
-TEST(MirRegistration, DeclarationsOfTheModules) {
+TEST_F(MirRegistration, DeclarationsOfTheModules) {
   const auto& reg = orvanekit::typereg::global();
   const char* names[][2] = {
       {"Orvanex_api_mir__Type", "var"},        {"Orvanex_api_mir__Type", "clique"},

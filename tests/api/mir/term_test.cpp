@@ -13,7 +13,7 @@ namespace {
 using namespace mir_test;
 namespace I = orvanekit::braxel::Immediate;
 namespace SA = orvanex::api::Sub_anchor;
-[[maybe_unused]] auto* const env = ::testing::AddGlobalTestEnvironment(new Mir_env);
+using MirTerm = mir_test::Mir_suite;
 
 std::string encode_term(const Tm::t& x) {
   return E::encode_to_string([](E::t& e, const Tm::t& y) { return Tm::to_braxel(e, y); }, x);
@@ -37,7 +37,7 @@ SA::t anchor(const char* file, std::int64_t n) { return SA::t{SA::fname(file), n
 
 const Tm::V::view::variant& alt(const Tm::t& x) { return static_cast<const Tm::V::view::variant&>(x->view); }
 
-TEST(MirTerm, StatesCountGenerationsApartFromTypeStates) {
+TEST_F(MirTerm, StatesCountGenerationsApartFromTypeStates) {
   Tm::state a = Tm::create();
   Ty::state mid = Ty::create();
   Tm::state b = Tm::create();
@@ -49,7 +49,7 @@ TEST(MirTerm, StatesCountGenerationsApartFromTypeStates) {
   EXPECT_EQ(Tm::dummy.tbl, nullptr);
 }
 
-TEST(MirTerm, HashConsingAndEquality) {
+TEST_F(MirTerm, HashConsingAndEquality) {
   Tm::state st = Tm::create();
   Ty::t int_ = tcon(st.ty_st, "int");
   Tm::t one = zconst(st, 1, int_);
@@ -93,7 +93,7 @@ TEST(MirTerm, HashConsingAndEquality) {
   EXPECT_LT(Tm::compare(one, zconst(st, 2, int_)), 0);
 }
 
-TEST(MirTerm, SetSubAnchorAndBelongs) {
+TEST_F(MirTerm, SetSubAnchorAndBelongs) {
   Tm::state a = Tm::create();
   Tm::state b = Tm::create();
   Tm::t x = zconst(a, 5, tcon(a.ty_st, "int"));
@@ -105,7 +105,7 @@ TEST(MirTerm, SetSubAnchorAndBelongs) {
   EXPECT_FALSE(Tm::belongs(b, x));
 }
 
-TEST(MirTerm, ReaderNeedsATermState) {
+TEST_F(MirTerm, ReaderNeedsATermState) {
   Tm::state st = Tm::create();
   std::string bytes = encode_term(zconst(st, 1, tcon(st.ty_st, "int")));
   EXPECT_EQ(failure_of([&] { decode_term(bytes, nullptr); }), "Failure: MIR term: no state in the decoder");
@@ -117,7 +117,7 @@ TEST(MirTerm, ReaderNeedsATermState) {
   EXPECT_EQ(m, "Failure: MIR type: no state in the decoder");
 }
 
-TEST(MirTerm, IntakeStatesPutTypesInTheSeparateTypeState) {
+TEST_F(MirTerm, IntakeStatesPutTypesInTheSeparateTypeState) {
   Tm::state w = Tm::create();
   Ty::t int_ = tcon(w.ty_st, "int");
   std::string bytes = encode_term(tuple(w, {zconst(w, 1, int_)}, ttuple(w.ty_st, {int_})));
@@ -137,7 +137,7 @@ TEST(MirTerm, IntakeStatesPutTypesInTheSeparateTypeState) {
             "Assert: File \"src/lib/mir/term.cpp\", line 309, characters 6-12: Assertion failed");
 }
 
-TEST(MirTerm, RepeatedTermsAreWrittenOnceAndReadAsOneNode) {
+TEST_F(MirTerm, RepeatedTermsAreWrittenOnceAndReadAsOneNode) {
   Tm::state st = Tm::create();
   Ty::t s_ty = tcon(st.ty_st, "string");
   auto str = [&](const Tm::state& s, const Ty::t& ty) {
@@ -180,7 +180,7 @@ TEST(MirTerm, RepeatedTermsAreWrittenOnceAndReadAsOneNode) {
   EXPECT_TRUE(both[0].same(both[1]));
 }
 
-TEST(MirTerm, SubAnchorLayout) {
+TEST_F(MirTerm, SubAnchorLayout) {
   Tm::state st = Tm::create();
   Tm::t x = zconst(st, 7, tcon(st.ty_st, "int"));
   auto third_item = [&](const Tm::t& y) {
@@ -203,7 +203,7 @@ TEST(MirTerm, SubAnchorLayout) {
   EXPECT_EQ(back->sub_anchor->anchor, 9);
 }
 
-TEST(MirTerm, PrintsRecords) {
+TEST_F(MirTerm, PrintsRecords) {
   Tm::state st = Tm::create();
   Tm::t x = zconst(Tm::dummy, 1, tcon(Ty::dummy, "int"));
   EXPECT_EQ(Tm::show(x),
@@ -221,7 +221,7 @@ TEST(MirTerm, PrintsRecords) {
             "Tuple {l = []}");
 }
 
-TEST(MirTerm, Transfer) {
+TEST_F(MirTerm, Transfer) {
   Tm::state a = Tm::create();
   Tm::state b = Tm::create();
   Ty::t int_ = tcon(a.ty_st, "int");
@@ -238,7 +238,7 @@ TEST(MirTerm, Transfer) {
   EXPECT_FALSE(Tm::belongs(a, q));
 }
 
-TEST(MirTerm, ViewLayouts) {
+TEST_F(MirTerm, ViewLayouts) {
   Tm::state st = Tm::create();
   Ty::t int_ = tcon(st.ty_st, "int");
   Tm::t x = zconst(st, 3, int_);
@@ -299,7 +299,7 @@ TEST(MirTerm, ViewLayouts) {
   EXPECT_EQ(std::get<6>(alt(roundtrip(forms[4]))).i, -1);
 }
 
-TEST(MirTerm, ViewReaderFailures) {
+TEST_F(MirTerm, ViewReaderFailures) {
   Tm::state st = Tm::create();
   Ty::t int_ = tcon(st.ty_st, "int");
   Tm::t x = zconst(st, 3, int_);
@@ -350,7 +350,7 @@ TEST(MirTerm, ViewReaderFailures) {
             0u);
 }
 
-TEST(MirTerm, ViewHashAndEquality) {
+TEST_F(MirTerm, ViewHashAndEquality) {
   Tm::state st = Tm::create();
   Ty::t int_ = tcon(st.ty_st, "int");
   Tm::t x = zconst(st, 3, int_);
@@ -420,7 +420,7 @@ std::string raw_list(int n) {
   });
 }
 
-TEST(MirTerm, AMillionLongListDecodes) {
+TEST_F(MirTerm, AMillionLongListDecodes) {
   std::string bytes = raw_list(deep_n);
   Tm::state rd = Tm::create();
   std::optional<Tm::t> back;
@@ -443,7 +443,7 @@ TEST(MirTerm, AMillionLongListDecodes) {
   back.reset();  // the state still holds the chain; its destruction is iterative too
 }
 
-TEST(MirTerm, ALongListRoundTrips) {
+TEST_F(MirTerm, ALongListRoundTrips) {
   // Our writer on a long list, then our reader (on the large stack: writing recurses).
   std::string bytes;
   Tm::state st = Tm::create();
@@ -456,7 +456,7 @@ TEST(MirTerm, ALongListRoundTrips) {
   EXPECT_TRUE(same);
 }
 
-TEST(MirTerm, ListsReadWithoutDeepRecursionOtherNestingHitsTheGuard) {
+TEST_F(MirTerm, ListsReadWithoutDeepRecursionOtherNestingHitsTheGuard) {
   // Built, written and compared on the large stack (sanitizer frames are big).
   orvanekit::common::run_with_large_stack([] {
     Tm::state st = Tm::create();
@@ -478,7 +478,7 @@ TEST(MirTerm, ListsReadWithoutDeepRecursionOtherNestingHitsTheGuard) {
   });
 }
 
-TEST(MirTerm, ListCellsAreCachedByOffset) {
+TEST_F(MirTerm, ListCellsAreCachedByOffset) {
   // Two lists sharing a tail: the shared cells are read once.
   Tm::state st = Tm::create();
   Ty::t int_ = tcon(st.ty_st, "int");
@@ -497,7 +497,7 @@ TEST(MirTerm, ListCellsAreCachedByOffset) {
   EXPECT_TRUE(Tm::equal(back, both));
 }
 
-TEST(MirTerm, AnItemPointingBackAtItsOwnTermIsAnError) {
+TEST_F(MirTerm, AnItemPointingBackAtItsOwnTermIsAnError) {
   // A term array whose view item points back at the array's own start.
   Tm::state st = Tm::create();
   Ty::t int_ = tcon(st.ty_st, "int");

@@ -10,7 +10,7 @@
 namespace {
 
 using namespace mir_test;
-[[maybe_unused]] auto* const env = ::testing::AddGlobalTestEnvironment(new Mir_env);
+using MirType = mir_test::Mir_suite;
 
 std::string encode_ty(const Ty::t& x) {
   return E::encode_to_string([](E::t& e, const Ty::t& y) { return Ty::to_braxel(e, y); }, x);
@@ -31,7 +31,7 @@ std::size_t count(const std::string& hay, const std::string& needle) {
   return n;
 }
 
-TEST(MirType, StatesTakeConsecutiveGenerations) {
+TEST_F(MirType, StatesTakeConsecutiveGenerations) {
   Ty::state a = Ty::create();
   Ty::state b = Ty::create(4);
   EXPECT_GE(Ty::generation(a), 0);
@@ -41,7 +41,7 @@ TEST(MirType, StatesTakeConsecutiveGenerations) {
   EXPECT_EQ(tcon(b, "int")->generation, Ty::generation(b));
 }
 
-TEST(MirType, HashConsingWithinAState) {
+TEST_F(MirType, HashConsingWithinAState) {
   Ty::state st = Ty::create();
   Ty::t l1 = tcon(st, "list", {tcon(st, "int")});
   Ty::t l2 = tcon(st, "list", {tcon(st, "int")});
@@ -62,7 +62,7 @@ TEST(MirType, HashConsingWithinAState) {
   EXPECT_FALSE(Ty::equal(d1, tcon(Ty::dummy, "list", {tcon(Ty::dummy, "bool")})));
 }
 
-TEST(MirType, EqualityIsByPointerWithinARealState) {
+TEST_F(MirType, EqualityIsByPointerWithinARealState) {
   Ty::state st = Ty::create();
   Ty::state other = Ty::create();
   Ty::t a = tcon(st, "int");
@@ -79,7 +79,7 @@ TEST(MirType, EqualityIsByPointerWithinARealState) {
   EXPECT_EQ(Ty::compare(tcon(st, "a"), tcon(st, "b")), -Ty::compare(tcon(st, "b"), tcon(st, "a")));
 }
 
-TEST(MirType, HashLooksTwoLayersDeep) {
+TEST_F(MirType, HashLooksTwoLayersDeep) {
   Ty::state st = Ty::create();
   auto nest = [&](const std::string& leaf) {
     return tcon(st, "l1", {tcon(st, "l2", {tcon(st, "l3", {tcon(st, leaf)})})});
@@ -90,7 +90,7 @@ TEST(MirType, HashLooksTwoLayersDeep) {
   EXPECT_GE(Ty::hash(nest("int")), 0);
 }
 
-TEST(MirType, ReaderNeedsAStateAndUsesTheLastOneAttached) {
+TEST_F(MirType, ReaderNeedsAStateAndUsesTheLastOneAttached) {
   Ty::state st = Ty::create();
   std::string bytes = encode_ty(tcon(st, "list", {tcon(st, "int")}));
   EXPECT_EQ(failure_of([&] { decode_ty(bytes, nullptr); }), "Failure: MIR type: no state in the decoder");
@@ -107,7 +107,7 @@ TEST(MirType, ReaderNeedsAStateAndUsesTheLastOneAttached) {
   EXPECT_EQ(first.tbl->size(), 0u);
 }
 
-TEST(MirType, RepeatedTypesAreWrittenOnceAndReadAsOneNode) {
+TEST_F(MirType, RepeatedTypesAreWrittenOnceAndReadAsOneNode) {
   Ty::state st = Ty::create();
   Ty::t big = tcon(st, "a_rather_long_type_name", {tcon(st, "int")});
   Ty::t pair = ttuple(st, {big, big, tcon(st, "a_rather_long_type_name", {tcon(st, "int")})});
@@ -137,7 +137,7 @@ TEST(MirType, RepeatedTypesAreWrittenOnceAndReadAsOneNode) {
   EXPECT_TRUE(both[0].same(both[1]));
 }
 
-TEST(MirType, PrintsRecordsWithGenerations) {
+TEST_F(MirType, PrintsRecordsWithGenerations) {
   Ty::state st = Ty::create();
   Ty::t ty = tcon(st, "list", {tcon(st, "int")});
   std::string g = std::to_string(st.generation);
@@ -151,7 +151,7 @@ TEST(MirType, PrintsRecordsWithGenerations) {
   EXPECT_EQ(Ty::show_ser(Ty::ser_of_ty(tcon(Ty::dummy, "int"))), "{ Type.Build_.view = (Constr (int, [])) }");
 }
 
-TEST(MirType, TransferRebuildsInTheTargetState) {
+TEST_F(MirType, TransferRebuildsInTheTargetState) {
   Ty::state a = Ty::create();
   Ty::state b = Ty::create();
   Ty::t x = tarrow(a, tcon(a, "int"), tcon(a, "list", {tcon(a, "int")}));
@@ -164,7 +164,7 @@ TEST(MirType, TransferRebuildsInTheTargetState) {
   EXPECT_TRUE(y.same(tarrow(b, tcon(b, "int"), tcon(b, "list", {tcon(b, "int")}))));
 }
 
-TEST(MirType, ReaderFailures) {
+TEST_F(MirType, ReaderFailures) {
   Ty::state st = Ty::create();
   auto dec = [&](const std::string& b) { return failure_of([&] { decode_ty(b, &st); }); };
   // A label that is not null.
@@ -179,7 +179,7 @@ TEST(MirType, ReaderFailures) {
       << dec(not_view);
 }
 
-TEST(MirType, ACycleEndsInACleanError) {
+TEST_F(MirType, ACycleEndsInACleanError) {
   // An arrow whose argument points back at the arrow itself.
   std::string bytes = raw([&](E::t& e) {
     orvanekit::braxel::Types::offset start = E::current_offset(e);
@@ -194,7 +194,7 @@ TEST(MirType, ACycleEndsInACleanError) {
   EXPECT_TRUE(m == "Stack_overflow" || m.rfind("Braxel: ", 0) == 0 || m.rfind("Exn: Invalid_argument", 0) == 0) << m;
 }
 
-TEST(MirType, DeepTypesAreReleasedIteratively) {
+TEST_F(MirType, DeepTypesAreReleasedIteratively) {
   Ty::state st = Ty::create();
   Ty::t x = tcon(st, "int");
   for (int i = 0; i < 300000; ++i) x = tcon(Ty::dummy, "list", {x});

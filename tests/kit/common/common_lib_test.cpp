@@ -20,7 +20,7 @@ TEST(CommonLib, ProcessName) {
 
   // Before start-up the name is the test program's own base name.
   std::string initial = Global_process_data::get_process_name();
-  EXPECT_EQ(initial, "Orvanekit_common_test");
+  EXPECT_EQ(initial, "orvanex_kit_test");
   Global_process_data::init("/usr/local/bin/tool");
   EXPECT_EQ(Global_process_data::get_process_name(), "tool");
   Global_process_data::set_process_name("other");

@@ -15,6 +15,7 @@
 #include "kit/common/stack.hpp"
 #include "kit/typereg/typereg.hpp"
 #include "tests/kit/derive/toys.hpp"
+#include "tests/support/support.hpp"
 
 namespace {
 
@@ -62,27 +63,11 @@ void ptr(std::string& s, std::int64_t target) {
   }
 }
 
-// The bytes a writer produces for a value (finalised, with the trailer).
-template <class W, class T>
-std::string encode(const W& w, const T& v) {
-  return Enc::encode_to_string(w, v);
-}
+using orvanex_test::encode;
 
-// The message of the codec error raised by f.
-template <class F>
-std::string codec_error(F&& f) {
-  try {
-    f();
-  } catch (const Braxel_error& e) {
-    return e.message();
-  }
-  return "<no error>";
-}
+using orvanex_test::codec_error;
 
-template <class R>
-auto decode(const R& reader, std::string s) {
-  return Dec::decode_string(reader, std::move(s));
-}
+using orvanex_test::decode;
 
 const auto pp_i64 = [](Formatter& f, const std::int64_t& n) { f.printf("%d", n); };
 const auto pp_str = [](Formatter& f, const std::string& s) { f.printf("%S", s); };

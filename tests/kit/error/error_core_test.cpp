@@ -10,6 +10,7 @@
 #include "kit/common/exn.hpp"
 #include "kit/error/error.hpp"
 #include "kit/typereg/typereg.hpp"
+#include "tests/support/support.hpp"
 
 namespace EC = orvanekit::error::Error_core;
 namespace K = orvanekit::error::Kind;
@@ -67,15 +68,7 @@ bool same_error(const EC::t& a, const EC::t& b) {
   return true;
 }
 
-std::string hex(std::string_view s) {
-  std::string out;
-  char buf[4];
-  for (unsigned char c : s) {
-    std::snprintf(buf, sizeof buf, "%02X", c);
-    out += buf;
-  }
-  return out;
-}
+std::string hex(std::string_view s) { return orvanex_test::hex(s, orvanex_test::Hex_case::upper); }
 
 template <class W>
 std::string raw(W w) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kit/common/exn.hpp"
+#include "tests/support/support.hpp"
 
 namespace {
 
@@ -13,16 +14,7 @@ using namespace orvanekit;
 using bytes::Byte_buf::t;
 using orvanekit::common::Invalid_argument;
 
-std::string hex(const std::string& s) {
-  static const char* d = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    if (!out.empty()) out += ' ';
-    out += d[c >> 4];
-    out += d[c & 15];
-  }
-  return out;
-}
+std::string hex(const std::string& s) { return orvanex_test::hex(s, orvanex_test::Hex_case::upper, " "); }
 
 bytes::Byte_slice::t of_bytes(std::vector<int> v) {
   std::string s;

@@ -8,6 +8,7 @@
 #include "kit/common/exn.hpp"
 #include "kit/common/stack.hpp"
 #include "kit/typereg/ty_expr.hpp"
+#include "tests/support/support.hpp"
 
 namespace te = orvanekit::typereg::Ty_expr;
 namespace E = orvanekit::braxel::Encode;
@@ -45,15 +46,7 @@ std::string decode_error(std::string bytes) {
   return "(no error)";
 }
 
-std::string hex(std::string_view s) {
-  std::string out;
-  char buf[4];
-  for (unsigned char c : s) {
-    std::snprintf(buf, sizeof buf, "%02X", c);
-    out += buf;
-  }
-  return out;
-}
+std::string hex(std::string_view s) { return orvanex_test::hex(s, orvanex_test::Hex_case::upper); }
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-#include "codegen/bin/driver.hpp"
+#include "codegen/lib/driver.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -4,7 +4,7 @@
 #include <variant>
 #include <vector>
 
-#include "codegen/bin/driver.hpp"
+#include "codegen/lib/driver.hpp"
 #include "codegen/lib/art_utils.hpp"
 #include "codegen/lib/ast_types.hpp"
 #include "codegen/lib/parse.hpp"

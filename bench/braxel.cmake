@@ -1,1 +1,0 @@
-orvanex_bench(braxel_decode_bench DEPS Orvanekit_braxel)

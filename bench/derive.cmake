@@ -1,1 +1,0 @@
-orvanex_bench(derive_bench DEPS Orvanex_api)

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs a build into a temporary prefix, builds the consumer project against the installed package, and checks
+# that it converts every example exactly as the command does.
+#   tests/consumer/run.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$1
+src=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+gen=()
+command -v ninja >/dev/null && gen=(-G Ninja)
+cmake -S "$src/tests/consumer" -B "$work/build" "${gen[@]}" -DCMAKE_PREFIX_PATH="$work/prefix" \
+  -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$work/build" >/dev/null
+status=0
+for ex in "model.json model" "model.yaml model" "fun_decomp.json fun-decomp" "fun_decomp.json fun-decomp --as-dict" \
+          "decl.json decl" "decl.yaml decl"; do
+  set -- $ex
+  want=$("$work/prefix/bin/orvanex-codegen" "$src/examples/$1" --mode "${@:2}")
+  got=$("$work/build/consumer" "$src/examples/$1" "${@:2}")
+  if [ "$want" != "$got" ]; then
+    echo "differs: $ex"
+    status=1
+  else
+    echo "same: $ex"
+  fi
+done
+exit $status
