@@ -30,6 +30,10 @@ if(ORVANEX_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+# Unity batches for the libraries: a cold build compiles each header once per batch instead of once per source.
+# (The test suites keep one translation unit per file: their file-local helpers share names.)
+set(ORVANEX_UNITY_BATCH 8)
+
 function(orvanex_layer target)
   cmake_parse_arguments(ARG "" "EXPORT_NAME" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${target} STATIC ${ARG_SOURCES})
@@ -41,6 +45,7 @@ function(orvanex_layer target)
   target_compile_features(${target} PUBLIC cxx_std_20)
   target_compile_options(${target} PRIVATE ${ORVANEX_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${ORVANEX_UNITY} UNITY_BUILD_BATCH_SIZE ${ORVANEX_UNITY_BATCH})
 endfunction()
 
 function(orvanex_test target)

@@ -24,7 +24,7 @@ step "release build"
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 step "release: end-to-end suite and installed package"
-ctest --preset release-e2e -j "$jobs"
+ctest --preset release -j "$jobs"
 
 step "tsan build"
 cmake --preset tsan >/dev/null
