@@ -132,7 +132,10 @@ bool given_parent(const span_opts& o, explicit_span& parent) noexcept {
 }
 
 void call_hooks(explicit_span s) {
-  for (const hook& h : *auto_enrich_hooks()) h(s);
+  // Hold the snapshot for the whole loop: the range of a range-for over
+  // *auto_enrich_hooks() would outlive the pointer that keeps it alive.
+  const std::shared_ptr<const hooks> hs = auto_enrich_hooks();
+  for (const hook& h : *hs) h(s);
 }
 
 }  // namespace detail
