@@ -20,14 +20,14 @@ int compare_fname(const fname& a, const fname& b) {
 void pp_fname(Formatter& f, const fname& n) { f.printf("%S", static_cast<const std::string&>(n)); }
 std::string show_fname(const fname& n) { return orvanekit::pp::quoted_string(n); }
 
-D::Writer_cell<fname> fname_to_braxel_ref = D::placeholder_writer<fname>("src/core/sub_anchor.cpp", 1);
-D::Reader_cell<fname> fname_of_braxel_ref = D::placeholder_reader<fname>("src/core/sub_anchor.cpp", 1);
+D::Writer_cell<fname> fname_to_braxel_ref = D::placeholder_writer<fname>("src/core/sub_anchor", 1);
+D::Reader_cell<fname> fname_of_braxel_ref = D::placeholder_reader<fname>("src/core/sub_anchor", 1);
 Immediate fname_to_braxel_impl(Encoder&, const fname& n) {
   return orvanekit::braxel::Immediate::string(static_cast<const std::string&>(n));
 }
 fname fname_of_braxel_impl(Decoder& d, Offset o) { return fname(Dec::string(d, o)); }
 
-ORVANEKIT_DERIVE_DEFINE_T(t, "src/core/sub_anchor.cpp", 11)
+ORVANEKIT_DERIVE_DEFINE_T(t, "src/core/sub_anchor", 11)
 
 std::int64_t hash(const t& s) { return Hash::combine2(Hash::hash_string(s.fname), Hash::hash_int(s.anchor)); }
 
@@ -54,7 +54,7 @@ namespace orvanex::api::Anchor {
 
 namespace D = orvanekit::derive;
 
-ORVANEKIT_DERIVE_DEFINE_T(t, "src/core/anchor.cpp", 1)
+ORVANEKIT_DERIVE_DEFINE_T(t, "src/core/anchor", 1)
 
 namespace detail {
 void pp_nested(Formatter& f, const nested& a) { pp(f, *a); }

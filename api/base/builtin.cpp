@@ -13,8 +13,8 @@ namespace Fun {
 void pp(Formatter& f, const t& v) { D::pp(f, v); }
 std::string show(const t& v) { return D::show(v); }
 bool equal(const t& a, const t& b) { return D::equal(a, b); }
-D::Writer_cell<t> to_braxel_ref = D::placeholder_writer<t>("src/core/builtin.cpp", 2);
-D::Reader_cell<t> of_braxel_ref = D::placeholder_reader<t>("src/core/builtin.cpp", 2);
+D::Writer_cell<t> to_braxel_ref = D::placeholder_writer<t>("src/core/builtin", 2);
+D::Reader_cell<t> of_braxel_ref = D::placeholder_reader<t>("src/core/builtin", 2);
 Immediate to_braxel_impl(Encoder& e, const t& v) { return D::to_braxel(e, v); }
 t of_braxel_impl(Decoder& d, Offset o) { return D::of_braxel<t>(d, o); }
 
@@ -25,8 +25,8 @@ namespace Ty {
 void pp(Formatter& f, const t& v) { D::pp(f, v); }
 std::string show(const t& v) { return D::show(v); }
 bool equal(const t& a, const t& b) { return D::equal(a, b); }
-D::Writer_cell<t> to_braxel_ref = D::placeholder_writer<t>("src/core/builtin.cpp", 12);
-D::Reader_cell<t> of_braxel_ref = D::placeholder_reader<t>("src/core/builtin.cpp", 12);
+D::Writer_cell<t> to_braxel_ref = D::placeholder_writer<t>("src/core/builtin", 12);
+D::Reader_cell<t> of_braxel_ref = D::placeholder_reader<t>("src/core/builtin", 12);
 Immediate to_braxel_impl(Encoder& e, const t& v) { return D::to_braxel(e, v); }
 t of_braxel_impl(Decoder& d, Offset o) { return D::of_braxel<t>(d, o); }
 

@@ -7,7 +7,7 @@
 
 namespace orvanex::api::Builtin_data {
 
-ORVANEKIT_DERIVE_DEFINE(kind, "src/core/builtin_data.cpp", 1)
+ORVANEKIT_DERIVE_DEFINE(kind, "src/core/builtin_data", 1)
 
 std::int64_t hash_kind(const kind& k) {
   struct V {

@@ -8,6 +8,7 @@
 // `State` and `Arg` are `unit` for codecs that need no state.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -69,7 +70,9 @@ std::string encode_to_string(const t<A, S, Arg>& c, const A& v) {
 // the hooks, the decoder and the reader reach the caller unchanged.
 template <class A, class S, class Arg>
 A decode_string(const t<A, S, Arg>& c, const std::type_identity_t<Arg>& arg, std::string s) {
-  return orvanekit::log::Trace::with_span(__FILE__, __LINE__, "ca-codec.decode-string", [&]() -> A {
+  namespace Trace = orvanekit::log::Trace;
+  const auto span_data = [&] { return Trace::data{{"strlen", static_cast<std::int64_t>(s.size())}}; };
+  return Trace::with_span(__FILE__, __LINE__, "ca-codec.decode-string", span_data, [&]() -> A {
     return c.with_state(arg, [&](const S& st) -> A {
       return orvanekit::braxel::Decode::decode_string(
           [&](Decoder& d) {

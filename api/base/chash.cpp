@@ -20,8 +20,8 @@ namespace Dec = orvanekit::braxel::Decode;
 namespace Imm = orvanekit::braxel::Immediate;
 namespace B64 = orvanex::api::Base64;
 
-orvanekit::derive::Writer_cell<t> to_braxel_ref = orvanekit::derive::placeholder_writer<t>("src/core/chash.cpp", 5);
-orvanekit::derive::Reader_cell<t> of_braxel_ref = orvanekit::derive::placeholder_reader<t>("src/core/chash.cpp", 5);
+orvanekit::derive::Writer_cell<t> to_braxel_ref = orvanekit::derive::placeholder_writer<t>("src/core/chash", 5);
+orvanekit::derive::Reader_cell<t> of_braxel_ref = orvanekit::derive::placeholder_reader<t>("src/core/chash", 5);
 
 Immediate to_braxel_impl(Encoder&, const t& h) { return Imm::blob(h.bytes); }
 t of_braxel_impl(Decoder& d, Offset o) { return t{Dec::blob(d, o)}; }

@@ -8,10 +8,10 @@
 
 namespace orvanex::api::Cname {
 
-ORVANEKIT_DERIVE_DEFINE(t_, "src/core/cname.cpp", 9)
+ORVANEKIT_DERIVE_DEFINE(t_, "src/core/cname", 9)
 
-orvanekit::derive::Writer_cell<t> to_braxel_ref = orvanekit::derive::placeholder_writer<t>("src/core/cname.cpp", 18);
-orvanekit::derive::Reader_cell<t> of_braxel_ref = orvanekit::derive::placeholder_reader<t>("src/core/cname.cpp", 18);
+orvanekit::derive::Writer_cell<t> to_braxel_ref = orvanekit::derive::placeholder_writer<t>("src/core/cname", 18);
+orvanekit::derive::Reader_cell<t> of_braxel_ref = orvanekit::derive::placeholder_reader<t>("src/core/cname", 18);
 
 Immediate to_braxel_impl(Encoder& e, const t& c) {
   return Util_braxel::With_tag6::to_braxel(t__to_braxel, e, static_cast<const t_&>(c));

@@ -16,8 +16,8 @@ namespace orvanex::api::Const {
 
 namespace D = orvanekit::derive;
 
-D::Writer_cell<t> to_braxel_ref = D::placeholder_writer<t>("src/core/const.cpp", 1);
-D::Reader_cell<t> of_braxel_ref = D::placeholder_reader<t>("src/core/const.cpp", 1);
+D::Writer_cell<t> to_braxel_ref = D::placeholder_writer<t>("src/core/const", 1);
+D::Reader_cell<t> of_braxel_ref = D::placeholder_reader<t>("src/core/const", 1);
 
 Immediate to_braxel_impl(Encoder& e, const t& c) { return D::to_braxel(e, c); }
 t of_braxel_impl(Decoder& d, Offset o) { return D::of_braxel<t>(d, o); }

@@ -22,8 +22,8 @@ std::string show(const t& s) { return orvanekit::pp::show(pp, s); }
 Immediate ser_(Encoder&, const t& s) { return orvanekit::braxel::Immediate::int64(s.bits); }
 t deser_(Decoder& d, Offset o) { return t{orvanekit::braxel::Decode::int_truncate(d, o)}; }
 
-D::Writer_cell<t> to_braxel_ref = D::placeholder_writer<t>("src/core/logic_fragment.cpp", 12);
-D::Reader_cell<t> of_braxel_ref = D::placeholder_reader<t>("src/core/logic_fragment.cpp", 12);
+D::Writer_cell<t> to_braxel_ref = D::placeholder_writer<t>("src/core/logic_fragment", 12);
+D::Reader_cell<t> of_braxel_ref = D::placeholder_reader<t>("src/core/logic_fragment", 12);
 
 void init() {
   static std::once_flag once;

@@ -10,11 +10,11 @@ namespace orvanex::api::Uid {
 
 namespace D = orvanekit::derive;
 
-ORVANEKIT_DERIVE_DEFINE(gen_kind, "src/core/uid.cpp", 1)
-ORVANEKIT_DERIVE_DEFINE(view, "src/core/uid.cpp", 6)
+ORVANEKIT_DERIVE_DEFINE(gen_kind, "src/core/uid", 1)
+ORVANEKIT_DERIVE_DEFINE(view, "src/core/uid", 6)
 
-D::Writer_cell<t> to_braxel_ref = D::placeholder_writer<t>("src/core/uid.cpp", 16);
-D::Reader_cell<t> of_braxel_ref = D::placeholder_reader<t>("src/core/uid.cpp", 16);
+D::Writer_cell<t> to_braxel_ref = D::placeholder_writer<t>("src/core/uid", 16);
+D::Reader_cell<t> of_braxel_ref = D::placeholder_reader<t>("src/core/uid", 16);
 
 Immediate to_braxel_impl(Encoder& e, const t& u) { return D::to_braxel(e, *u); }
 t of_braxel_impl(Decoder& d, Offset o) { return t(std::make_shared<node>(D::of_braxel<node>(d, o))); }

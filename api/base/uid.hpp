@@ -18,14 +18,15 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <variant>
 
 #include "api/base/builtin_data.hpp"
 #include "api/base/cname.hpp"
+#include "api/base/memo.hpp"
 #include "kit/derive/companions.hpp"
 #include "kit/derive/desc.hpp"
 #include "kit/pp/pp.hpp"
@@ -102,6 +103,8 @@ class t {
   const node* operator->() const noexcept { return node_.get(); }
   // Whether both handles hold the very same node.
   bool same(const t& o) const noexcept { return node_ == o.node_; }
+  // A reference to the node that does not keep it alive (weak memo tables).
+  std::weak_ptr<node> weak() const noexcept { return node_; }
 
  private:
   friend void set_view(const t& u, Uid::view v);
@@ -171,13 +174,26 @@ namespace Map {
 template <class V>
 using t = std::map<Uid::t, V, Less>;
 }
-namespace Tbl {
-template <class V>
-using t = std::unordered_map<Uid::t, V, Hasher, Equal>;
-}
+// Memo tables keyed by identifiers: `Tbl::t<V>` holds its keys, `Weak_tbl::t<V>`
+// lets an entry go once no one else holds its identifier's node.
+using Tbl = HashtblCache::Make<t, As_key>;
+using Weak_tbl = WeakHashtblCache::Make<t, As_key>;
 
 // Fills the codec cells, registers gen_kind, view and t, and installs the
 // sharing caches of t, once.
 void init();
 
 }  // namespace orvanex::api::Uid
+
+namespace orvanex::api::WeakHashtblCache {
+// An identifier is held weakly through its node.
+template <>
+struct Weak_ref<Uid::t> {
+  using type = std::weak_ptr<Uid::node>;
+  static type downgrade(const Uid::t& k) { return k.weak(); }
+  static std::optional<Uid::t> upgrade(const type& w) {
+    if (auto p = w.lock()) return Uid::t(std::move(p));
+    return std::nullopt;
+  }
+};
+}  // namespace orvanex::api::WeakHashtblCache

@@ -14,8 +14,8 @@ namespace D = orvanekit::derive;
 namespace Dec = orvanekit::braxel::Decode;
 namespace Enc = orvanekit::braxel::Encode;
 
-D::Writer_cell<t> to_braxel_ref = D::placeholder_writer<t>("src/core/uid_set.cpp", 1);
-D::Reader_cell<t> of_braxel_ref = D::placeholder_reader<t>("src/core/uid_set.cpp", 1);
+D::Writer_cell<t> to_braxel_ref = D::placeholder_writer<t>("src/core/uid_set", 1);
+D::Reader_cell<t> of_braxel_ref = D::placeholder_reader<t>("src/core/uid_set", 1);
 
 Immediate to_braxel_impl(Encoder& e, const t& s) {
   std::vector<Immediate> items;
@@ -83,8 +83,8 @@ namespace orvanex::api::Clique {
 
 namespace D = orvanekit::derive;
 
-D::Writer_cell<t> to_braxel_ref = D::placeholder_writer<t>("src/core/clique.cpp", 1);
-D::Reader_cell<t> of_braxel_ref = D::placeholder_reader<t>("src/core/clique.cpp", 1);
+D::Writer_cell<t> to_braxel_ref = D::placeholder_writer<t>("src/core/clique", 1);
+D::Reader_cell<t> of_braxel_ref = D::placeholder_reader<t>("src/core/clique", 1);
 
 namespace {
 Immediate to_braxel_impl(Encoder& e, const t& s) { return Uid_set::to_braxel(e, s); }
@@ -108,8 +108,8 @@ void init() {
 
 namespace orvanex::api::Void {
 
-Immediate to_braxel(Encoder&, const t&) { throw orvanekit::common::Assert_failure("src/core/void.cpp", 5, 2, 27); }
-void pp(Formatter&, const t&) { throw orvanekit::common::Assert_failure("src/core/void.cpp", 11, 2, 27); }
-t of_braxel(Decoder&, Offset) { throw orvanekit::common::Assert_failure("src/core/void.cpp", 8, 23, 35); }
+Immediate to_braxel(Encoder&, const t&) { throw orvanekit::common::Assert_failure("src/core/void", 5, 2, 27); }
+void pp(Formatter&, const t&) { throw orvanekit::common::Assert_failure("src/core/void", 11, 2, 27); }
+t of_braxel(Decoder&, Offset) { throw orvanekit::common::Assert_failure("src/core/void", 8, 23, 35); }
 
 }  // namespace orvanex::api::Void

@@ -6,7 +6,7 @@
 
 namespace orvanex::api::Upto {
 
-ORVANEKIT_DERIVE_DEFINE_T(t, "src/core/upto.cpp", 2)
+ORVANEKIT_DERIVE_DEFINE_T(t, "src/core/upto", 2)
 
 void init() {
   static std::once_flag once;

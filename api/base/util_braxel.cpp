@@ -107,7 +107,7 @@ int compare(const t& a, const t& b) {
 
 }  // namespace Q
 
-ORVANEKIT_DERIVE_DEFINE(as_pair, "src/core/util_braxel.cpp", 40)
+ORVANEKIT_DERIVE_DEFINE(as_pair, "src/core/util_braxel", 40)
 
 void fail_tag(std::int64_t expected) {
   char buf[64];

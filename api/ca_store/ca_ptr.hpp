@@ -33,6 +33,7 @@
 #include "kit/error/error.hpp"
 #include "kit/log/logs.hpp"
 #include "kit/log/trace.hpp"
+#include "kit/log/trace_async.hpp"
 #include "kit/pp/pp.hpp"
 
 namespace orvanex::api::ca_store::Ca_ptr {
@@ -201,7 +202,8 @@ template <class A, class S, class Arg>
 std::vector<A> get_l_exn(Reader::t& r, const Ca_codec::t<A, S, Arg>& c, const std::type_identity_t<Arg>& arg,
                          const std::vector<Raw::t>& ps) {
   if (ps.empty()) return {};
-  return orvanekit::log::Trace::with_span(__FILE__, __LINE__, "cptr.get-l", [&]() -> std::vector<A> {
+  namespace TA = orvanekit::log::Trace_async;
+  return TA::with_span(TA::span_opts{}, __FILE__, __LINE__, "cptr.get-l", [&](const TA::span_handle&) -> std::vector<A> {
     detail::log_get_l(ps.size());
     std::vector<Key::t> keys;
     keys.reserve(ps.size());

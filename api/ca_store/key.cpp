@@ -20,9 +20,9 @@ namespace H = ::orvanex::api::Chash;
 namespace N = ::orvanex::api::Cname;
 
 orvanekit::derive::Writer_cell<t> to_braxel_ref =
-    orvanekit::derive::placeholder_writer<t>("src/lib/ca_store/key.cpp", 1);
+    orvanekit::derive::placeholder_writer<t>("src/lib/ca_store/key", 1);
 orvanekit::derive::Reader_cell<t> of_braxel_ref =
-    orvanekit::derive::placeholder_reader<t>("src/lib/ca_store/key.cpp", 1);
+    orvanekit::derive::placeholder_reader<t>("src/lib/ca_store/key", 1);
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 namespace orvanex::api::common::Decomp {
 
-ORVANEKIT_DERIVE_DEFINE(lift_bool, "src/lib/common/decomp.cpp", 1)
+ORVANEKIT_DERIVE_DEFINE(lift_bool, "src/lib/common/decomp", 1)
 
 bool equal_t_(const t_& a, const t_& b) { return orvanekit::derive::equal(a, b); }
 void pp_t_(Formatter& f, const t_& r) { orvanekit::derive::pp(f, r); }
@@ -14,9 +14,9 @@ Immediate t__to_braxel_impl(Encoder& e, const t_& r) { return orvanekit::derive:
 t_ t__of_braxel_impl(Decoder& d, Offset o) { return orvanekit::derive::of_braxel<t_>(d, o); }
 
 orvanekit::derive::Writer_cell<t_> t__to_braxel_ref =
-    orvanekit::derive::placeholder_writer<t_>("src/lib/common/decomp.cpp", 3);
+    orvanekit::derive::placeholder_writer<t_>("src/lib/common/decomp", 3);
 orvanekit::derive::Reader_cell<t_> t__of_braxel_ref =
-    orvanekit::derive::placeholder_reader<t_>("src/lib/common/decomp.cpp", 3);
+    orvanekit::derive::placeholder_reader<t_>("src/lib/common/decomp", 3);
 
 void init() {
   static std::once_flag once;

@@ -14,9 +14,9 @@ Immediate to_braxel_impl(Encoder& e, const t& k) { return orvanekit::derive::to_
 t of_braxel_impl(Decoder& d, Offset o) { return orvanekit::derive::of_braxel<t>(d, o); }
 
 orvanekit::derive::Writer_cell<t> to_braxel_ref =
-    orvanekit::derive::placeholder_writer<t>("src/lib/common/instantiation_rule_kind.cpp", 1);
+    orvanekit::derive::placeholder_writer<t>("src/lib/common/instantiation_rule_kind", 1);
 orvanekit::derive::Reader_cell<t> of_braxel_ref =
-    orvanekit::derive::placeholder_reader<t>("src/lib/common/instantiation_rule_kind.cpp", 1);
+    orvanekit::derive::placeholder_reader<t>("src/lib/common/instantiation_rule_kind", 1);
 
 void init() {
   static std::once_flag once;

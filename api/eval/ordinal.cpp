@@ -38,8 +38,8 @@ constexpr Dv::Info ordinal_info =
     Dv::info("Orvanex_api_eval__Ordinal", "t").loc("src/lib/eval/ordinal", 2, 0, 101);
 }
 
-Dv::Writer_cell<t> to_braxel_ref = Dv::placeholder_writer<t>("src/lib/eval/ordinal.cpp", 2, 0);
-Dv::Reader_cell<t> of_braxel_ref = Dv::placeholder_reader<t>("src/lib/eval/ordinal.cpp", 2, 0);
+Dv::Writer_cell<t> to_braxel_ref = Dv::placeholder_writer<t>("src/lib/eval/ordinal", 2, 0);
+Dv::Reader_cell<t> of_braxel_ref = Dv::placeholder_reader<t>("src/lib/eval/ordinal", 2, 0);
 
 Immediate to_braxel_impl(Encoder& e, const t& v) {
   orvanekit::common::Depth_guard guard;

@@ -6,9 +6,9 @@ namespace orvanex::api::eval::Value {
 
 namespace Dv = orvanekit::derive;
 
-ORVANEKIT_DERIVE_DEFINE(cstor_descriptor, "src/lib/eval/value.cpp", 3)
-ORVANEKIT_DERIVE_DEFINE(record_descriptor, "src/lib/eval/value.cpp", 10)
-ORVANEKIT_DERIVE_DEFINE(erased_closure, "src/lib/eval/value.cpp", 34)
+ORVANEKIT_DERIVE_DEFINE(cstor_descriptor, "src/lib/eval/value", 3)
+ORVANEKIT_DERIVE_DEFINE(record_descriptor, "src/lib/eval/value", 10)
+ORVANEKIT_DERIVE_DEFINE(erased_closure, "src/lib/eval/value", 34)
 
 void pp_quoted_fun(Formatter& f, const quoted_fun& q) { mir::Top_fun::pp(f, q.f); }
 Immediate quoted_fun_to_braxel(Encoder& e, const quoted_fun& q) { return mir::Top_fun::to_braxel(e, q.f); }
@@ -51,8 +51,8 @@ t::~t() {
 
 // ---- Codecs and printers ----
 
-Dv::Writer_cell<t> to_braxel_ref = Dv::placeholder_writer<t>("src/lib/eval/value.cpp", 37, 0);
-Dv::Reader_cell<t> of_braxel_ref = Dv::placeholder_reader<t>("src/lib/eval/value.cpp", 37, 0);
+Dv::Writer_cell<t> to_braxel_ref = Dv::placeholder_writer<t>("src/lib/eval/value", 37, 0);
+Dv::Reader_cell<t> of_braxel_ref = Dv::placeholder_reader<t>("src/lib/eval/value", 37, 0);
 
 Immediate to_braxel_impl(Encoder& e, const t& x) {
   return view_to_braxel([](Encoder& en, const t& y) { return to_braxel(en, y); },

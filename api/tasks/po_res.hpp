@@ -715,6 +715,23 @@ namespace Shallow {
 template <class Tm, class Ty>
 using t_poly = shallow_poly<Tm, Ty>;
 using t = shallow_poly<mir::Term::t, mir::Type::t>;
+// The operations of `shallow_poly` under the names of the instance module.
+template <class WT, class WY, class Tm, class Ty>
+S::Immediate t_poly_to_braxel(const WT& wt, const WY& wy, S::Encoder& e, const t_poly<Tm, Ty>& x) {
+  return shallow_poly_to_braxel(wt, wy, e, x);
+}
+template <class RT, class RY>
+auto t_poly_of_braxel(const RT& rt, const RY& ry, S::Decoder& d, S::Offset o) {
+  return shallow_poly_of_braxel(rt, ry, d, o);
+}
+template <class PT, class PY, class Tm, class Ty>
+void pp_t_poly(const PT& pt, const PY& py, S::Formatter& f, const t_poly<Tm, Ty>& x) {
+  pp_shallow_poly(pt, py, f, x);
+}
+template <class PT, class PY, class Tm, class Ty>
+std::string show_t_poly(const PT& pt, const PY& py, const t_poly<Tm, Ty>& x) {
+  return show_shallow_poly(pt, py, x);
+}
 void pp(S::Formatter& f, const t& x);
 std::string show(const t& x);
 S::Immediate to_braxel(S::Encoder& e, const t& x);
@@ -726,6 +743,31 @@ namespace Full {
 template <class Tm, class Ty>
 using t_poly = full_poly<Tm, Ty>;
 using t = full_poly<mir::Term::t, mir::Type::t>;
+// The operations of `full_poly` under the names of the instance module.
+template <class WT, class WY, class Tm, class Ty>
+S::Immediate t_poly_to_braxel(const WT& wt, const WY& wy, S::Encoder& e, const t_poly<Tm, Ty>& x) {
+  return full_poly_to_braxel(wt, wy, e, x);
+}
+template <class RT, class RY>
+auto t_poly_of_braxel(const RT& rt, const RY& ry, S::Decoder& d, S::Offset o) {
+  return full_poly_of_braxel(rt, ry, d, o);
+}
+template <class FT, class FY, class Tm, class Ty>
+auto map_t_poly(const FT& ft, const FY& fy, const t_poly<Tm, Ty>& x) {
+  return map_full_poly(ft, fy, x);
+}
+template <class FT, class FY, class Tm, class Ty>
+void iter_t_poly(const FT& ft, const FY& fy, const t_poly<Tm, Ty>& x) {
+  iter_full_poly(ft, fy, x);
+}
+template <class PT, class PY, class Tm, class Ty>
+void pp_t_poly(const PT& pt, const PY& py, S::Formatter& f, const t_poly<Tm, Ty>& x) {
+  pp_full_poly(pt, py, f, x);
+}
+template <class PT, class PY, class Tm, class Ty>
+std::string show_t_poly(const PT& pt, const PY& py, const t_poly<Tm, Ty>& x) {
+  return show_full_poly(pt, py, x);
+}
 void pp(S::Formatter& f, const t& x);
 std::string show(const t& x);
 S::Immediate to_braxel(S::Encoder& e, const t& x);

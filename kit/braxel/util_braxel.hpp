@@ -17,6 +17,7 @@
 
 #include "kit/braxel/decode.hpp"
 #include "kit/braxel/encode.hpp"
+#include "kit/common/containers.hpp"
 #include "kit/pp/pp.hpp"
 
 namespace orvanekit::Util_braxel {
@@ -72,8 +73,9 @@ auto of_braxel(F f) {
 }  // namespace Lazy
 
 namespace Str_map {
+// The common library's immutable string map.
 template <class V>
-using t = std::map<std::string, V>;
+using t = common::Str_map<V>;
 
 // "\"key\"@ -> value", bindings separated by ",@ ", in key order.
 template <class P>
@@ -97,7 +99,7 @@ template <class F>
 auto to_braxel(F f) {
   return [f = std::move(f)](Encode::t& e, const auto& m) -> Encode::immediate {
     std::vector<Encode::pair> pairs;
-    pairs.reserve(m.size());
+    pairs.reserve(m.cardinal());
     for (const auto& [k, v] : m) {
       Encode::immediate key = braxel::Immediate::string(std::string(k));
       Encode::immediate val = f(e, v);
@@ -112,7 +114,7 @@ template <class F>
 auto of_braxel(F f) {
   using V = std::decay_t<std::invoke_result_t<F&, Decode::t&, Decode::offset>>;
   return [f = std::move(f)](Decode::t& d, Decode::offset o) {
-    t<V> m;
+    typename t<V>::map_type m;
     Decode::cursor c = Decode::dict(d, o);
     while (c.num_items > 0) {
       auto [ko, vo] = Decode::Dict_cursor::current(c);
@@ -121,7 +123,7 @@ auto of_braxel(F f) {
       Decode::Dict_cursor::consume(c);
       m.insert_or_assign(std::move(key), std::move(v));
     }
-    return m;
+    return t<V>(std::move(m));
   };
 }
 }  // namespace Str_map

@@ -11,8 +11,8 @@
 //
 // and in its source file, at namespace scope of the same namespace:
 //
-//     ORVANEKIT_DERIVE_DEFINE(kind, "src/core/builtin_data.cpp", 1)
-//     ORVANEKIT_DERIVE_DEFINE_T(t, "src/core/chash.cpp", 5)
+//     ORVANEKIT_DERIVE_DEFINE(kind, "src/core/builtin_data", 1)
+//     ORVANEKIT_DERIVE_DEFINE_T(t, "src/core/chash", 5)
 //
 // The cells start out holding a placeholder that raises the assertion failure
 // of the given source location; the module's init() puts the bodies in with
@@ -40,6 +40,17 @@ template <class T>
 using Writer_cell = braxel::Encode::writer<T>;
 template <class T>
 using Reader_cell = braxel::Decode::reader<T>;
+
+// Whether a location text is written the way the system writes them: a
+// source path without a file extension ("src/core/chash", not "src/core/chash.cpp").
+constexpr bool is_location_text(const char* s) {
+  const char* last_dot = nullptr;
+  for (const char* p = s; *p != '\0'; ++p) {
+    if (*p == '/') last_dot = nullptr;
+    else if (*p == '.') last_dot = p;
+  }
+  return last_dot == nullptr;
+}
 
 // Raises Assert_failure(file, line, column, column + 5).
 [[noreturn]] void placeholder_hit(const char* file, int line, int column);
@@ -118,6 +129,7 @@ void share(Writer_cell<T>& w, Reader_cell<T>& r, Eq eq, Hash hash, std::int64_t 
   T OF_IMPL(::orvanekit::derive::Decoder& d, ::orvanekit::derive::Offset o) {                                  \
     return ::orvanekit::derive::of_braxel<T>(d, o);                                                            \
   }                                                                                                            \
+  static_assert(::orvanekit::derive::is_location_text(FILE), "a location text has no file extension");    \
   ::orvanekit::derive::Writer_cell<T> TO_REF = ::orvanekit::derive::placeholder_writer<T>(FILE, LINE);         \
   ::orvanekit::derive::Reader_cell<T> OF_REF = ::orvanekit::derive::placeholder_reader<T>(FILE, LINE);
 

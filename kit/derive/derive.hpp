@@ -31,8 +31,8 @@
 //
 // and in its source file:
 //
-//     ORVANEKIT_DERIVE_DEFINE_T(t, "src/core/thing.cpp", 3)
-//     ORVANEKIT_DERIVE_DEFINE(mode, "src/core/thing.cpp", 9)
+//     ORVANEKIT_DERIVE_DEFINE_T(t, "src/core/thing", 3)
+//     ORVANEKIT_DERIVE_DEFINE(mode, "src/core/thing", 9)
 //     void init() {                            // idempotent, called by the start-up sequence
 //       static std::once_flag once;
 //       std::call_once(once, [] {

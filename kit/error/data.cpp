@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "kit/common/exn.hpp"
+#include "kit/common/shared_cell.hpp"
 
 namespace orvanekit::error::Data {
 
@@ -12,8 +13,8 @@ using registry = std::map<std::string, any_field>;
 
 std::atomic<std::int64_t> creation_counter{0};
 
-std::atomic<std::shared_ptr<const registry>>& registry_cell() {
-  static std::atomic<std::shared_ptr<const registry>> cell{std::make_shared<const registry>()};
+common::Shared_cell<const registry>& registry_cell() {
+  static common::Shared_cell<const registry> cell{std::make_shared<const registry>()};
   return cell;
 }
 

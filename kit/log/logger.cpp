@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "kit/common/exn.hpp"
+#include "kit/common/shared_cell.hpp"
 #include "kit/top/ansi_clean.hpp"
 #include "kit/top/apool.hpp"
 #include "kit/top/util.hpp"
@@ -33,12 +34,12 @@ struct State {
   std::atomic<bool> time{true};
   Apool::pool<fmt_item> formatters;
   Apool::pool<json_buf> json_buffers;
-  std::atomic<std::shared_ptr<const std::vector<capture_hook>>> hooks;
+  common::Shared_cell<const std::vector<capture_hook>> hooks;
   struct rich_tag {
     std::shared_ptr<const Logs::tag_def_base> def;
     std::function<Log_meta::t(const std::any&)> conv;
   };
-  std::atomic<std::shared_ptr<const std::vector<rich_tag>>> rich_tags;
+  common::Shared_cell<const std::vector<rich_tag>> rich_tags;
   std::mutex fence_m;
   std::function<void()> fence = [] {};
   logger fence_owner;  // keeps the logger whose fence is installed alive
@@ -79,7 +80,7 @@ const Apool::pool<json_buf>& json_buffers() {
 
 // An atomic list updated by compare-and-set: x goes in front.
 template <class T>
-void push_front(std::atomic<std::shared_ptr<const std::vector<T>>>& cell, T x) {
+void push_front(common::Shared_cell<const std::vector<T>>& cell, T x) {
   std::shared_ptr<const std::vector<T>> cur = cell.load();
   for (;;) {
     auto next = std::make_shared<std::vector<T>>();
@@ -91,7 +92,7 @@ void push_front(std::atomic<std::shared_ptr<const std::vector<T>>>& cell, T x) {
 }
 
 template <class T>
-std::vector<T> snapshot(const std::atomic<std::shared_ptr<const std::vector<T>>>& cell) {
+std::vector<T> snapshot(const common::Shared_cell<const std::vector<T>>& cell) {
   auto p = cell.load();
   return p ? *p : std::vector<T>{};
 }

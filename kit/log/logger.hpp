@@ -23,6 +23,7 @@
 #include <variant>
 #include <vector>
 
+#include "kit/common/shared_cell.hpp"
 #include "kit/top/observer.hpp"
 #include "kit/log/log_event.hpp"
 #include "kit/log/log_level.hpp"
@@ -70,7 +71,7 @@ std::string text_line(const event& ev);
 struct t {
   std::atomic<bool> active{true};
   Observer::observer<event> events;
-  std::atomic<std::shared_ptr<const std::vector<output>>> outputs;
+  common::Shared_cell<const std::vector<output>> outputs;
   std::function<void(const event&)> emit_ev;
   std::function<void()> emit_fence;
   std::shared_ptr<Logs::Reporter> reporter;
@@ -140,12 +141,65 @@ decltype(auto) setup_logger_to_LOG_FILE(std::optional<std::string> file, F&& f);
 void fence();
 
 // A silent source of the front end ("undocumented", no level) and its
-// logging functions.
+// logging functions: a generic message function and one per level, their
+// variants with a continuation (`kmsg`, `kapp`, ...: log, then return what
+// the continuation returns), and the error-reporting functions over results
+// held as std::variant<value, error> (index 1: the error).
 struct log_str {
   std::shared_ptr<Logs::src> src;
   template <class... A>
   void msg(level l, pp::format_string<A...> fmt, const A&... args) const {
     Logs::msg(*src, l, fmt, args...);
+  }
+  template <class K, class... A>
+  decltype(auto) kmsg(K&& k, level l, pp::format_string<A...> fmt, const A&... args) const {
+    Logs::msg(*src, l, fmt, args...);
+    return std::forward<K>(k)();
+  }
+  template <class K, class... A>
+  decltype(auto) kapp(K&& k, pp::format_string<A...> fmt, const A&... args) const {
+    return kmsg(std::forward<K>(k), level::App, fmt, args...);
+  }
+  template <class K, class... A>
+  decltype(auto) kerr(K&& k, pp::format_string<A...> fmt, const A&... args) const {
+    return kmsg(std::forward<K>(k), level::Error, fmt, args...);
+  }
+  template <class K, class... A>
+  decltype(auto) kwarn(K&& k, pp::format_string<A...> fmt, const A&... args) const {
+    return kmsg(std::forward<K>(k), level::Warning, fmt, args...);
+  }
+  template <class K, class... A>
+  decltype(auto) kinfo(K&& k, pp::format_string<A...> fmt, const A&... args) const {
+    return kmsg(std::forward<K>(k), level::Info, fmt, args...);
+  }
+  template <class K, class... A>
+  decltype(auto) kdebug(K&& k, pp::format_string<A...> fmt, const A&... args) const {
+    return kmsg(std::forward<K>(k), level::Debug, fmt, args...);
+  }
+  // The value of an Ok result; for an error, logs it with `pp` at `l` and
+  // returns use(error).
+  template <class V, class E, class P, class U>
+  V on_error(const std::variant<V, E>& r, const P& pp_error, U&& use, level l = level::Error) const {
+    if (r.index() == 0) return std::get<0>(r);
+    const E& e = std::get<1>(r);
+    Logs::msg(*src, l, "%a", pp_error, e);
+    return std::forward<U>(use)(e);
+  }
+  // The value of an Ok result; for an error message, logs the message at `l`
+  // and returns use().
+  template <class V, class U>
+  V on_error_msg(const std::variant<V, std::string>& r, U&& use, level l = level::Error) const {
+    if (r.index() == 0) return std::get<0>(r);
+    Logs::msg(*src, l, "%s", std::get<1>(r));
+    return std::forward<U>(use)();
+  }
+  // The value of an Ok result; for an error message, logs the message at `l`
+  // and gives none.
+  template <class V>
+  std::optional<V> result_to_msg(const std::variant<V, std::string>& r, level l = level::Error) const {
+    if (r.index() == 0) return std::get<0>(r);
+    Logs::msg(*src, l, "%s", std::get<1>(r));
+    return std::nullopt;
   }
   template <class... A>
   void app(pp::format_string<A...> fmt, const A&... args) const {

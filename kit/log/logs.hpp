@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "kit/common/shared_cell.hpp"
 #include "kit/pp/pp.hpp"
 
 namespace orvanekit::log::Logs {
@@ -227,8 +228,8 @@ class Nop_reporter final : public Reporter {
 
 namespace detail {
 inline std::atomic<reporter_fn> reporter{nullptr};
-inline std::atomic<std::shared_ptr<Reporter>>& rich_reporter() {
-  static auto* cell = new std::atomic<std::shared_ptr<Reporter>>();
+inline common::Shared_cell<Reporter>& rich_reporter() {
+  static auto* cell = new common::Shared_cell<Reporter>();
   return *cell;
 }
 inline std::atomic<bool> rich_installed{false};

@@ -90,12 +90,13 @@ inline void message(level l, std::string_view text, const std::function<data()>&
 
 // Runs `f` inside a span named `name` (source file and line of the caller)
 // when a collector is installed and the default level is enabled; otherwise
-// just runs it.  The span is closed when f returns or raises.
-template <class F>
-decltype(auto) with_span(const char* file, int line, const char* name, F&& f) {
+// just runs it.  The span carries the pairs that `d()` returns; `d` is called
+// only when the span is opened.  The span is closed when f returns or raises.
+template <class D, class F>
+decltype(auto) with_span(const char* file, int line, const char* name, D&& d, F&& f) {
   Collector* c = get_collector();
   if (c == nullptr || !enabled(default_level)) return std::forward<F>(f)();
-  explicit_span s = c->enter_manual_span(std::nullopt, false, default_level, nullptr, file, line, {}, name);
+  explicit_span s = c->enter_manual_span(std::nullopt, false, default_level, nullptr, file, line, data(d()), name);
   struct Closer {
     explicit_span s;
     ~Closer() {
@@ -103,6 +104,12 @@ decltype(auto) with_span(const char* file, int line, const char* name, F&& f) {
     }
   } closer{s};
   return std::forward<F>(f)();
+}
+
+// The same with a span that carries no data.
+template <class F>
+decltype(auto) with_span(const char* file, int line, const char* name, F&& f) {
+  return with_span(file, line, name, [] { return data{}; }, std::forward<F>(f));
 }
 
 }  // namespace orvanekit::log::Trace

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "kit/common/exn.hpp"
+#include "kit/common/shared_cell.hpp"
 
 namespace orvanekit::log::Trace_async {
 
@@ -32,8 +33,8 @@ span_kind read_kind(Decode::t& d, Decode::offset o) {
 using hook = std::function<void(explicit_span)>;
 using hooks = std::vector<hook>;
 
-std::atomic<std::shared_ptr<const hooks>>& hooks_cell() {
-  static auto* cell = new std::atomic<std::shared_ptr<const hooks>>(std::make_shared<const hooks>());
+common::Shared_cell<const hooks>& hooks_cell() {
+  static auto* cell = new common::Shared_cell<const hooks>(std::make_shared<const hooks>());
   return *cell;
 }
 
@@ -124,8 +125,17 @@ void close_span(explicit_span s) {
   if (Trace::Collector* c = Trace::get_collector()) c->exit_manual_span(s);
 }
 
+bool given_parent(const span_opts& o, explicit_span& parent) noexcept {
+  if (!o.parent) return false;
+  parent = *o.parent;
+  return true;
+}
+
 void call_hooks(explicit_span s) {
-  for (const hook& h : *auto_enrich_hooks()) h(s);
+  // Hold the snapshot for the whole loop: the range of a range-for over
+  // *auto_enrich_hooks() would outlive the pointer that keeps it alive.
+  const std::shared_ptr<const hooks> hs = auto_enrich_hooks();
+  for (const hook& h : *hs) h(s);
 }
 
 }  // namespace detail

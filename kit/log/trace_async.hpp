@@ -112,6 +112,10 @@ namespace detail {
 explicit_span open_span(const span_opts& o, const char* file, int line, const char* name);
 void close_span(explicit_span s);
 void call_hooks(explicit_span s);
+// Whether a parent was given, and which.  Out of line, so that no caller's
+// optimiser follows the options' optional parent into a false "may be used
+// uninitialized" warning.
+bool given_parent(const span_opts& o, explicit_span& parent) noexcept;
 }  // namespace detail
 
 // Runs f(handle) inside a span when a collector is installed and the level is
@@ -146,9 +150,9 @@ decltype(auto) with_span(const span_opts& o, const char* file, int line, const c
       detail::close_span(s);
       return r;
     }
-  } else if (c != nullptr && o.parent) {
-    const span_handle h{Trace::dummy_explicit_span, *o.parent};
-    return with_async_parent(*o.parent, [&]() -> R { return f(h); });
+  } else if (explicit_span parent; c != nullptr && detail::given_parent(o, parent)) {
+    const span_handle h{Trace::dummy_explicit_span, parent};
+    return with_async_parent(parent, [&]() -> R { return f(h); });
   } else {
     return f(span_handle{});
   }

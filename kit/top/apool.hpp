@@ -1,10 +1,12 @@
-// A bounded, lock-free pool of reusable items.
+// A bounded pool of reusable items.
 //
 // `acquire` pops an idle item or makes a new one; `release` clears an item and
 // keeps it while the pool holds fewer than `max_size` idle items (otherwise the
 // item is dropped).  Items handed out belong to the caller until released; the
 // pool neither counts nor bounds them.  The idle items are an immutable stack
-// in one atomic cell, changed only by compare-and-set of whole nodes.
+// in one shared cell (common::Shared_cell: a pointer behind a small mutex of
+// its own), changed only by compare-and-set of whole nodes; no lock is held
+// while an item is made or cleared.
 #pragma once
 
 #include <atomic>
@@ -16,6 +18,7 @@
 #include <utility>
 
 #include "kit/common/exn.hpp"
+#include "kit/common/shared_cell.hpp"
 #include "kit/log/trace.hpp"
 
 namespace orvanekit::Apool {
@@ -83,7 +86,7 @@ class t {
   std::function<T()> mk_item_;
   std::function<void(T&)> clear_;
   std::int64_t max_size_;
-  std::atomic<std::shared_ptr<Node>> items_{};
+  common::Shared_cell<Node> items_{};
 };
 
 template <class T>

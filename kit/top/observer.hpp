@@ -1,7 +1,7 @@
-// A publish-subscribe registry that is safe to use from several threads
-// without locks: the subscribers are an immutable map (by subscription id, so
-// in subscription order) held in one atomic cell and replaced whole by
-// compare-and-set.
+// A publish-subscribe registry that is safe to use from several threads: the
+// subscribers are an immutable map (by subscription id, so in subscription
+// order) held in one shared cell (common::Shared_cell) and replaced whole by
+// compare-and-set; no lock is held while a callback runs.
 //
 // `emit` visits a snapshot of the subscribers: subscriptions made or removed
 // meanwhile take effect from the next emit.  A callback that throws
@@ -17,6 +17,7 @@
 
 #include "kit/common/containers.hpp"
 #include "kit/common/exn.hpp"
+#include "kit/common/shared_cell.hpp"
 
 namespace orvanekit::Observer {
 
@@ -85,7 +86,7 @@ class t {
   }
 
   std::atomic<sub_id> next_id_{0};
-  std::atomic<std::shared_ptr<const subs>> subs_;
+  common::Shared_cell<const subs> subs_;
 };
 
 template <class E>

@@ -97,7 +97,15 @@ void pp_string_lines(Formatter& f, const std::string& s) {
 
 std::string format_duration_s(double seconds) {
   char buf[128];
+  if (std::isnan(seconds)) return "nan";
+  if (std::isinf(seconds)) return seconds > 0 ? "inf" : "-inf";
   double whole = std::trunc(seconds);
+  // Beyond the integer range there is no day count to print: the seconds in
+  // scientific notation.
+  if (whole >= 0x1p63) {
+    std::snprintf(buf, sizeof buf, "%gs", seconds);
+    return buf;
+  }
   if (whole < 1) {
     std::snprintf(buf, sizeof buf, seconds < 0.01 ? "%.2fms" : "%.1fms", seconds * 1000);
     return buf;
@@ -129,16 +137,21 @@ std::string format_duration_s(double seconds) {
 }
 
 std::string format_datetime(double t) {
-  double fl = std::floor(t);
-  int ms = 0;
-  time_t secs = 0;
-  if (std::isfinite(t)) {
-    ms = static_cast<int>((t - fl) * 1000);
-    secs = static_cast<time_t>(fl);
-  }
-  struct tm tm {};
-  if (::localtime_r(&secs, &tm) == nullptr) std::memset(&tm, 0, sizeof tm);
   char buf[96];
+  // Only the years 0 to 9999 (UTC) are broken into a date; anything else,
+  // infinities and NaN included, gets a text that says so.
+  constexpr double min_time = -62167219200.0;  // 0000-01-01T00:00:00Z
+  constexpr double max_time = 253402300800.0;  // 10000-01-01T00:00:00Z
+  auto out_of_range = [&] {
+    std::snprintf(buf, sizeof buf, "<time out of range: %g>", t);
+    return std::string(buf);
+  };
+  if (!(t >= min_time && t < max_time)) return out_of_range();
+  double fl = std::floor(t);
+  int ms = static_cast<int>((t - fl) * 1000);
+  time_t secs = static_cast<time_t>(fl);
+  struct tm tm {};
+  if (::localtime_r(&secs, &tm) == nullptr) return out_of_range();
   std::snprintf(buf, sizeof buf, "%02d-%02d-%02dT%02d:%02d:%02d.%03d", tm.tm_year + 1900 - 2000, tm.tm_mon + 1,
                 tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
   return buf;
@@ -189,7 +202,6 @@ std::optional<std::int64_t> parse_int_literal(std::string_view s) {
       case 'x': case 'X': base = 16; prefixed = true; break;
       case 'o': case 'O': base = 8; prefixed = true; break;
       case 'b': case 'B': base = 2; prefixed = true; break;
-      case 'u': case 'U': base = 10; prefixed = true; break;
       default: break;
     }
     if (prefixed) i += 2;

@@ -134,11 +134,15 @@ void pp_either(const PL& left, const PR& right, Formatter& f, const V& v) {
 void pp_string_lines(Formatter& f, const std::string& s);
 
 // Local date and time "%02d-%02d-%02dT%02d:%02d:%02d.%03d" (year - 2000, month,
-// day, hour, minute, second, milliseconds): 24-05-01T13:04:05.250.
+// day, hour, minute, second, milliseconds): 24-05-01T13:04:05.250.  Times
+// outside the years 0 to 9999, infinities and NaN give
+// "<time out of range: %g>" of the number instead.
 std::string format_datetime(double t);
 void pp_datetime(Formatter& f, const double& t);
 
-// 1s, 1m0s, 1d2h3m4.5s; below a second 250.0ms or 5.00ms.
+// 1s, 1m0s, 1d2h3m4.5s; below a second 250.0ms or 5.00ms.  NaN gives "nan",
+// the infinities "inf" and "-inf", and 2^63 seconds or more "%gs" of the number
+// (9.22337e+18s).
 std::string format_duration_s(double seconds);
 void pp_duration_s(Formatter& f, const double& seconds);
 
@@ -154,7 +158,7 @@ bool str_contains(std::string_view s, std::string_view sub);
 bool true_in_env(const char* name);
 
 // An integer literal as the kit reads integers from texts: an optional sign,
-// then decimal digits or 0x / 0o / 0b / 0u (either case) and digits of that
+// then decimal digits or 0x / 0o / 0b (either case) and digits of that
 // base, underscores allowed after the first digit.  The value must fit the
 // native 63-bit integer (prefixed literals up to 2^63 - 1 wrap into it).
 std::optional<std::int64_t> parse_int_literal(std::string_view s);

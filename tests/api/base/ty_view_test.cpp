@@ -223,7 +223,7 @@ TEST_F(Ty_view, AliasInDefinitionFails) {
     FAIL() << "no failure";
   } catch (const orvanekit::common::Assert_failure& e) {
     EXPECT_EQ(e.line(), 8);
-    EXPECT_EQ(e.file(), "src/core/void.cpp");
+    EXPECT_EQ(e.file(), "src/core/void");
   }
 }
 

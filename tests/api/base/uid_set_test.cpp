@@ -92,7 +92,7 @@ TEST_F(Uid_set, VoidReaderAlwaysFails) {
     decode(V::of_braxel, bytes({0x02, 0x00}));
     FAIL() << "no failure";
   } catch (const orvanekit::common::Assert_failure& e) {
-    EXPECT_EQ(e.to_string(), "File \"src/core/void.cpp\", line 8, characters 23-35: Assertion failed");
+    EXPECT_EQ(e.to_string(), "File \"src/core/void\", line 8, characters 23-35: Assertion failed");
   }
 }
 

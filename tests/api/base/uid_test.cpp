@@ -194,3 +194,49 @@ TEST_F(Uid, ReaderFailures) {
 }
 
 }  // namespace
+
+namespace {
+
+// The memo tables keyed by identifiers compare keys by `equal`, not by node.
+TEST_F(Uid, MemoTables) {
+  auto tbl = U::Tbl::create<int>();
+  int calls = 0;
+  auto f = [&calls](const U::t& u) {
+    ++calls;
+    return static_cast<int>(u.name().size());
+  };
+  EXPECT_EQ(U::Tbl::cached(tbl, f, U::generative("abc", 1)), 3);
+  EXPECT_EQ(U::Tbl::cached(tbl, f, U::generative("abc", 1)), 3);  // an equal key, another node
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(U::Tbl::cached(tbl, f, U::generative("abc", 2)), 3);  // another view
+  EXPECT_EQ(U::Tbl::cached(tbl, f, U::persistent("abc")), 3);
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(tbl.length(), 3u);
+  tbl.replace(U::persistent("abc"), 42);
+  EXPECT_EQ(tbl.find(U::persistent("abc")), 42);
+
+  // The weak table forgets an entry once its identifier is dropped.
+  auto weak = U::Weak_tbl::create<int>();
+  calls = 0;
+  {
+    U::t held = U::persistent("held");
+    U::t dropped = U::persistent("dropped");
+    EXPECT_EQ(U::Weak_tbl::cached(weak, f, held), 4);
+    EXPECT_EQ(U::Weak_tbl::cached(weak, f, dropped), 7);
+    EXPECT_EQ(U::Weak_tbl::cached(weak, f, U::persistent("held")), 4);  // found through an equal key
+    EXPECT_EQ(calls, 2);
+    U::t copy = held;
+    EXPECT_EQ(weak.length(), 2u);
+    {
+      U::t gone = std::move(dropped);
+    }
+    EXPECT_EQ(weak.length(), 1u);
+    EXPECT_FALSE(weak.mem(U::persistent("dropped")));
+    EXPECT_EQ(U::Weak_tbl::cached(weak, f, U::persistent("dropped")), 7);  // the new key is gone as soon as made
+    EXPECT_EQ(calls, 3);
+    EXPECT_TRUE(weak.mem(copy));
+  }
+  EXPECT_EQ(weak.length(), 0u);
+}
+
+}  // namespace

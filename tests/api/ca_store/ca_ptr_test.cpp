@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "kit/braxel/encode_immediate.hpp"
 #include "kit/derive/reg.hpp"
+#include "kit/log/trace.hpp"
+#include "kit/log/trace_async.hpp"
 #include "tests/api/ca_store/store_support.hpp"
 
 namespace {
@@ -85,6 +90,57 @@ TEST_F(Ca_ptr, RoundTripThroughAStore) {
   EXPECT_EQ(std::get<0>(*t).value, "a");
   EXPECT_EQ(P::get_l_exn(m, c, {}, ps), (std::vector<std::string>{"b", "a", "b"}));
   EXPECT_EQ(m.find_l_in_order_calls, 1);
+}
+
+// Records the spans opened, with their flavour and data, and the async parents.
+class Span_recorder final : public orvanekit::log::Trace::Collector {
+ public:
+  std::vector<std::string> log;
+  std::uint64_t next = 1;
+  Span_recorder() { orvanekit::log::Trace::setup_collector(this); }
+  ~Span_recorder() override { orvanekit::log::Trace::setup_collector(nullptr); }
+
+  orvanekit::log::Trace::explicit_span enter_manual_span(std::optional<orvanekit::log::Trace::explicit_span>, bool async,
+                                                         orvanekit::log::Trace::level, const char*, const char*, int,
+                                                         const orvanekit::log::Trace::data& d,
+                                                         std::string_view name) override {
+    std::string line = "enter " + std::string(name) + (async ? " async" : "");
+    for (const auto& [k, v] : d) {
+      line += " " + k + "=";
+      if (const auto* n = std::get_if<std::int64_t>(&v)) line += std::to_string(*n);
+      else line += "?";
+    }
+    log.push_back(line);
+    return {next++};
+  }
+  void exit_manual_span(orvanekit::log::Trace::explicit_span s) override { log.push_back("exit #" + std::to_string(s.id)); }
+  void add_data_to_manual_span(orvanekit::log::Trace::explicit_span, const orvanekit::log::Trace::data&) override {}
+  void message(orvanekit::log::Trace::level, std::string_view, const std::function<orvanekit::log::Trace::data()>&) override {}
+  void extension(const orvanekit::log::Trace::extension_event& ev) override {
+    namespace TA = orvanekit::log::Trace_async;
+    if (const auto* p = dynamic_cast<const TA::Ev_push_async_parent*>(&ev)) log.push_back("push #" + std::to_string(p->span.id));
+    if (const auto* p = dynamic_cast<const TA::Ev_pop_async_parent*>(&ev)) log.push_back("pop #" + std::to_string(p->span.id));
+  }
+};
+
+// The spans of reading: names, the length of the bytes decoded, and the
+// asynchronous span around a list of pointers.
+TEST_F(Ca_ptr, TraceSpans) {
+  auto c = str_codec();
+  Mem_store m;
+  std::vector<P::t<std::string>> ps = P::store_l(m, c, {std::string("ab"), std::string("xyz")});
+  const auto len = [&](std::size_t i) { return std::to_string(C::encode_to_string(c, i == 0 ? std::string("ab") : std::string("xyz")).size()); };
+  Span_recorder rec;
+  EXPECT_EQ(P::get_exn(m, c, {}, ps[0]), "ab");
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"enter cptr.decode-value", "enter ca-codec.decode-string strlen=" + len(0),
+                                                "exit #2", "exit #1"}));
+  rec.log.clear();
+  EXPECT_EQ(P::get_l_exn(m, c, {}, ps), (std::vector<std::string>{"ab", "xyz"}));
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"enter cptr.get-l async", "push #3",
+                                                "enter cptr.decode-value", "enter ca-codec.decode-string strlen=" + len(0),
+                                                "exit #5", "exit #4",
+                                                "enter cptr.decode-value", "enter ca-codec.decode-string strlen=" + len(1),
+                                                "exit #7", "exit #6", "pop #3", "exit #3"}));
 }
 
 TEST_F(Ca_ptr, MissingValues) {

@@ -90,6 +90,36 @@ TEST_F(DbOpTest, Layouts) {
   EXPECT_NE(hex(adm).find("C8 02"), std::string::npos) << hex(adm);
 }
 
+// A two-argument operation writes its second argument's bytes first, then its
+// first's, then the constructor: shown with heads that write bytes of their own
+// (an identifier), where the two orders differ.
+TEST_F(DbOpTest, SecondArgumentBytesComeFirst) {
+  namespace E = orvanekit::braxel::Encode;
+  const PH::t_poly<ty> head = PH::PH_id{F()};
+  const auto w_head = [](Enc::t& e, const PH::t_poly<ty>& h) { return PH::t_poly_to_braxel(w_ty, e, h); };
+  // The bytes of the constructor built by hand: b first, then a.
+  auto by_hand = [&](std::int64_t idx, auto write_a, const auto& a, auto write_b, const auto& b) {
+    E::t e = E::create();
+    auto ib = write_b(e, b);
+    auto ia = write_a(e, a);
+    return E::finalize_copy(e, E::cstor(e, idx, {ia, ib}));
+  };
+  const ER::t_poly<term, ty> elim{P("e"), {1}, 2, Var{X(), "int"}, {any()}, {3}};
+  const auto w_rule = [](Enc::t& e, const Rule& r) { return RW::t_poly_to_braxel(w_term, w_ty, e, r); };
+  const auto w_trig = [](Enc::t& e, const TR::t_poly<ty>& t) { return TR::t_poly_to_braxel(w_ty, e, t); };
+  const auto w_elim = [](Enc::t& e, const ER::t_poly<term, ty>& x) { return ER::t_poly_to_braxel(w_term, w_ty, e, x); };
+  EXPECT_EQ(hex(encode(w_op, Op{OP::Op_add_rw<term, ty>{head, rule()}})), hex(by_hand(3, w_head, head, w_rule, rule())));
+  EXPECT_EQ(hex(encode(w_op, Op{OP::Op_add_fc_trigger<term, ty>{head, trig()}})), hex(by_hand(4, w_head, head, w_trig, trig())));
+  EXPECT_EQ(hex(encode(w_op, Op{OP::Op_add_elim<term, ty>{head, elim}})), hex(by_hand(5, w_head, head, w_elim, elim)));
+  EXPECT_EQ(hex(encode(w_op, Op{OP::Op_add_gen_trigger<term, ty>{head, trig()}})), hex(by_hand(6, w_head, head, w_trig, trig())));
+  // And the other order would give other bytes here.
+  E::t e = E::create();
+  auto ia = w_head(e, head);
+  auto ib = w_rule(e, rule());
+  const std::string head_first = E::finalize_copy(e, E::cstor(e, 3, {ia, ib}));
+  EXPECT_NE(hex(encode(w_op, Op{OP::Op_add_rw<term, ty>{head, rule()}})), hex(head_first));
+}
+
 TEST_F(DbOpTest, ReaderLeniencyAndFailures) {
   const std::string msg =
       "expected value of type t_poly (defined in at File \"src/lib/common/db_op\", line 2, characters 0-1276), got ";

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "api/base/error_kinds.hpp"
 #include "kit/braxel/decode.hpp"
@@ -11,6 +16,7 @@
 #include "kit/common/stack.hpp"
 #include "kit/error/error.hpp"
 #include "tests/api/mir/mir_support.hpp"
+#include "tests/support/support.hpp"
 
 namespace {
 
@@ -97,6 +103,38 @@ TEST_F(Ordinal, RoundTripAndLayout) {
   std::string b = encode(I(0));
   ASSERT_GE(b.size(), 2u);
   EXPECT_EQ(static_cast<unsigned char>(b[0]), 0xB0);
+}
+
+// The fixture of the independent writer (tests/tools/fixture_eval.py): our
+// writer gives the same bytes, our reader the same values.
+std::string eval_fixture(const std::string& name) {
+  const char* root = std::getenv("ORVANEX_SOURCE_DIR");
+  std::string path = std::string(root ? root : ORVANEX_SOURCE_DIR) + "/tests/fixtures/eval/" + name + ".bin";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("missing fixture " + path);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string hex(const std::string& b) { return orvanex_test::hex(b, orvanex_test::Hex_case::lower, " "); }
+
+TEST_F(Ordinal, MatchesTheIndependentWriter) {
+  const std::vector<Ord::t> ords = {I(0),    I(7), I(-3), Ord::t::int_(mpz_class("18446744073709551616")),
+                                    omega(), C(omega(), 3, C(I(2), 1, I(9))), C(I(0), 5, I(0))};
+  const std::string fx = eval_fixture("ordinals");
+  const std::string written = E::encode_to_string(
+      [](E::t& e, const std::vector<Ord::t>& xs) { return E::list_of([](E::t& e2, const Ord::t& x) { return Ord::to_braxel(e2, x); }, e, xs); }, ords);
+  EXPECT_EQ(hex(written), hex(fx));
+  std::vector<Ord::t> back = D::decode_string([](D::t& d, D::offset o) { return D::list_of([](D::t& d2, D::offset io) { return Ord::of_braxel(d2, io); }, d, o); }, fx);
+  ASSERT_EQ(back.size(), ords.size());
+  for (std::size_t i = 0; i < ords.size(); ++i) EXPECT_TRUE(Ord::equal(back[i], ords[i])) << i;
+  // One ordinal alone, byte by byte: the rest, then the exponent, then the
+  // constructor [exponent; coefficient; rest].
+  EXPECT_EQ(hex(encode(C(I(2), 3, I(5)))),
+            hex(std::string("\xb0\x58\x0a\0\0\0\0\0\0\0\xb0\x58\x04\0\0\0\0\0\0\0"
+                                      "\xc1\x03\xfb\x58\x06\0\0\0\0\0\0\0\xff\x10\x0d",
+                                      35)));
 }
 
 TEST_F(Ordinal, ReaderFailures) {

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "api/mir/mir.hpp"
 #include "tests/api/mir/mir_build.hpp"
 #include "tests/api/mir/mir_support.hpp"
+#include "tests/support/support.hpp"
 
 namespace {
 
@@ -80,6 +86,59 @@ TEST_F(EvalValue, RoundTripsEveryTravellingForm) {
   const auto& items = std::get<Val::V_tuple<W, Val::erased_closure>>(back.v).items;
   ASSERT_EQ(items.size(), 11u);
   EXPECT_TRUE(orvanex::api::mir::Top_fun::equal(std::get<Val::V_quoted_term<W, Val::erased_closure>>(items[7].v).f.f, fn));
+}
+
+// The fixture of the independent writer (tests/tools/fixture_eval.py).
+std::string eval_fixture(const std::string& name) {
+  const char* root = std::getenv("ORVANEX_SOURCE_DIR");
+  std::string path = std::string(root ? root : ORVANEX_SOURCE_DIR) + "/tests/fixtures/eval/" + name + ".bin";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("missing fixture " + path);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string hex(const std::string& b) { return orvanex_test::hex(b, orvanex_test::Hex_case::lower, " "); }
+
+// Our writer gives the independent writer's bytes for every travelling form,
+// and our reader reads them back to the same values: a fault made alike in
+// writer and reader cannot hide behind a round trip.
+TEST_F(EvalValue, MatchesTheIndependentWriter) {
+  using U = orvanex::api::Uid::t;
+  auto ord = [](long n) { return Ord::t::int_(mpz_class(n)); };
+  const Ord::t omega = Ord::t::cons(ord(1), mpz_class(1), ord(0));
+  const std::vector<W> values = {
+      W(Val::V{Val::V_true<W, Val::erased_closure>{}}),
+      W(Val::V{Val::V_false<W, Val::erased_closure>{}}),
+      vint(0),
+      vint(-42),
+      mk<Val::V_int>(mpz_class("1180591620717411303424")),
+      mk<Val::V_real>(Q::make(mpz_class(1), mpz_class(3))),
+      mk<Val::V_real>(Q::make(mpz_class(-7), mpz_class(2))),
+      mk<Val::V_string>(std::string()),
+      mk<Val::V_string>(std::string("caf\xc3\xa9 \"quoted\"")),
+      vlist({1}),
+      mk<Val::V_tuple>(Val::array<W>{W(Val::V{Val::V_true<W, Val::erased_closure>{}}), mk<Val::V_string>(std::string("s")),
+                                     mk<Val::V_tuple>(Val::array<W>{})}),
+      mk<Val::V_record>(Val::record_descriptor{uid("pt"), Val::array<U>{uid("a"), uid("b")}}, Val::array<W>{vint(1), vint(2)}),
+      mk<Val::V_uid>(uid("x", 4)),
+      mk<Val::V_closure>(Val::erased_closure{2}),
+      mk<Val::V_ordinal>(Ord::t::cons(omega, mpz_class(3), ord(1))),
+  };
+  const std::string fx = eval_fixture("values");
+  const std::string written = E::encode_to_string(
+      [](E::t& e, const std::vector<W>& xs) {
+        return E::list_of([](E::t& e2, const W& x) { return Val::to_braxel(e2, x); }, e, xs);
+      },
+      values);
+  EXPECT_EQ(hex(written), hex(fx));
+  std::vector<W> back = D::decode_string(
+      [](D::t& d) { orvanex::api::mir::Term::add_to_dec(d, orvanex::api::mir::Term::create()); },
+      [](D::t& d, D::offset o) { return D::list_of([](D::t& d2, D::offset io) { return Val::of_braxel(d2, io); }, d, o); },
+      fx);
+  ASSERT_EQ(back.size(), values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) EXPECT_EQ(Val::show(back[i]), Val::show(values[i])) << i;
 }
 
 TEST_F(EvalValue, Printing) {

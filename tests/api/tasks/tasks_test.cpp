@@ -277,6 +277,75 @@ TEST_F(TasksTest, DecompRequestsRoundTripMapAndIter) {
             "expected 2-tuple");
 }
 
+// The instance modules name the operations of their polymorphic form t_poly_*:
+// the same bytes, the same reading, the same text, the same map and iteration.
+TEST_F(TasksTest, InstanceModulesNameThePolyOperations) {
+  const auto id_ty = [](const ty& s) { return s; };
+  const auto inc = [](const term& t) { return t + 1; };
+  {
+    DR::Shallow::t_poly<term, ty> x{
+        key("hash:d:k"), DR::result<DR::success<term, ty>>(Res::Error<DR::error>{DR::error(DR::Error{error_record("e")})}),
+        {0.5}, {"Report.t", false, std::string("abc")}};
+    std::string bytes = encode([](Enc::t& e, const auto& v) { return DR::Shallow::t_poly_to_braxel(w_term, w_ty, e, v); }, x);
+    EXPECT_EQ(bytes, encode([](Enc::t& e, const auto& v) { return DR::shallow_poly_to_braxel(w_term, w_ty, e, v); }, x));
+    auto back = decode([](Dec::t& d, Dec::offset o) { return DR::Shallow::t_poly_of_braxel(r_term, r_ty, d, o); }, bytes);
+    EXPECT_EQ(DR::Shallow::show_t_poly(pp_term, pp_ty, back), DR::show_shallow_poly(pp_term, pp_ty, x));
+    EXPECT_EQ(PR::S::render([&](Formatter& f) { DR::Shallow::pp_t_poly(pp_term, pp_ty, f, x); }), DR::show_shallow_poly(pp_term, pp_ty, x));
+    auto mapped = DR::Shallow::map_t_poly(inc, id_ty, x);
+    EXPECT_EQ(DR::show_shallow_poly(pp_term, pp_ty, mapped), DR::show_shallow_poly(pp_term, pp_ty, DR::map_shallow_poly(inc, id_ty, x)));
+    int calls = 0;
+    DR::Shallow::iter_t_poly([&](const term&) { ++calls; }, [&](const ty&) { ++calls; }, x);
+    EXPECT_EQ(calls, 0);
+  }
+  {
+    DR::Full::t_poly<term, ty> x{DT::decomp_poly<term, ty>{DT::Term<term>{7}},
+                                 DR::result<DR::success<term, ty>>(Res::Error<DR::error>{DR::error(DR::Error{error_record("e")})}),
+                                 {0.5}, {"Report.t", false, std::string("abc")}};
+    std::string bytes = encode([](Enc::t& e, const auto& v) { return DR::Full::t_poly_to_braxel(w_term, w_ty, e, v); }, x);
+    EXPECT_EQ(bytes, encode([](Enc::t& e, const auto& v) { return DR::full_poly_to_braxel(w_term, w_ty, e, v); }, x));
+    auto back = decode([](Dec::t& d, Dec::offset o) { return DR::Full::t_poly_of_braxel(r_term, r_ty, d, o); }, bytes);
+    const std::string shown = DR::show_full_poly(pp_term, pp_ty, x);
+    EXPECT_EQ(DR::Full::show_t_poly(pp_term, pp_ty, back), shown);
+    EXPECT_EQ(PR::S::render([&](Formatter& f) { DR::Full::pp_t_poly(pp_term, pp_ty, f, x); }), shown);
+    auto mapped = DR::Full::map_t_poly(inc, id_ty, x);
+    EXPECT_EQ(std::get<DT::Term<term>>(mapped.from).t, 8);
+    int calls = 0;
+    DR::Full::iter_t_poly([&](const term& t) { calls += t; }, [&](const ty&) {}, x);
+    EXPECT_EQ(calls, 7);
+  }
+  {
+    PR::Shallow::t_poly<term, ty> x{key("hash:po:k"),
+                                    PR::result<PR::success<term, ty>, term, ty>(
+                                        Res::Error<PR::error<term, ty>>{PR::Invalid_model<term, ty>{error_record("m"), {}}}),
+                                    {1.5}, {"Report.t", true, std::string("r")}, {}};
+    std::string bytes = encode([](Enc::t& e, const auto& v) { return PR::Shallow::t_poly_to_braxel(w_term, w_ty, e, v); }, x);
+    EXPECT_EQ(bytes, encode(w_shallow, x));
+    auto back = decode([](Dec::t& d, Dec::offset o) { return PR::Shallow::t_poly_of_braxel(r_term, r_ty, d, o); }, bytes);
+    EXPECT_EQ(PR::Shallow::show_t_poly(pp_term, pp_ty, back), PR::show_shallow_poly(pp_term, pp_ty, x));
+    EXPECT_EQ(PR::S::render([&](Formatter& f) { PR::Shallow::pp_t_poly(pp_term, pp_ty, f, x); }), PR::show_shallow_poly(pp_term, pp_ty, x));
+  }
+  {
+    PR::Full::t_poly<term, ty> x{obligation(),
+                                 PR::result<PR::success<term, ty>, term, ty>(
+                                     Res::Error<PR::error<term, ty>>{PR::Invalid_model<term, ty>{error_record("m"), {}}}),
+                                 {1.5}, {"Report.t", true, std::string("r")}, {{PR::sub_res<term>{{"f", 1}, {{}, {4}}, {}, Res::Ok<std::monostate>{}}}}};
+    std::string bytes = encode([](Enc::t& e, const auto& v) { return PR::Full::t_poly_to_braxel(w_term, w_ty, e, v); }, x);
+    EXPECT_EQ(bytes, encode([](Enc::t& e, const auto& v) { return PR::full_poly_to_braxel(w_term, w_ty, e, v); }, x));
+    auto back = decode([](Dec::t& d, Dec::offset o) { return PR::Full::t_poly_of_braxel(r_term, r_ty, d, o); }, bytes);
+    const std::string shown = PR::show_full_poly(pp_term, pp_ty, x);
+    EXPECT_EQ(PR::Full::show_t_poly(pp_term, pp_ty, back), shown);
+    EXPECT_EQ(PR::S::render([&](Formatter& f) { PR::Full::pp_t_poly(pp_term, pp_ty, f, x); }), shown);
+    auto mapped = PR::Full::map_t_poly(inc, id_ty, x);
+    EXPECT_EQ(mapped.sub_res[0][0].goal.concls, std::vector<term>{5});
+    int sum = 0;
+    PR::Full::iter_t_poly([&](const term& t) { sum += t; }, [&](const ty&) {}, x);
+    int want = 0;
+    PR::iter_full_poly([&](const term& t) { want += t; }, [&](const ty&) {}, x);
+    EXPECT_EQ(sum, want);
+    EXPECT_GE(sum, 4);
+  }
+}
+
 TEST_F(TasksTest, DecompResultErrorsNest) {
   using Sh = DR::shallow_poly<term, ty>;
   const auto w = [](Enc::t& e, const Sh& x) { return DR::shallow_poly_to_braxel(w_term, w_ty, e, x); };

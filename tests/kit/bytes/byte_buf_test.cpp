@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "kit/common/exn.hpp"
@@ -34,6 +36,30 @@ TEST(ByteBuf, GrowthSequence) {
 
   auto c = Byte_buf::create(32);
   EXPECT_EQ(Byte_buf::grow_cap_(c), 101);
+}
+
+// `ensure_free` asks for capacity + n, not length + n: the two differ once n
+// is large enough for the request to beat 3 x capacity + 5.
+TEST(ByteBuf, EnsureFreeGrowsFromTheCapacity) {
+  struct Case {
+    std::int64_t cap, len, n, want;
+  } cases[] = {
+      {10, 8, 2, 10},    // room enough
+      {10, 8, 3, 35},    // 13 < 35: the growth rule wins
+      {10, 8, 30, 40},   // 40, not 38
+      {10, 0, 11, 35},   // an empty buffer: 21 < 35
+      {10, 0, 40, 50},   // 50, not 40
+      {0, 0, 1, 5},
+      {0, 0, 7, 7},
+      {32, 31, 200, 232},  // 232, not 231
+  };
+  for (const auto& c : cases) {
+    auto b = Byte_buf::create(c.cap);
+    Byte_buf::append_string(b, std::string(static_cast<std::size_t>(c.len), 'x'));
+    Byte_buf::ensure_free(b, c.n);
+    EXPECT_EQ(Byte_buf::capacity(b), c.want) << c.cap << " " << c.len << " " << c.n;
+    EXPECT_EQ(Byte_buf::length(b), c.len);
+  }
 }
 
 TEST(ByteBuf, EnsureShrinkClearReset) {

@@ -469,7 +469,7 @@ TEST_F(Toys, PlaceholderCellsRaiseTheirAssertion) {
     lonely_to_braxel(e, lonely{1});
     FAIL() << "no failure";
   } catch (const Assert_failure& a) {
-    EXPECT_EQ(a.to_string(), "File \"tests/toys/lonely.cpp\", line 1, characters 2-7: Assertion failed");
+    EXPECT_EQ(a.to_string(), "File \"tests/toys/lonely\", line 1, characters 2-7: Assertion failed");
   }
   EXPECT_THROW(decode(lonely_of_braxel, doc(bytes({0x61, 0x11}), 0)), Assert_failure);
   // The generated body itself works.

@@ -6,18 +6,18 @@
 
 namespace toys {
 
-ORVANEKIT_DERIVE_DEFINE(point, "tests/toys/geo.cpp", 3)
-ORVANEKIT_DERIVE_DEFINE(wrap, "tests/toys/geo.cpp", 9)
-ORVANEKIT_DERIVE_DEFINE(shape, "tests/toys/geo.cpp", 12)
-ORVANEKIT_DERIVE_DEFINE(status, "tests/toys/region.cpp", 1)
-ORVANEKIT_DERIVE_DEFINE_T(t, "tests/toys/region.cpp", 4)
+ORVANEKIT_DERIVE_DEFINE(point, "tests/toys/geo", 3)
+ORVANEKIT_DERIVE_DEFINE(wrap, "tests/toys/geo", 9)
+ORVANEKIT_DERIVE_DEFINE(shape, "tests/toys/geo", 12)
+ORVANEKIT_DERIVE_DEFINE(status, "tests/toys/region", 1)
+ORVANEKIT_DERIVE_DEFINE_T(t, "tests/toys/region", 4)
 // In parts, as for a type that writes some companions by hand.
 ORVANEKIT_DERIVE_DEFINE_PP(lonely)
 ORVANEKIT_DERIVE_DEFINE_EQ(lonely)
-ORVANEKIT_DERIVE_DEFINE_CODEC(lonely, "tests/toys/lonely.cpp", 1)
-ORVANEKIT_DERIVE_DEFINE(sexp, "tests/toys/sexp.cpp", 1)
-ORVANEKIT_DERIVE_DEFINE(bag, "tests/toys/bag.cpp", 1)
-ORVANEKIT_DERIVE_DEFINE(garden, "tests/toys/rose.cpp", 9)
+ORVANEKIT_DERIVE_DEFINE_CODEC(lonely, "tests/toys/lonely", 1)
+ORVANEKIT_DERIVE_DEFINE(sexp, "tests/toys/sexp", 1)
+ORVANEKIT_DERIVE_DEFINE(bag, "tests/toys/bag", 1)
+ORVANEKIT_DERIVE_DEFINE(garden, "tests/toys/rose", 9)
 
 void init() {
   static std::once_flag once;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,7 +12,10 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "kit/top/util.hpp"
@@ -124,6 +129,8 @@ TEST_F(LoggerTest, GeometryFromEnvironment) {
   EXPECT_EQ(Lg::text_line(event(Lvl::Info, msg)), "[" + coloured("36", "info") + "|x.cstore]\n  " + msg);
   env.set("LOG_MARGIN", "abc");
   EXPECT_EQ(Lg::current_config().margin, 80);
+  env.set("LOG_MARGIN", "0u70");  // not an integer: the default
+  EXPECT_EQ(Lg::current_config().margin, 80);
   env.set("LOG_MARGIN", "30");  // not above the maximum indentation 40: the engine's 78 / 68 stay
   EXPECT_EQ(Lg::current_config().margin, 30);
   EXPECT_FALSE(broken());
@@ -205,6 +212,52 @@ TEST_F(LoggerTest, MessagesBecomeEvents) {
   EXPECT_EQ(meta[1].first, "tid");
 }
 
+// The continuation variants log, then return what the continuation returns;
+// the error-reporting functions log only the error side of a result.
+TEST_F(LoggerTest, ContinuationsAndErrorReporting) {
+  Env env;
+  env.set("LOG_TIME", "0");
+  Capture cap;
+  Lg::setup_(cap.l);
+  Lg::log_str src = Lg::mk_log_str("logger.test.k");
+  src.src->set_level(Lvl::Debug);
+  int calls = 0;
+  auto k = [&calls] { return ++calls * 10; };
+  EXPECT_EQ(src.kmsg(k, Lvl::Warning, "m%d", 1), 10);
+  EXPECT_EQ(src.kapp(k, "a"), 20);
+  EXPECT_EQ(src.kerr(k, "e"), 30);
+  EXPECT_EQ(src.kwarn(k, "w"), 40);
+  EXPECT_EQ(src.kinfo(k, "i"), 50);
+  EXPECT_EQ(src.kdebug(k, "d"), 60);
+  src.src->set_level(Lvl::Error);
+  EXPECT_EQ(src.kdebug(k, "silent"), 70);  // the continuation runs even when nothing is logged
+  ASSERT_EQ(cap.events.size(), 6u);
+  const std::pair<Lvl, const char*> want[] = {{Lvl::Warning, "m1\n"}, {Lvl::App, "a\n"},  {Lvl::Error, "e\n"},
+                                              {Lvl::Warning, "w\n"},  {Lvl::Info, "i\n"}, {Lvl::Debug, "d\n"}};
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(cap.events[i].lvl, want[i].first) << i;
+    EXPECT_EQ(cap.events[i].msg, want[i].second) << i;
+  }
+  cap.events.clear();
+
+  using R = std::variant<int, std::string>;
+  auto pp_err = [](orvanekit::pp::Formatter& f, const std::string& e) { f.printf("<%s>", e); };
+  auto use = [](const std::string& e) { return static_cast<int>(e.size()); };
+  EXPECT_EQ(src.on_error(R{std::in_place_index<0>, 3}, pp_err, use), 3);
+  EXPECT_EQ(src.on_error(R{std::in_place_index<1>, "boom"}, pp_err, use), 4);
+  EXPECT_EQ(src.on_error_msg(R{std::in_place_index<0>, 5}, [] { return -1; }), 5);
+  EXPECT_EQ(src.on_error_msg(R{std::in_place_index<1>, "bad"}, [] { return -1; }), -1);
+  EXPECT_EQ(src.result_to_msg(R{std::in_place_index<0>, 7}), std::optional<int>(7));
+  EXPECT_EQ(src.result_to_msg(R{std::in_place_index<1>, "worse"}), std::nullopt);
+  // At a level the source does not let through, nothing is logged.
+  EXPECT_EQ(src.on_error_msg(R{std::in_place_index<1>, "quiet"}, [] { return -2; }, Lvl::Info), -2);
+  ASSERT_EQ(cap.events.size(), 3u);
+  EXPECT_EQ(cap.events[0].msg, "<boom>\n");
+  EXPECT_EQ(cap.events[1].msg, "bad\n");
+  EXPECT_EQ(cap.events[2].msg, "worse\n");
+  for (const auto& e : cap.events) EXPECT_EQ(e.lvl, Lvl::Error);
+}
+
 TEST_F(LoggerTest, MetadataOrder) {
   Env env;
   env.set("LOG_TIME", "0");
@@ -240,6 +293,33 @@ TEST_F(LoggerTest, MetadataOrder) {
   for (const auto& [k, v] : cap.events[0].meta) got.push_back(k + "=" + M::show(v));
   EXPECT_EQ(got, (std::vector<std::string>{"h2=(Int 2)", "h1=(Int 1)", "ctx=(String \"c9\")",
                                            "plain=(String \"<p>\")", "rich=(Int 40)"}));
+}
+
+// Outputs are added while other threads log through the installed logger:
+// every message reaches the outputs of the snapshot it read, and none is
+// lost.  (Run under ThreadSanitizer by the tsan job.)
+TEST_F(LoggerTest, ConcurrentOutputsAndMessages) {
+  Env env;
+  env.set("LOG_TIME", "0");
+  std::atomic<int> first{0}, added{0};
+  Lg::logger l = Lg::to_outputs({Lg::to_event([&](const Ev&) { first.fetch_add(1); }, [] {})});
+  Lg::setup_(l);
+  Lg::log_str src = Lg::mk_log_str("logger.test.threads");
+  src.src->set_level(Lvl::Info);
+  std::vector<std::thread> ts;
+  for (int t = 0; t < 3; ++t)
+    ts.emplace_back([&] {
+      for (int i = 0; i < 200; ++i) src.info("m%d", i);
+    });
+  ts.emplace_back([&] {
+    for (int i = 0; i < 20; ++i) Lg::add_output(l, Lg::to_event([&](const Ev&) { added.fetch_add(1); }, [] {}));
+  });
+  for (auto& t : ts) t.join();
+  EXPECT_EQ(first.load(), 600);
+  added.store(0);
+  src.info("last");
+  EXPECT_EQ(added.load(), 20);
+  Lg::shutdown(l);
 }
 
 TEST_F(LoggerTest, DeliveryFailuresAreReported) {

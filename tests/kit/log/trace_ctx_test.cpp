@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -150,6 +153,82 @@ TEST_F(TraceCtx, DisabledLevelWithParent) {
   o.parent.reset();
   TA::with_span(o, "f", 1, "quiet", [](const TA::span_handle&) {});
   EXPECT_TRUE(inst.rec.log.empty());
+}
+
+// Options made with a level alone: no parent to push, the dummy handle.  (A
+// sanitizer build once refused to compile this use with a false warning.)
+TEST_F(TraceCtx, DisabledLevelWithoutParent) {
+  Installed inst;
+  Trace::set_current_level(Trace::level::Info);
+  TA::span_opts o;
+  o.level = Trace::level::Debug3;
+  int r = TA::with_span(o, "f", 2, "quiet", [](const TA::span_handle& h) {
+    EXPECT_TRUE(Trace::is_dummy(h.span));
+    EXPECT_TRUE(Trace::is_dummy(h.async_parent));
+    return 5;
+  });
+  EXPECT_EQ(r, 5);
+  std::vector<int> v = TA::with_span(o, "f", 3, "quiet", [](const TA::span_handle&) { return std::vector<int>{1, 2}; });
+  EXPECT_EQ(v.size(), 2u);
+  EXPECT_TRUE(inst.rec.log.empty());
+}
+
+// The plain spans of the tracing facility carry the data their caller gives,
+// computed only when the span is opened.
+TEST_F(TraceCtx, PlainSpansCarryTheirData) {
+  int asked = 0;
+  auto d = [&asked] {
+    ++asked;
+    return Trace::data{{"strlen", std::int64_t{12}}, {"k", std::string("v")}};
+  };
+  EXPECT_EQ(Trace::with_span("src/a", 4, "plain", d, [] { return 3; }), 3);
+  EXPECT_EQ(asked, 0);  // no collector: not even asked
+  {
+    Installed inst;
+    EXPECT_EQ(Trace::with_span("src/a", 4, "plain", d, [] { return 3; }), 3);
+    Trace::with_span("src/a", 5, "bare", [] {});
+    EXPECT_EQ(inst.rec.log, (std::vector<std::string>{"enter plain #1 src/a:4 strlen=12 k=v", "exit #1",
+                                                       "enter bare #2 src/a:5", "exit #2"}));
+    Trace::set_current_level(Trace::level::Debug3);  // the default level of plain spans is below it
+    Trace::with_span("src/a", 6, "skipped", d, [] {});
+    EXPECT_EQ(inst.rec.log.size(), 4u);
+  }
+  EXPECT_EQ(asked, 1);
+}
+
+// Hooks are added while other threads open spans.  (Run under ThreadSanitizer
+// by the tsan job.)
+class Counting_collector final : public Trace::Collector {
+ public:
+  std::atomic<std::uint64_t> spans{0}, exits{0};
+  explicit_span enter_manual_span(std::optional<explicit_span>, bool, Trace::level, const char*, const char*, int,
+                                  const Trace::data&, std::string_view) override {
+    return explicit_span{spans.fetch_add(1) + 1};
+  }
+  void exit_manual_span(explicit_span) override { exits.fetch_add(1); }
+  void add_data_to_manual_span(explicit_span, const Trace::data&) override {}
+  void message(Trace::level, std::string_view, const std::function<Trace::data()>&) override {}
+  void extension(const Trace::extension_event&) override {}
+};
+
+TEST_F(TraceCtx, ConcurrentHooksAndSpans) {
+  Trace::set_current_level(Trace::level::Trace);
+  Counting_collector col;
+  Trace::setup_collector(&col);
+  const std::size_t before = TA::auto_enrich_hooks()->size();
+  std::vector<std::thread> ts;
+  for (int t = 0; t < 2; ++t)
+    ts.emplace_back([] {
+      for (int i = 0; i < 200; ++i) TA::with_span({}, "f", 1, "s", [](const TA::span_handle&) {});
+    });
+  ts.emplace_back([] {
+    for (int i = 0; i < 10; ++i) TA::add_auto_enrich_span([](explicit_span) {});
+  });
+  for (auto& t : ts) t.join();
+  Trace::setup_collector(nullptr);
+  EXPECT_EQ(TA::auto_enrich_hooks()->size(), before + 10);
+  EXPECT_EQ(col.spans.load(), 400u);
+  EXPECT_EQ(col.exits.load(), 400u);
 }
 
 TEST_F(TraceCtx, SpanAttributes) {

@@ -59,4 +59,37 @@ TEST(AnsiClean, ScannerTokens) {
   EXPECT_EQ(std::get<P::Error>(P::next(r)).msg, "invalid char in escape sequence: '\\001'");
 }
 
+// Where a control sequence ends: the bytes 0x40 to 0x7E are final bytes, 0x20
+// to 0x3F continue it, anything else (0x7F included) breaks it.
+TEST(AnsiClean, FinalAndInvalidBytesAtTheEdges) {
+  struct Case {
+    unsigned char b;
+    const char* error;  // null: the byte ends the sequence
+  } cases[] = {
+      {0x40, nullptr},
+      {0x7E, nullptr},
+      {0x7F, "invalid char in escape sequence: '\\127'"},
+      {0x80, "invalid char in escape sequence: '\\128'"},
+      {0x1F, "invalid char in escape sequence: '\\031'"},
+  };
+  for (const auto& c : cases) {
+    std::string s = std::string("\x1b[1") + static_cast<char>(c.b) + "z";
+    P::t p = P::make(s);
+    auto tok = P::next(p);
+    if (c.error == nullptr) {
+      ASSERT_TRUE(std::holds_alternative<P::Escape>(tok)) << int(c.b);
+      EXPECT_EQ(std::get<P::Escape>(tok).text, s.substr(0, 4)) << int(c.b);
+    } else {
+      ASSERT_TRUE(std::holds_alternative<P::Error>(tok)) << int(c.b);
+      EXPECT_EQ(std::get<P::Error>(tok).msg, c.error) << int(c.b);
+      EXPECT_EQ(std::get<P::Error>(tok).pos, 4u) << int(c.b);
+    }
+    EXPECT_EQ(std::get<P::Char>(P::next(p)).c, 'z') << int(c.b);
+  }
+  // 0x3F continues the sequence up to the next final byte.
+  std::string cont = "\x1b[?25h!";
+  P::t q = P::make(cont);
+  EXPECT_EQ(std::get<P::Escape>(P::next(q)).text, "\x1b[?25h");
+}
+
 }  // namespace

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "kit/common/exn.hpp"
+#include "kit/log/trace.hpp"
 
 namespace {
 
@@ -105,6 +108,40 @@ TEST(Apool, ConcurrentUseNeverExceedsTheBound) {
   for (auto& t : ts) t.join();
   EXPECT_LE(p->size(), 4);
   EXPECT_GE(p->size(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The names of the pool's spans, and that they nest as the work does.
+class Span_names final : public orvanekit::log::Trace::Collector {
+ public:
+  std::vector<std::string> log;
+  std::uint64_t next = 1;
+  Span_names() { orvanekit::log::Trace::setup_collector(this); }
+  ~Span_names() override { orvanekit::log::Trace::setup_collector(nullptr); }
+  orvanekit::log::Trace::explicit_span enter_manual_span(std::optional<orvanekit::log::Trace::explicit_span>, bool,
+                                                         orvanekit::log::Trace::level, const char*, const char*, int,
+                                                         const orvanekit::log::Trace::data&,
+                                                         std::string_view name) override {
+    log.push_back("enter " + std::string(name));
+    return {next++};
+  }
+  void exit_manual_span(orvanekit::log::Trace::explicit_span s) override { log.push_back("exit #" + std::to_string(s.id)); }
+  void add_data_to_manual_span(orvanekit::log::Trace::explicit_span, const orvanekit::log::Trace::data&) override {}
+  void message(orvanekit::log::Trace::level, std::string_view, const std::function<orvanekit::log::Trace::data()>&) override {}
+  void extension(const orvanekit::log::Trace::extension_event&) override {}
+};
+
+TEST(Apool, SpanNames) {
+  Span_names rec;
+  Counting c;
+  auto p = c.make(1);
+  Item a = Apool::Raw::acquire(p);  // the item made at creation: no span
+  Item b = Apool::Raw::acquire(p);  // a new one
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"enter apool.create", "enter apool.create.mk-item", "exit #2", "exit #1",
+                                                "enter apool.acquire.mk-item", "exit #3"}));
 }
 
 }  // namespace

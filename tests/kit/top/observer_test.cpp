@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,35 @@ TEST(Observer, WithSubscribeAndForward) {
   Obs::emit(a, 5);
   EXPECT_EQ(got, (std::vector<int>{7, 40}));
   EXPECT_EQ(Obs::n_subscribers(b), 0);
+}
+
+// Subscriptions come and go while other threads emit: every emit reaches the
+// subscribers of one snapshot, and no update is lost.  (Run under
+// ThreadSanitizer by the tsan job.)
+TEST(Observer, ConcurrentSubscribeAndEmit) {
+  auto o = Obs::create<int>();
+  std::atomic<int> seen{0};
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> emitters;
+  for (int t = 0; t < 2; ++t)
+    emitters.emplace_back([&] {
+      while (!stop.load()) Obs::emit(o, 1);
+    });
+  std::vector<std::thread> subscribers;
+  for (int t = 0; t < 3; ++t)
+    subscribers.emplace_back([&] {
+      for (int i = 0; i < 200; ++i) {
+        auto id = Obs::subscribe(o, [&seen](const int& x) { seen.fetch_add(x); });
+        if (i % 2 == 0) Obs::unsubscribe(o, id);
+      }
+    });
+  for (auto& t : subscribers) t.join();
+  stop.store(true);
+  for (auto& t : emitters) t.join();
+  EXPECT_EQ(Obs::n_subscribers(o), 300);
+  seen.store(0);
+  Obs::emit(o, 1);
+  EXPECT_EQ(seen.load(), 300);
 }
 
 }  // namespace

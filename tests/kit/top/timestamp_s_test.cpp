@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "kit/braxel/decode.hpp"
@@ -57,6 +58,11 @@ TEST(Timestamp, Rfc3339Texts) {
       {-0.25, 2, 0, "1969-12-31T23:59:59.75Z"},
       {951782400.0, std::nullopt, 0, "2000-02-29T00:00:00Z"},
       {0.0, std::nullopt, 30, "1970-01-01T00:00:00-00:00"},  // not whole minutes: unknown
+      // Offsets are kept only strictly within a day either way.
+      {0.0, std::nullopt, 86340, "1970-01-01T23:59:00+23:59"},
+      {0.0, std::nullopt, -86340, "1969-12-31T00:01:00-23:59"},
+      {0.0, std::nullopt, 86400, "1970-01-01T00:00:00-00:00"},
+      {0.0, std::nullopt, -86400, "1970-01-01T00:00:00-00:00"},
   };
   for (const auto& c : cases) EXPECT_EQ(Ts::to_string_rfc3339(c.t, c.frac, c.tz), c.text) << c.text;
 }
@@ -78,6 +84,14 @@ TEST(Timestamp, Rfc3339Reading) {
   EXPECT_EQ(ok("1970-01-01T01:00:00+01:00"), 0.0);
   EXPECT_EQ(ok("1970-01-01t00:00:01.5z"), 1.5);
   EXPECT_EQ(ok("2024-05-03 14:07:09-0100"), 1714745229.0 + 3600);
+  // The offset's hour goes to 23 and its minutes to 59.
+  EXPECT_EQ(ok("1970-01-01T23:59:00+23:59"), 0.0);
+  EXPECT_EQ(ok("1969-12-31T00:01:00-23:59"), 0.0);
+  for (const char* bad : {"1970-01-01T00:00:00+24:00", "1970-01-01T00:00:00-00:60", "1970-01-01T00:00:00+2400"}) {
+    auto r = Ts::of_string_rfc3339(bad);
+    ASSERT_EQ(r.index(), 1u) << bad;
+    EXPECT_NE(std::get<1>(r).find("offset out of range"), std::string::npos) << std::get<1>(r);
+  }
   for (const char* bad : {"", "1970-01-01", "1970-13-01T00:00:00Z", "1970-02-30T00:00:00Z", "1970-01-01T00:00:00",
                           "1970-01-01T24:00:00Z", "1970-01-01T00:00:00Zjunk", "not a date"}) {
     EXPECT_EQ(Ts::of_string_rfc3339(bad).index(), 1u) << bad;
@@ -106,6 +120,18 @@ TEST(Timestamp, PrinterAndEquality) {
   EXPECT_EQ(Util::format_datetime(946684800.0), "00-01-01T00:00:00.000");
   EXPECT_EQ(Util::format_datetime(-1.0), "-31-12-31T23:59:59.000");
   EXPECT_EQ(Util::format_datetime(4102444800.0), "100-01-01T00:00:00.000");
+  // The calendar ends at the years 0 and 9999; outside them, and for the
+  // values that are no time at all, the number itself.
+  EXPECT_EQ(Util::format_datetime(253402300799.5), "7999-12-31T23:59:59.500");
+  EXPECT_EQ(Util::format_datetime(-62167219200.0), "-2000-01-01T00:00:00.000");
+  for (auto [t, text] : {std::pair{253402300800.0, "<time out of range: 2.53402e+11>"},
+                         {-62167219200.5, "<time out of range: -6.21672e+10>"},
+                         {1e17, "<time out of range: 1e+17>"},
+                         {1e300, "<time out of range: 1e+300>"},
+                         {-1e300, "<time out of range: -1e+300>"},
+                         {HUGE_VAL, "<time out of range: inf>"},
+                         {std::nan(""), "<time out of range: nan>"}})
+    EXPECT_EQ(Util::format_datetime(t), text) << t;
   EXPECT_FALSE(Ts::equal(std::nan(""), std::nan("")));
   EXPECT_TRUE(Ts::equal(0.0, -0.0));
 }

@@ -102,7 +102,10 @@ TEST(UtilText, IntLiteralsAndTcpAddresses) {
   } lits[] = {{"42", 42},       {"-7", -7},          {"+7", 7},        {"0x40", 64},      {"0X_ff", std::nullopt},
               {"0o17", 15},     {"0b101", 5},        {"1_000", 1000},  {"", std::nullopt}, {"abc", std::nullopt},
               {"4611686018427387903", 4611686018427387903}, {"4611686018427387904", std::nullopt},
-              {"-4611686018427387904", -4611686018427387904}, {"0x7FFFFFFFFFFFFFFF", -1}, {"12a", std::nullopt}};
+              {"-4611686018427387904", -4611686018427387904}, {"0x7FFFFFFFFFFFFFFF", -1}, {"12a", std::nullopt},
+              // Only 0x, 0o and 0b are prefixes.
+              {"0u80", std::nullopt}, {"0U80", std::nullopt}, {"-0u1", std::nullopt}, {"0d10", std::nullopt},
+              {"010", 10}, {"0", 0}};
   for (const auto& l : lits) EXPECT_EQ(Util::parse_int_literal(l.text), l.v) << l.text;
 
   auto ok = [](const char* s) { return std::get<Util::Tcp_addr>(Util::parse_tcp_addr(s)); };
@@ -119,7 +122,7 @@ TEST(UtilText, IntLiteralsAndTcpAddresses) {
   auto bad = Util::parse_tcp_addr("10.0.0.1:abc");
   ASSERT_EQ(bad.index(), 1u);
   EXPECT_EQ(std::get<1>(bad).rfind("cannot parse address \"10.0.0.1:abc\": ", 0), 0u) << std::get<1>(bad);
-  for (const char* s : {"[::1]:80", "example.com:80", "1.2.3:4", "localhost:"})
+  for (const char* s : {"[::1]:80", "example.com:80", "1.2.3:4", "localhost:", "1.2.3.4:0u80"})
     EXPECT_EQ(Util::parse_tcp_addr(s).index(), 1u) << s;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <variant>
@@ -51,7 +52,13 @@ TEST(Util, Durations) {
   };
   const Case cases[] = {{0.0, "0.00ms"}, {0.005, "5.00ms"}, {0.01, "10.0ms"}, {0.25, "250.0ms"},
                         {0.999, "999.0ms"}, {1.0, "1s"}, {1.5, "1.5s"}, {60.0, "1m0s"}, {3600.0, "1h0s"},
-                        {3725.5, "1h2m5.5s"}, {86405.0, "1d5s"}, {93784.5, "1d2h3m4.5s"}, {-1.0, "-1000.00ms"}};
+                        {3725.5, "1h2m5.5s"}, {86405.0, "1d5s"}, {93784.5, "1d2h3m4.5s"}, {-1.0, "-1000.00ms"},
+                        // The two thresholds at 0.01: below a second, and for the fraction of a second.
+                        {0.0099, "9.90ms"}, {1.0099, "1s"}, {1.02, "1.0s"}, {2.04, "2.0s"}, {59.97, "59.0s"},
+                        // No integer behind these: defined texts rather than a day count.
+                        {std::nan(""), "nan"}, {HUGE_VAL, "inf"}, {-HUGE_VAL, "-inf"},
+                        {0x1p63, "9.22337e+18s"}, {1e300, "1e+300s"},
+                        {0x1p62, "53375995583650d7h45m4s"}, {-0x1p63, "-9223372036854775808000.00ms"}};
   for (const auto& c : cases) EXPECT_EQ(format_duration_s(c.s), c.text) << c.s;
 }
 
