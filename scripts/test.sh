@@ -18,7 +18,7 @@ step "asan build"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 step "asan tests"
-ctest --preset asan -j "$jobs"
+ctest --preset asan -j "$((jobs * 2))"
 
 step "release build"
 cmake --preset release >/dev/null
@@ -28,7 +28,7 @@ ctest --preset release -j "$jobs"
 
 step "tsan build"
 cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "$jobs" --target orvanex_kit_test
+cmake --build --preset tsan -j "$jobs" --target orvanex_kit_threads_test
 step "tsan tests"
 ctest --preset tsan -j "$jobs"
 step "done"
