@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
 """Times the release build of orvanex-codegen on large artifacts.
 
-Generates three documents with tests/tools/fixture_examples.py (a function
-decomposition of 100,000 regions, a model whose constant is a list of
-1,000,000 integers, a declaration of a type with 10,000 constructors), runs
-the command on each (compact output to standard output, discarded; --to-file writes the
-pretty form to a file instead), and runs `base64 -d` on the same
-"data" member for comparison.  Prints, per artifact, the sizes, the best
-wall time of several runs of each, their ratio and the peak resident memory
-of the command.
+Generates documents with tests/tools/fixture_examples.py (a function
+decomposition of 100,000 regions, models whose constant is a list of
+1,000,000 and of 2,000,000 integers, models whose constant is a `Map.add'`
+chain of 100,000 and of 1,000,000 entries, a declaration of a type with
+10,000 constructors), runs the command on each (compact output to standard
+output; --to-file writes the pretty form to a file instead), and runs
+`base64 -d` on the same "data" member in the same round for comparison.
+Prints, per artifact, the sizes, the median wall time of the runs of each,
+their ratio, the time per item and the peak resident memory of the command,
+then the ratios the targets speak of (map and long list against the list).
 
-    python3 bench/large_artifacts.py [--bin PATH] [--runs N] [--scale F] [--keep DIR]
+    python3 bench/large_artifacts.py [--bin PATH] [--runs N] [--scale F] [--keep DIR] [--only NAME,...]
 
 The default binary is build/release/codegen/bin/orvanex-codegen (made by
 `cmake --preset release && cmake --build --preset release`).
@@ -21,6 +23,7 @@ from __future__ import annotations
 import argparse
 import json
 import os
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -35,6 +38,9 @@ CASES = [
     # (name, generator, count, mode)
     ("fun_decomp", "fun_decomp", 100_000, "fun-decomp"),
     ("model_list", "model", 1_000_000, "model"),
+    ("model_list2m", "model", 2_000_000, "model"),
+    ("map_100k", "map", 100_000, "model"),
+    ("map_1m", "map", 1_000_000, "model"),
     ("decl", "decl", 10_000, "decl"),
 ]
 
@@ -55,10 +61,11 @@ def timed(argv, stdout=subprocess.DEVNULL, stdin=None):
 def main(argv=None) -> int:
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--bin", default=os.path.join(ROOT, "build", "release", "codegen", "bin", "orvanex-codegen"))
-    ap.add_argument("--runs", type=int, default=3, help="runs of each command; the best time counts")
+    ap.add_argument("--runs", type=int, default=5, help="runs of each command; the median time counts")
     ap.add_argument("--scale", type=float, default=1.0, help="multiplies every artifact's size")
     ap.add_argument("--keep", help="folder in which to leave the generated documents (and reuse them)")
     ap.add_argument("--to-file", action="store_true", help="write the pretty form to a file")
+    ap.add_argument("--only", help="comma-separated names of the artifacts to run (default: all)")
     args = ap.parse_args(argv)
     if not os.access(args.bin, os.X_OK):
         print(f"no executable at {args.bin}; build the release preset first", file=sys.stderr)
@@ -67,7 +74,10 @@ def main(argv=None) -> int:
     work = args.keep or tempfile.mkdtemp(prefix="orvanex-bench-")
     os.makedirs(work, exist_ok=True)
     rows = []
+    only = set(args.only.split(",")) if args.only else None
     for name, gen, count, mode in CASES:
+        if only is not None and name not in only:
+            continue
         count = max(1, int(count * args.scale))
         doc = os.path.join(work, f"{name}.json")
         t0 = time.perf_counter()
@@ -84,17 +94,30 @@ def main(argv=None) -> int:
             f.write(text)
         out = os.path.join(work, f"{name}.out.json")
 
-        best_cmd, best_b64, peak = float("inf"), float("inf"), 0
+        cmd_times, b64_times, peak, failure = [], [], 0, None
         for _ in range(args.runs):
-            if args.to_file:
-                s, rss, _ = timed([args.bin, doc, out, "--mode", mode])
-            else:
-                with open(out, "wb") as f:
-                    s, rss, _ = timed([args.bin, doc, "--mode", mode], stdout=f)
-            best_cmd, peak = min(best_cmd, s), max(peak, rss)
+            try:
+                if args.to_file:
+                    s, rss, _ = timed([args.bin, doc, out, "--mode", mode])
+                else:
+                    with open(out, "wb") as f:
+                        s, rss, _ = timed([args.bin, doc, "--mode", mode], stdout=f)
+            except RuntimeError as e:
+                failure = str(e)
+                break
+            cmd_times.append(s)
+            peak = max(peak, rss)
             with open(b64, "rb") as f:
                 s, _, _ = timed(["base64", "-d"], stdin=f)
-            best_b64 = min(best_b64, s)
+            b64_times.append(s)
+        if failure is not None:
+            print(f"{name}: {failure}", file=sys.stderr)
+            if not args.keep:
+                for p in (doc, b64, out):
+                    if os.path.exists(p):
+                        os.remove(p)
+            continue
+        best_cmd, best_b64 = statistics.median(cmd_times), statistics.median(b64_times)
         out_size = os.path.getsize(out)
         rows.append((name, count, nbytes, out_size, best_cmd, best_b64, peak))
         print(f"{name}: {count} items, {nbytes} bytes of braxel, made in {gen_s:.1f} s", file=sys.stderr)
@@ -105,11 +128,20 @@ def main(argv=None) -> int:
         os.rmdir(work)
 
     print(f"{'artifact':<12} {'items':>9} {'braxel MB':>10} {'output MB':>10} {'codegen s':>10} "
-          f"{'base64 -d s':>12} {'ratio':>7} {'peak MB':>8}")
+          f"{'base64 -d s':>12} {'ratio':>7} {'us/item':>8} {'peak MB':>8}")
+    per_item = {}
     for name, count, nbytes, out_size, cmd, b64s, peak in rows:
         ratio = cmd / b64s if b64s > 0 else float("inf")
+        per_item[name] = (cmd / count, cmd)
         print(f"{name:<12} {count:>9} {nbytes / 1e6:>10.2f} {out_size / 1e6:>10.2f} {cmd:>10.3f} "
-              f"{b64s:>12.3f} {ratio:>7.1f} {peak / 1024:>8.1f}")
+              f"{b64s:>12.3f} {ratio:>7.1f} {cmd / count * 1e6:>8.2f} {peak / 1024:>8.1f}")
+    if "model_list" in per_item:
+        base_item, base_s = per_item["model_list"]
+        for name in ("map_100k", "map_1m"):
+            if name in per_item:
+                print(f"{name}: {per_item[name][0] / base_item:.2f}x the list's time per element")
+        if "model_list2m" in per_item:
+            print(f"model_list2m: {per_item['model_list2m'][1] / base_s:.2f}x the 1,000,000-element list's time")
     return 0
 
 

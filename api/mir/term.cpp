@@ -529,6 +529,111 @@ Chain_cell read_chain_cell(Decoder& d, Offset o, Offset vo, Offset& last) {
   return Chain_cell{o, std::move(sym), std::move(firsts), std::move(labels), std::move(ty), std::move(sa)};
 }
 
+// ---- Reading long application chains ----
+//
+// A map is a chain of applications whose first argument is the rest of the
+// chain (`Map.add' m k v` over `Map.add' ...` down to `Map.const d`).  The
+// chain is walked down in a loop reading what the recursive reader reads
+// before the first argument (each cell's function); the innermost term is
+// read as usual; then, from the bottom up, each cell's other arguments, type
+// and sub-anchor are read and its term made: the same reads in the same
+// order as the recursive reader's, with one frame for the whole chain.  Each
+// inner cell's offset is claimed in the decode cache on the way down, as the
+// caching reader would, so that a cell reached again from inside itself
+// fails the same way.
+
+struct Apply_cell {
+  Offset off;
+  D::cursor items;  // the term's items, at the view
+  D::cursor args;   // the view's arguments, at the argument list
+  D::cursor l;      // the argument list, past the first argument
+  t f;
+};
+
+// The view's arguments when the term array at o holds at least three items and
+// its view is an application with a non-empty argument list.
+std::optional<D::cursor> apply_view_(Decoder& d, Offset o) {
+  if (D::get_value_kind(d, o, false) != D::value_kind::Array) return std::nullopt;
+  D::cursor c = D::array(d, o);
+  if (c.num_items < 3) return std::nullopt;
+  Offset vo = D::deref_rec(d, c.off);
+  if (D::get_value_kind(d, vo, false) != D::value_kind::Cstor) return std::nullopt;
+  auto [idx, args] = D::cstor(d, vo);
+  if (idx != 2 || args.num_items < detail::view_arity[2]) return std::nullopt;
+  D::cursor peek = args;
+  D::consume(peek);  // the function
+  Offset lo = D::deref_rec(d, peek.off);
+  if (D::get_value_kind(d, lo, false) != D::value_kind::Array) return std::nullopt;
+  if (D::array(d, lo).num_items < 1) return std::nullopt;
+  return args;
+}
+
+std::optional<D::cursor> apply_view(Decoder& d, Offset o) {
+  try {
+    return apply_view_(d, o);
+  } catch (const orvanekit::common::Exn&) {
+    return std::nullopt;
+  }
+}
+
+t read_apply_chain(const state& st, Decoder& d, Offset o) {
+  std::vector<Apply_cell> cells;
+  // The inner cells' claimed cache entries, released on a failure.
+  std::vector<Offset> claimed;
+  const std::uint64_t key = term_cache_key().id();
+  try {
+    Offset cur = o;
+    Offset first = 0;
+    for (;;) {
+      // As the recursive reader: the term's items, its view (the arguments
+      // counted as a view's), the function, then the argument list.
+      D::cursor items = D::array(d, cur);
+      D::value got = D::read(d, items.off);
+      const auto* cn = std::get_if<D::CstorN>(&got);
+      if (cn == nullptr || cn->idx != 2 || cn->c.num_items < detail::view_arity[2]) detail::fail_view(got);
+      D::cursor args = cn->c;
+      t f = detail::take(args, [&](Offset x) { return read_sub_term(d, x); });
+      D::cursor l = D::array(d, args.off);
+      if (l.num_items < 1) orvanekit::common::fail("MIR term: application chain without arguments");  // checked
+      first = l.off;
+      D::consume(l);
+      cells.push_back(Apply_cell{cur, items, args, l, std::move(f)});
+      // The next cell, when the first argument is one that is not read yet.
+      auto [next, cacheable] = D::detail::cache_target(d, first);
+      if (!cacheable || next >= cur || d.cache.count(next) != 0 || !apply_view(d, next)) break;
+      d.cache.emplace(next, Decoder::Cache_entry{key, nullptr});
+      claimed.push_back(next);
+      cur = next;
+    }
+    t inner = read_sub_term(d, first);
+    for (std::size_t i = cells.size(); i-- > 0;) {
+      Apply_cell& cell = cells[i];
+      std::vector<t> l;
+      l.reserve(static_cast<std::size_t>(cell.l.num_items) + 1);
+      l.push_back(std::move(inner));
+      while (cell.l.num_items > 0) {
+        Offset x = cell.l.off;
+        D::consume(cell.l);
+        l.push_back(read_sub_term(d, x));
+      }
+      D::consume(cell.args);
+      D::consume(cell.items);
+      Type::t ty = detail::take(cell.items, [&](Offset x) { return Type::of_braxel(d, x); });
+      auto sa = detail::take(cell.items, [&](Offset x) { return detail::option_at(d, x, read_sub_anchor); });
+      t x = make(st, V::view{V::Apply{std::move(cell.f), std::move(l)}}, std::move(ty), std::move(sa));
+      if (i > 0) {
+        d.cache.find(cell.off)->value = D::cache_traits<t>::store(x);
+        claimed.pop_back();
+      }
+      inner = std::move(x);
+    }
+    return inner;
+  } catch (...) {
+    for (Offset c : claimed) d.cache.erase(c);
+    throw;
+  }
+}
+
 }  // namespace
 
 t of_braxel_impl(Decoder& d, Offset o) {
@@ -536,6 +641,7 @@ t of_braxel_impl(Decoder& d, Offset o) {
   Depth_guard guard;
   std::optional<Offset> vo = chain_view(d, o);
   if (!vo) {
+    if (apply_view(d, o)) return read_apply_chain(st, d, o);
     ser s = ser_of_braxel(d, o);
     return make(st, std::move(s.view), std::move(s.ty), std::move(s.sub_anchor));
   }

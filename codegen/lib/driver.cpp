@@ -156,12 +156,17 @@ std::string read_content(const input_source& src) {
     fd = ::open(src.path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) sys_error(src.path);
   }
+  // Read straight into the text: a regular file in one piece of its size
+  // (plus one byte, to see the end), anything else in growing steps.
   std::string text;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) text.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[1 << 16];
+  std::size_t want = std::size_t{1} << 16;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) want = static_cast<std::size_t>(st.st_size) + 1;
+  std::size_t used = 0;
+  text.resize(want);
   for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (used == text.size()) text.resize(text.size() * 2);
+    ssize_t n = ::read(fd, text.data() + used, text.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
       int saved = errno;
@@ -170,8 +175,9 @@ std::string read_content(const input_source& src) {
       sys_error(what);
     }
     if (n == 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
+    used += static_cast<std::size_t>(n);
   }
+  text.resize(used);
   if (!src.is_stdin) ::close(fd);
   return text;
 }

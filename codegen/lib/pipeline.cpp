@@ -1,6 +1,7 @@
 // Reading the document, decoding its payload for the mode, and turning the
 // payload into statements.
 #include <cstdint>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -48,6 +49,21 @@ payload parse_json_input(mode m, const input_source& src, bool quiet, std::size_
   std::string text = read_content(src);
   input_size = text.size();
   validate_content(text);
+  // A plain document is decoded from its text in place: the "data" string is
+  // not copied into a value tree first.  Anything else is read in full, which
+  // reports every error as always.
+  static constexpr std::string_view keys[] = {"kind", "data", "api_version"};
+  std::string_view members[3];
+  if (json::find_plain_strings(text, keys, members, 3)) {
+    switch (m) {
+      case mode::Model:
+        return payload(std::in_place_index<0>, Art_utils::art_data_to_model(members[1], members[0]));
+      case mode::Fun_decomp:
+        return payload(std::in_place_index<1>, Art_utils::art_data_to_fun_decomp(members[1], members[0]));
+      case mode::Decl:
+        return payload(std::in_place_index<2>, Art_utils::art_data_to_decl(members[1], members[0]));
+    }
+  }
   json::t doc = json::from_string(text);
   return decode_for_mode(m, doc, Art_utils::json_to_model, Art_utils::json_to_fun_decomp, Art_utils::json_to_decl);
 }

@@ -44,6 +44,51 @@ void fail_decode_type_(const char* what, offset o) {
   failf("Braxel: decode: expected %s at offset=0x%llx", what, static_cast<unsigned long long>(o));
 }
 
+void t::Cache::reserve(std::size_t n) {
+  std::size_t want = 16;
+  while (want < n * 2) want <<= 1;
+  if (want <= slots_.size()) return;
+  slots_.assign(want, 0);
+  for (std::size_t k = 0; k < entries_.size(); ++k) place(entries_[k].off, static_cast<std::uint32_t>(k + 1));
+}
+
+void t::Cache::grow() {
+  if (entries_.size() >= (std::size_t{1} << 31)) fail("Braxel: decode: too many cached values");
+  reserve(std::max<std::size_t>(entries_.size() + 1, slots_.size()));
+}
+
+void t::Cache::erase(offset o) {
+  if (slots_.empty()) return;
+  std::size_t i = home(o);
+  for (;; i = (i + 1) & mask()) {
+    if (slots_[i] == 0) return;
+    if (entries_[slots_[i] - 1].off == o) break;
+  }
+  const std::uint32_t gone = slots_[i];
+  // Backward shift: later members of the run move into the hole when their
+  // home does not lie between the hole and themselves.
+  for (std::size_t j = (i + 1) & mask();; j = (j + 1) & mask()) {
+    if (slots_[j] == 0) break;
+    std::size_t h = home(entries_[slots_[j] - 1].off);
+    bool stays = i <= j ? (i < h && h <= j) : (i < h || h <= j);
+    if (!stays) {
+      slots_[i] = slots_[j];
+      i = j;
+    }
+  }
+  slots_[i] = 0;
+  // The last entry moves into the freed position.
+  const std::uint32_t last = static_cast<std::uint32_t>(entries_.size());
+  if (gone != last) {
+    offset lo = entries_[last - 1].off;
+    std::size_t k = home(lo);
+    while (slots_[k] != last) k = (k + 1) & mask();
+    slots_[k] = gone;
+    entries_[gone - 1] = std::move(entries_[last - 1]);
+  }
+  entries_.pop_back();
+}
+
 void t::out_of_bound() { common::invalid_arg("Bslice: out of bound access"); }
 
 void t::budget_exceeded() const {

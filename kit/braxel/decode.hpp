@@ -234,7 +234,53 @@ class t {
     std::uint64_t key;
     std::shared_ptr<const void> value;
   };
-  std::unordered_map<offset, Cache_entry> cache;
+  // A flat table: the entries in one vector, found through an open-addressing
+  // array of their positions.  A pointer to an entry is valid until the next
+  // insertion or erasure.
+  class Cache {
+   public:
+    Cache_entry* find(offset o) noexcept {
+      if (slots_.empty()) return nullptr;
+      for (std::size_t i = home(o);; i = (i + 1) & mask()) {
+        std::uint32_t s = slots_[i];
+        if (s == 0) return nullptr;
+        if (entries_[s - 1].off == o) return &entries_[s - 1].e;
+      }
+    }
+    std::size_t count(offset o) noexcept { return find(o) != nullptr ? 1 : 0; }
+    // The entry at o, added as e when there is none; whether it was added.
+    std::pair<Cache_entry*, bool> emplace(offset o, Cache_entry e) {
+      if (Cache_entry* found = find(o)) return {found, false};
+      if ((entries_.size() + 1) * 2 > slots_.size()) grow();
+      entries_.push_back(Item{o, std::move(e)});
+      place(o, static_cast<std::uint32_t>(entries_.size()));
+      return {&entries_.back().e, true};
+    }
+    void erase(offset o);
+    void reserve(std::size_t n);
+    std::size_t size() const noexcept { return entries_.size(); }
+    bool empty() const noexcept { return entries_.empty(); }
+
+   private:
+    struct Item {
+      offset off;
+      Cache_entry e;
+    };
+    std::size_t mask() const noexcept { return slots_.size() - 1; }
+    std::size_t home(offset o) const noexcept {
+      return static_cast<std::size_t>((static_cast<std::uint64_t>(o) * 0x9e3779b97f4a7c15ULL) >> 20) & mask();
+    }
+    void place(offset o, std::uint32_t index) noexcept {
+      std::size_t i = home(o);
+      while (slots_[i] != 0) i = (i + 1) & mask();
+      slots_[i] = index;
+    }
+    void grow();
+
+    std::vector<std::uint32_t> slots_;  // entry position + 1; 0: empty
+    std::vector<Item> entries_;
+  };
+  Cache cache;
   // Per-decoder state: key identity -> type-erased value.
   std::vector<std::pair<std::uint64_t, std::shared_ptr<void>>> hmap;
 
@@ -543,22 +589,21 @@ template <class T, class R>
 T cached_read(t& d, const cache_key<T>& k, offset o, R&& r) {
   auto [o2, cacheable] = detail::cache_target(d, o);
   if (!cacheable) return r(d, o2);
-  auto it = d.cache.find(o2);
-  if (it != d.cache.end()) {
-    if (it->second.key != k.id()) return r(d, o2);
-    if (!it->second.value) [[unlikely]]
+  if (const t::Cache_entry* hit = d.cache.find(o2)) {
+    if (hit->key != k.id()) return r(d, o2);
+    if (!hit->value) [[unlikely]]
       detail::cycle(o2);
-    return cache_traits<T>::load(it->second.value);
+    return cache_traits<T>::load(hit->value);
   }
   common::Depth_guard guard;
   // The entry is claimed (with no value) while the value is read, so that a
   // value reached again from inside itself fails at once instead of
-  // recursing until the stack or the work budget runs out.  Entries are
-  // stable in the table while it grows.
-  t::Cache_entry& entry = d.cache.emplace(o2, t::Cache_entry{k.id(), nullptr}).first->second;
+  // recursing until the stack or the work budget runs out.  The table may
+  // move its entries meanwhile: the entry is found again afterwards.
+  d.cache.emplace(o2, t::Cache_entry{k.id(), nullptr});
   try {
     T v = r(d, o2);
-    entry.value = cache_traits<T>::store(v);
+    d.cache.find(o2)->value = cache_traits<T>::store(v);
     return v;
   } catch (...) {
     d.cache.erase(o2);

@@ -215,4 +215,14 @@ struct Read_options {
 // place and the reason ("Line 1, bytes 3-4: ...").
 t from_string(std::string_view text, const Read_options& opts = {});
 
+// A quick look at a document for the string members of its top-level object,
+// without building it.  True when the text is certainly a document that
+// `from_string` reads without error (plain JSON: no NaN or Infinity, no NUL
+// byte, no deep nesting, no number near the limits), its root is an object,
+// and the first member under each of the `n` keys holds a string written
+// without escapes; `values[i]` is then a view into `text` of that string.
+// False otherwise (nothing is raised): read the text with `from_string`.
+bool find_plain_strings(std::string_view text, const std::string_view* keys, std::string_view* values,
+                        std::size_t n);
+
 }  // namespace orvanekit::json

@@ -241,4 +241,218 @@ t from_string(std::string_view text, const Read_options& opts) {
   return builder.take_root();
 }
 
+namespace {
+
+// A strict scanner of the JSON that the reader above surely accepts; any
+// doubt (a form it does not know, an escape it does not check) is a refusal.
+class Plain_scanner {
+ public:
+  explicit Plain_scanner(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+  void blanks() {
+    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+  bool at_end() const { return p_ == end_; }
+  bool peek(char c) const { return p_ != end_ && *p_ == c; }
+  bool take(char c) {
+    if (!peek(c)) return false;
+    ++p_;
+    return true;
+  }
+
+  // A string at the cursor; `raw` is its text between the quotes, `escaped`
+  // whether it holds a (valid) escape.
+  bool string(std::string_view& raw, bool& escaped) {
+    if (!take('"')) return false;
+    const char* start = p_;
+    escaped = false;
+    for (;;) {
+      // The bulk of a long string: bytes that need no look.
+      while (p_ != end_ && plain(static_cast<unsigned char>(*p_))) ++p_;
+      if (p_ == end_) return false;
+      unsigned char c = static_cast<unsigned char>(*p_);
+      if (c == '"') break;
+      if (c != '\\') return false;  // a control byte
+      escaped = true;
+      if (++p_ == end_) return false;
+      switch (*p_++) {
+        case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': break;
+        case 'u': {
+          if (end_ - p_ < 4) return false;
+          unsigned u = 0;
+          for (int i = 0; i < 4; ++i) {
+            char h = *p_++;
+            unsigned v;
+            if (h >= '0' && h <= '9') v = static_cast<unsigned>(h - '0');
+            else if (h >= 'a' && h <= 'f') v = static_cast<unsigned>(h - 'a' + 10);
+            else if (h >= 'A' && h <= 'F') v = static_cast<unsigned>(h - 'A' + 10);
+            else return false;
+            u = u * 16 + v;
+          }
+          if (u >= 0xD800 && u <= 0xDFFF) return false;  // surrogates: left to the reader
+          break;
+        }
+        default: return false;
+      }
+    }
+    raw = std::string_view(start, static_cast<std::size_t>(p_ - start));
+    ++p_;
+    return true;
+  }
+
+  // A number of at most 18 digits before and after the point and an
+  // exponent of at most two digits: far from any limit of the reader.
+  bool number() {
+    take('-');
+    const char* d = p_;
+    if (take('0')) {
+    } else {
+      while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+      if (p_ == d || *d == '0') return false;
+    }
+    if (p_ - d > 18) return false;
+    if (take('.')) {
+      const char* f = p_;
+      while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+      if (p_ == f || p_ - f > 18) return false;
+    }
+    if (peek('e') || peek('E')) {
+      ++p_;
+      if (!take('+')) take('-');
+      const char* e = p_;
+      while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+      if (p_ == e || p_ - e > 2) return false;
+    }
+    // The next byte must end the number (the reader would read "01" as junk).
+    return p_ == end_ || !((*p_ >= '0' && *p_ <= '9') || *p_ == '.' || *p_ == 'e' || *p_ == 'E');
+  }
+
+  bool word(std::string_view w) {
+    if (static_cast<std::size_t>(end_ - p_) < w.size() || std::string_view(p_, w.size()) != w) return false;
+    p_ += w.size();
+    return true;
+  }
+
+  // Any value, iteratively: the open containers are counted, not stacked,
+  // beyond the kind of each (kept in a small bit stack).
+  bool value() {
+    constexpr int kMaxDepth = 64;
+    std::uint64_t is_object = 0;  // bit i: the container at depth i+1 is an object
+    int depth = 0;
+    for (;;) {
+      blanks();
+      if (p_ == end_) return false;
+      bool closed = false;
+      switch (*p_) {
+        case '{':
+        case '[': {
+          const bool obj = *p_ == '{';
+          if (depth == kMaxDepth) return false;
+          ++p_;
+          if (obj) is_object |= std::uint64_t{1} << depth;
+          else is_object &= ~(std::uint64_t{1} << depth);
+          ++depth;
+          blanks();
+          if (take(obj ? '}' : ']')) {
+            --depth;
+            closed = true;
+          } else if (obj && !member_key()) {
+            return false;
+          }
+          if (!closed) continue;
+          break;
+        }
+        case '"': {
+          std::string_view raw;
+          bool escaped;
+          if (!string(raw, escaped)) return false;
+          break;
+        }
+        case 't': if (!word("true")) return false; break;
+        case 'f': if (!word("false")) return false; break;
+        case 'n': if (!word("null")) return false; break;
+        default:
+          if (*p_ != '-' && (*p_ < '0' || *p_ > '9')) return false;
+          if (!number()) return false;
+          break;
+      }
+      // After a value: a comma and the next one, or the end of containers.
+      for (;;) {
+        if (depth == 0) return true;
+        blanks();
+        const bool obj = (is_object >> (depth - 1)) & 1U;
+        if (take(',')) {
+          blanks();
+          if (obj && !member_key()) return false;
+          break;
+        }
+        if (!take(obj ? '}' : ']')) return false;
+        --depth;
+      }
+    }
+  }
+
+  // A key and its colon.
+  bool member_key() {
+    std::string_view raw;
+    bool escaped;
+    if (!string(raw, escaped)) return false;
+    blanks();
+    return take(':');
+  }
+
+ private:
+  static bool plain(unsigned char c) { return c >= 0x20 && c != '"' && c != '\\'; }
+
+  const char* p_;
+  const char* end_;
+};
+
+}  // namespace
+
+bool find_plain_strings(std::string_view text, const std::string_view* keys, std::string_view* values,
+                        std::size_t n) {
+  constexpr std::size_t kMaxKeys = 8;
+  if (n > kMaxKeys) return false;
+  bool found[kMaxKeys] = {};
+  Plain_scanner s(text);
+  s.blanks();
+  if (!s.take('{')) return false;
+  s.blanks();
+  if (!s.take('}')) {
+    for (;;) {
+      std::string_view key;
+      bool key_escaped;
+      if (!s.string(key, key_escaped) || key_escaped) return false;
+      s.blanks();
+      if (!s.take(':')) return false;
+      s.blanks();
+      std::size_t i = 0;
+      while (i < n && (found[i] || keys[i] != key)) ++i;
+      if (i < n) {
+        // The first member under a key of interest: a plain string.
+        std::string_view raw;
+        bool escaped;
+        if (!s.string(raw, escaped) || escaped) return false;
+        values[i] = raw;
+        found[i] = true;
+      } else if (!s.value()) {
+        return false;
+      }
+      s.blanks();
+      if (s.take(',')) {
+        s.blanks();
+        continue;
+      }
+      if (!s.take('}')) return false;
+      break;
+    }
+  }
+  s.blanks();
+  if (!s.at_end()) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (!found[i]) return false;
+  return true;
+}
+
 }  // namespace orvanekit::json

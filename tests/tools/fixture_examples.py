@@ -574,6 +574,35 @@ def large_model(count: int) -> bytes:
     return _model_with_raw_constant(w, cell.target)
 
 
+MAP_TY = ("con", persistent("Map.t"), [INT, INT])
+
+
+def large_map(count: int) -> bytes:
+    """One constant of type Map.t[int, int]: a chain of `count` Map.add'
+    applications (each holding the rest of the chain as its first argument)
+    ending in Map.const 0."""
+    w = Writer()
+    int_ty = M.write_ty(w, INT)
+    map_ty = M.write_ty(w, MAP_TY)
+
+    def sym_term(name, ty):
+        return w.array([w.cstor(4, [R.write_applied(w, applied(persistent(name), ty))]), M.write_ty(w, ty), NULL])
+
+    add = sym_term("Map.add'", arrow(MAP_TY, INT, INT, MAP_TY))
+    const = sym_term("Map.const", arrow(INT, MAP_TY))
+
+    def int_term(n: int) -> Imm:
+        return w.array([w.cstor(0, [w.cstor(2, [z_blob(n)])]), int_ty, NULL])
+
+    chain = w.array([w.cstor(2, [const, w.array([int_term(0)])]), map_ty, NULL])
+    x = 0x5DEECE66
+    for i in range(count):
+        x = (x * 6364136223846793005 + 1442695040888963407) & ((1 << 64) - 1)
+        chain = w.array([w.cstor(2, [add, w.array([chain, int_term(i), int_term((x >> 33) - (1 << 30))])]),
+                         map_ty, NULL])
+    return _model_with_raw_constant(w, chain.target)
+
+
 def large_shared_string(count: int, one_term: bool = False) -> bytes:
     """One constant: a list of `count` string terms, each written on its own
     but all pointing to one string of 64 KiB (a document of a few hundred
@@ -636,7 +665,8 @@ def large_decl(count: int) -> bytes:
 
 
 LARGE = {"model": ("mir.model", large_model), "fun_decomp": ("mir.fun_decomp", large_fun_decomp),
-         "decl": ("mir.decl", large_decl), "shared_string": ("mir.model", large_shared_string),
+         "decl": ("mir.decl", large_decl), "map": ("mir.model", large_map),
+         "shared_string": ("mir.model", large_shared_string),
          "shared_string_term": ("mir.model", lambda count: large_shared_string(count, one_term=True))}
 
 

@@ -497,6 +497,86 @@ TEST_F(MirTerm, ListCellsAreCachedByOffset) {
   EXPECT_TRUE(Tm::equal(back, both));
 }
 
+// A map as the code generator meets it: `Map.add' m k v` applications whose
+// first argument is the rest of the map, down to `Map.const d`.
+Tm::t map_chain(const Tm::state& st, int n) {
+  Ty::t int_ = tcon(st.ty_st, "int");
+  Ty::t map_ty = tcon(st.ty_st, "Map.t", {int_, int_});
+  auto sym_term = [&](const char* name) { return Tm::make(st, Tm::V::view{Tm::V::Sym{sym(uid(name), map_ty)}}, map_ty); };
+  Tm::t add = sym_term("Map.add'");
+  Tm::t m = Tm::make(st, Tm::V::view{Tm::V::Apply{sym_term("Map.const"), {zconst(st, 0, int_)}}}, map_ty);
+  for (int i = 1; i <= n; ++i)
+    m = Tm::make(st, Tm::V::view{Tm::V::Apply{add, {m, zconst(st, i, int_), zconst(st, -i, int_)}}}, map_ty);
+  return m;
+}
+
+TEST_F(MirTerm, ApplicationChainsReadWithoutDeepRecursion) {
+  orvanekit::common::run_with_large_stack([] {
+    Tm::state st = Tm::create();
+    Ty::t int_ = tcon(st.ty_st, "int");
+    Tm::t m = map_chain(st, 3000);
+    // Two maps sharing an inner part, and the inner part itself.
+    const Tm::t& inner = std::get<2>(alt(std::get<2>(alt(m)).l[0])).l[0];
+    Tm::t other = Tm::make(st, Tm::V::view{Tm::V::Apply{std::get<2>(alt(m)).f, {inner, zconst(st, 7, int_),
+                                                                                 zconst(st, 8, int_)}}},
+                           m->ty);
+    Tm::t all = tuple(st, {m, other, inner}, int_);
+    std::string bytes = encode_term(all);
+    Tm::state rd = Tm::create();
+    std::optional<Tm::t> back;
+    {
+      orvanekit::common::Scoped_depth_limit lim(100);
+      back = decode_term(bytes, &rd);
+    }
+    EXPECT_TRUE(Tm::equal(*back, all));
+    const auto& l = std::get<8>(alt(*back)).l;
+    const Tm::t& inner_a = std::get<2>(alt(std::get<2>(alt(l[0])).l[0])).l[0];
+    const Tm::t& inner_b = std::get<2>(alt(l[1])).l[0];
+    EXPECT_TRUE(inner_a.same(inner_b));  // read once, by its offset
+    EXPECT_TRUE(inner_a.same(l[2]));
+  });
+}
+
+TEST_F(MirTerm, AMillionLongApplicationChainDecodes) {
+  // Written by a writer of its own (ours recurses), read on the large stack.
+  namespace MA = orvanex::api::mir::Applied_symbol;
+  Ty::t int_ = tcon(Ty::dummy, "int");
+  Ty::t map_ty = tcon(Ty::dummy, "Map.t", {int_, int_});
+  std::string bytes = raw([&](E::t& e) {
+    Imm int_i = Ty::to_braxel(e, int_);
+    Imm map_i = Ty::to_braxel(e, map_ty);
+    auto int_term = [&](long n) {
+      Imm c = Cst::to_braxel(e, Cst::t{Cst::Const_z{mpz_class(n)}});
+      return E::array(e, {E::cstor(e, 0, {c}), int_i, I::null});
+    };
+    auto sym_term = [&](const char* name) {
+      return E::array(e, {E::cstor(e, 4, {MA::to_braxel(e, sym(uid(name), map_ty))}), map_i, I::null});
+    };
+    Imm add = sym_term("Map.add'");
+    Imm m = E::array(e, {E::cstor(e, 2, {sym_term("Map.const"), E::array(e, {int_term(0)})}), map_i, I::null});
+    for (int i = 1; i <= deep_n; ++i)
+      m = E::array(e, {E::cstor(e, 2, {add, E::array(e, {m, int_term(i), int_term(-i)})}), map_i, I::null});
+    return m;
+  });
+  Tm::state rd = Tm::create();
+  std::optional<Tm::t> back;
+  orvanekit::common::run_with_large_stack([&] { back = decode_term(bytes, &rd); });
+  int cells = 0;
+  const Tm::t* cur = &*back;
+  for (;;) {
+    const auto& ap = std::get<2>(alt(*cur));
+    if (ap.l.size() != 3) break;
+    const auto& k = std::get<Cst::Const_z>(std::get<0>(alt(ap.l[1])).c);
+    if (k.z != deep_n - cells) {
+      ADD_FAILURE() << "cell " << cells;
+      break;
+    }
+    ++cells;
+    cur = &ap.l[0];
+  }
+  EXPECT_EQ(cells, deep_n);
+}
+
 TEST_F(MirTerm, AnItemPointingBackAtItsOwnTermIsAnError) {
   // A term array whose view item points back at the array's own start.
   Tm::state st = Tm::create();

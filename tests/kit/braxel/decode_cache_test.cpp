@@ -90,6 +90,49 @@ TEST(DecodeCache, AddCacheWrapsAReference) {
   EXPECT_EQ(x.get(), y.get());
 }
 
+TEST(DecodeCache, TableKeepsEveryEntryThroughGrowthAndErasure) {
+  // Offsets in runs that collide in the open-addressing table, entries erased
+  // from the middle of runs and from the end, the table grown in between:
+  // every entry left is found with its own value, no erased one is.
+  auto d = dec("62 11 12 03");
+  auto& cache = d->cache;
+  std::vector<D::offset> offs;
+  for (D::offset o = 0; o < 3000; ++o) offs.push_back(o * 4096 + (o % 7));
+  auto value_of = [](D::offset o) { return std::make_shared<const D::offset>(o); };
+  for (D::offset o : offs) {
+    auto [e, added] = cache.emplace(o, D::t::Cache_entry{7, value_of(o)});
+    ASSERT_TRUE(added);
+    ASSERT_EQ(*static_cast<const D::offset*>(e->value.get()), o);
+  }
+  EXPECT_FALSE(cache.emplace(offs[5], D::t::Cache_entry{9, nullptr}).second);  // the first stays
+  std::vector<bool> gone(offs.size(), false);
+  for (std::size_t i = 0; i < offs.size(); i += (i % 3) + 1) {
+    cache.erase(offs[i]);
+    gone[i] = true;
+  }
+  cache.erase(-5);  // absent: nothing happens
+  std::size_t left = 0;
+  for (std::size_t i = 0; i < offs.size(); ++i) {
+    const D::t::Cache_entry* e = cache.find(offs[i]);
+    if (gone[i]) {
+      EXPECT_EQ(e, nullptr) << offs[i];
+    } else {
+      ++left;
+      ASSERT_NE(e, nullptr) << offs[i];
+      EXPECT_EQ(e->key, 7u);
+      EXPECT_EQ(*static_cast<const D::offset*>(e->value.get()), offs[i]);
+    }
+  }
+  EXPECT_EQ(cache.size(), left);
+  for (std::size_t i = 0; i < offs.size(); ++i) {
+    if (gone[i]) {
+      EXPECT_TRUE(cache.emplace(offs[i], D::t::Cache_entry{8, value_of(offs[i])}).second);
+    }
+  }
+  EXPECT_EQ(cache.size(), offs.size());
+  for (D::offset o : offs) EXPECT_EQ(*static_cast<const D::offset*>(cache.find(o)->value.get()), o);
+}
+
 TEST(DecodeState, SetGetTransfer) {
   auto a = D::hmap_key<int>::create();
   auto b = D::hmap_key<std::string>::create();

@@ -209,3 +209,68 @@ TEST(JsonRead, WrittenTextReadsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The quick look for the three members of an artifact document: whenever it
+// answers, the full reader accepts the text and finds the same strings.
+struct Plain_case {
+  const char* text;
+  bool found;  // whether the quick look answers
+};
+
+TEST(JsonPlainStrings, AnswersOnlyForTextsTheReaderAccepts) {
+  const Plain_case cases[] = {
+      {R"({"kind":"k","data":"QQ==","api_version":"1.0"})", true},
+      {" \n\t{ \"api_version\" : \"1\" ,\r\n \"data\":\"\", \"kind\":\"x y\" }\n ", true},
+      {R"({"x":[1,-0.5,2e10,1E-3,true,false,null,{"a":[]},{}],"kind":"k","data":"d","api_version":"v"})", true},
+      {R"({"kind":"k","data":"d","api_version":"v","kind":"second","data":5})", true},  // the first counts
+      {R"({"note":"esc \" \\ \/ \b \f \n \r \t \u00e9","kind":"k","data":"d","api_version":"v"})", true},
+      {"{\"kind\":\"k\xc3\xa9\xff\",\"data\":\"d\",\"api_version\":\"v\"}", true},  // bytes as they are
+      // Refusals: the reader decides (and reports).
+      {R"({"kind":"k","data":"d"})", false},                            // a member missing
+      {R"({"kind":"k","data":5,"api_version":"v"})", false},            // not a string
+      {R"({"kind":"k","data":"a\nb","api_version":"v"})", false},       // an escape in a member read
+      {R"({"k\u0069nd":"k","data":"d","api_version":"v"})", false},     // an escape in a key
+      {R"({"kind":"k","data":"d","api_version":"v",})", false},         // trailing comma
+      {R"({"kind":"k","data":"d","api_version":"v"} x)", false},        // junk after
+      {R"({"kind":"k","data":"d","api_version":"v","n":NaN})", false},  // NaN
+      {R"({"kind":"k","data":"d","api_version":"v","n":01})", false},
+      {R"({"kind":"k","data":"d","api_version":"v","n":1.})", false},
+      {R"({"kind":"k","data":"d","api_version":"v","n":12345678901234567890})", false},
+      {R"({"kind":"k","data":"d","api_version":"v","n":1e400})", false},
+      {R"({"kind":"k","data":"d","api_version":"v","s":"\ud800\udc00"})", false},  // surrogates
+      {R"({"kind":"k","data":"d","api_version":"v","s":"\x"})", false},
+      {R"({"kind":"k","data":"d","api_version":"v","a":[1,]})", false},
+      {R"({"kind":"k","data":"d","api_version":"v","a":[1 2]})", false},
+      {R"({"kind":"k","data":"d","api_version":"v","a":{"b" 1}})", false},
+      {R"({"kind":"k","data":"d","api_version":"v","a":tru})", false},
+      {R"(["kind","data","api_version"])", false},
+      {"{\"kind\":\"k\",\"data\":\"d\x01\",\"api_version\":\"v\"}", false},  // a control byte
+      {"{\"kind\":\"k\",\"data\":\"d\",\"api_version\":\"v\"", false},
+      {"", false},
+  };
+  static constexpr std::string_view keys[] = {"kind", "data", "api_version"};
+  for (const Plain_case& c : cases) {
+    std::string_view text(c.text);
+    std::string_view got[3];
+    bool found = json::find_plain_strings(text, keys, got, 3);
+    EXPECT_EQ(found, c.found) << text;
+    if (!found) continue;
+    t doc = json::from_string(text);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(json::to_string(json::member(keys[i], doc)), got[i]) << text;
+  }
+  // A NUL byte after the document (the reader stops at it and reports it).
+  const std::string with_nul("{\"kind\":\"k\",\"data\":\"d\",\"api_version\":\"v\"}\0", 42);
+  std::string_view none[3];
+  EXPECT_FALSE(json::find_plain_strings(with_nul, keys, none, 3));
+  // Nesting: shallow is fine, deep is left to the reader (which has its own limit).
+  std::string deep = R"({"kind":"k","data":"d","api_version":"v","a":)";
+  std::string shallow = deep + std::string(10, '[') + std::string(10, ']') + "}";
+  deep += std::string(5000, '[') + std::string(5000, ']') + "}";
+  std::string_view got[3];
+  EXPECT_TRUE(json::find_plain_strings(shallow, keys, got, 3));
+  EXPECT_FALSE(json::find_plain_strings(deep, keys, got, 3));
+}
+
+}  // namespace
