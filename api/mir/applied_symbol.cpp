@@ -9,8 +9,8 @@ namespace orvanex::api::mir::Applied_symbol {
 
 namespace Dv = orvanekit::derive;
 
-Dv::Writer_cell<t> to_braxel_ref = Dv::placeholder_writer<t>("src/lib/mir/applied_symbol.cpp", 3, 0);
-Dv::Reader_cell<t> of_braxel_ref = Dv::placeholder_reader<t>("src/lib/mir/applied_symbol.cpp", 3, 0);
+Dv::Writer_cell<t> to_braxel_ref = Dv::placeholder_writer<t>("src/lib/mir/applied_symbol", 3, 0);
+Dv::Reader_cell<t> of_braxel_ref = Dv::placeholder_reader<t>("src/lib/mir/applied_symbol", 3, 0);
 
 int compare(const t& a, const t& b) { return compare_t_poly(Type::compare, a, b); }
 bool equal(const t& a, const t& b) { return equal_t_poly(Type::equal, a, b); }

@@ -2,6 +2,6 @@
 
 namespace orvanex::api::mir::Fun_decomp {
 
-ORVANEX_MIR_TERM_TYPE_INSTANCE(Fun_decomp, "src/lib/mir/fun_decomp.cpp")
+ORVANEX_MIR_TERM_TYPE_INSTANCE(Fun_decomp, "src/lib/mir/fun_decomp")
 
 }  // namespace orvanex::api::mir::Fun_decomp

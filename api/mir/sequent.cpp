@@ -8,8 +8,8 @@ namespace orvanex::api::mir::Sequent {
 
 namespace Dv = orvanekit::derive;
 
-Dv::Writer_cell<t> to_braxel_ref = Dv::placeholder_writer<t>("src/lib/mir/sequent.cpp", 3, 0);
-Dv::Reader_cell<t> of_braxel_ref = Dv::placeholder_reader<t>("src/lib/mir/sequent.cpp", 3, 0);
+Dv::Writer_cell<t> to_braxel_ref = Dv::placeholder_writer<t>("src/lib/mir/sequent", 3, 0);
+Dv::Reader_cell<t> of_braxel_ref = Dv::placeholder_reader<t>("src/lib/mir/sequent", 3, 0);
 
 void pp(Formatter& f, const t& x) { pp_t_poly(Term::pp, f, x); }
 std::string show(const t& x) {

@@ -399,7 +399,7 @@ std::string show_generation(const generation_t& g) {
 // ---- Codecs ----
 
 namespace {
-constexpr const char* src = "src/lib/mir/term.cpp";
+constexpr const char* src = "src/lib/mir/term";
 }
 
 Dv::Writer_cell<generation_t> generation_to_braxel_ref = Dv::placeholder_writer<generation_t>(src, 136, 2);

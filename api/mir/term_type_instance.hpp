@@ -9,7 +9,7 @@
 // with the codec cells `to_braxel_ref` / `of_braxel_ref`, `to_braxel`,
 // `of_braxel`, `pp`, `show` and `init`, and brings the polymorphic companions
 // of the common module into scope. Its source file says, in the same namespace,
-//   ORVANEX_MIR_TERM_TYPE_INSTANCE(NAME, "src/lib/mir/<file>.cpp")
+//   ORVANEX_MIR_TERM_TYPE_INSTANCE(NAME, "src/lib/mir/<file>")
 // where the path is the one codec errors name before init() has run.
 #pragma once
 

@@ -11,8 +11,8 @@ namespace Dv = orvanekit::derive;
 namespace D = orvanekit::braxel::Decode;
 namespace E = orvanekit::braxel::Encode;
 
-Dv::Writer_cell<t> to_braxel_ref = Dv::placeholder_writer<t>("src/lib/mir/top_fun.cpp", 1, 0);
-Dv::Reader_cell<t> of_braxel_ref = Dv::placeholder_reader<t>("src/lib/mir/top_fun.cpp", 1, 0);
+Dv::Writer_cell<t> to_braxel_ref = Dv::placeholder_writer<t>("src/lib/mir/top_fun", 1, 0);
+Dv::Reader_cell<t> of_braxel_ref = Dv::placeholder_reader<t>("src/lib/mir/top_fun", 1, 0);
 
 bool equal(const t& a, const t& b) {
   if (a.first.size() != b.first.size()) return false;

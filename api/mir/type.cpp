@@ -242,7 +242,7 @@ std::string show_generation(const generation_t& g) {
 // ---- Codecs ----
 
 namespace {
-constexpr const char* src = "src/lib/mir/type.cpp";
+constexpr const char* src = "src/lib/mir/type";
 }
 
 Dv::Writer_cell<var> var_to_braxel_ref = Dv::placeholder_writer<var>(src, 4, 0);

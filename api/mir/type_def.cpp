@@ -9,8 +9,8 @@ namespace orvanex::api::mir::Type {
 
 namespace Dv = orvanekit::derive;
 
-Dv::Writer_cell<def> def_to_braxel_ref = Dv::placeholder_writer<def>("src/lib/mir/type.cpp", 154, 0);
-Dv::Reader_cell<def> def_of_braxel_ref = Dv::placeholder_reader<def>("src/lib/mir/type.cpp", 154, 0);
+Dv::Writer_cell<def> def_to_braxel_ref = Dv::placeholder_writer<def>("src/lib/mir/type", 154, 0);
+Dv::Reader_cell<def> def_of_braxel_ref = Dv::placeholder_reader<def>("src/lib/mir/type", 154, 0);
 
 #ifndef ORVANEX_MIR_NO_DEF
 void pp_def(Formatter& f, const def& x) {

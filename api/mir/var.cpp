@@ -9,8 +9,8 @@ namespace orvanex::api::mir::Var {
 
 namespace Dv = orvanekit::derive;
 
-Dv::Writer_cell<t> to_braxel_ref = Dv::placeholder_writer<t>("src/lib/mir/var.cpp", 5, 0);
-Dv::Reader_cell<t> of_braxel_ref = Dv::placeholder_reader<t>("src/lib/mir/var.cpp", 5, 0);
+Dv::Writer_cell<t> to_braxel_ref = Dv::placeholder_writer<t>("src/lib/mir/var", 5, 0);
+Dv::Reader_cell<t> of_braxel_ref = Dv::placeholder_reader<t>("src/lib/mir/var", 5, 0);
 
 void pp(Formatter& f, const t& v) { pp_t_poly(Type::pp, f, v); }
 std::string show(const t& v) { return show_t_poly(Type::pp, v); }
