@@ -10,7 +10,8 @@
 // any depth uses constant stack.
 //
 // Writing: `compact_string` / `write_compact` (no blanks at all) and
-// `pretty_string` / `write_pretty` (boxes of indentation 2 within 78 columns).
+// `pretty_string` / `write_pretty` (boxes of indentation 2 within 78 columns,
+// no line starting past column 68).
 // Reading: `from_string`, which raises `common::Json_syntax_error`.
 // Typed access: `member`, `to_string`, `to_int`, ... which raise
 // `common::Json_type_error` naming the value's actual type.
@@ -183,8 +184,9 @@ class Fd_sink final : public Sink {
 };
 
 struct Pretty_options {
-  int width = 78;  // line width the layout keeps within
-  int indent = 2;  // extra indentation of a broken array or object
+  int width = 78;       // line width the layout keeps within
+  int indent = 2;       // extra indentation of a broken array or object
+  int max_indent = 68;  // no line starts further right than this column
 };
 
 // The compact form: no blanks or line breaks anywhere.

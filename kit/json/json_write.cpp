@@ -379,7 +379,8 @@ class Pretty {
   Pretty(Out& out, const Pretty_options& opts)
       : out_(out),
         width_(opts.width < 0 ? 0 : static_cast<std::size_t>(opts.width)),
-        step_(opts.indent < 0 ? 0 : static_cast<std::size_t>(opts.indent)) {}
+        step_(opts.indent < 0 ? 0 : static_cast<std::size_t>(opts.indent)),
+        max_indent_(opts.max_indent < 0 ? 0 : static_cast<std::size_t>(opts.max_indent)) {}
 
   void run(const t& root) {
     value(root, false);
@@ -421,7 +422,10 @@ class Pretty {
 
   std::size_t column() const { return out_.pos() - line_start_; }
 
+  // Starts a line indented `indent` columns, but never deeper than the
+  // maximum indentation: past it, nested levels stay at that column.
   void newline(std::size_t indent) {
+    indent = std::min(indent, max_indent_);
     Out& b = out_;
     b.push_back('\n');
     line_start_ = out_.pos();
@@ -516,6 +520,7 @@ class Pretty {
   Out& out_;
   std::size_t width_;
   std::size_t step_;
+  std::size_t max_indent_;
   std::size_t line_start_ = 0;
   std::size_t line_indent_ = 0;
   std::vector<Frame> stack_;
