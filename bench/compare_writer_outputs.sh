@@ -14,8 +14,8 @@
 # form of a deep tree can take gigabytes); the new one's is checked alone.
 # Prints one line per run that differs and exits 1 if any did.
 set -u
-old=$1
-new=$2
+old=$(realpath "$1")
+new=$(realpath "$2")
 shift 2
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)

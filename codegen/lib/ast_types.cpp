@@ -343,306 +343,452 @@ bool equal_ast(const ast& a, const ast& b) {
 
 // ===========================================================================
 // JSON form
+//
+// One walker writes the JSON form of every type as events (see
+// `orvanekit::json::Writer`): into a text writer for the output, into a
+// `json::Value_builder` for the `*_to_yojson` values, or into nothing, to charge the
+// node budget ahead of writing.  Each node of a kind with a handle costs its
+// budget units when the walker passes it, except in a text writer: the
+// driver charges the whole output before it writes a byte of it.
 
 namespace {
 
-J::t tag0(const char* name) { return J::list_of(J::string(name)); }
-J::t tag1(const char* name, J::t payload) { return J::list_of(J::string(name), std::move(payload)); }
-
-// Builds an object member by member, in declaration order.
-class Obj {
- public:
-  explicit Obj(std::size_t n) { o_.reserve(n); }
-  Obj& f(const char* key, J::t value) {
-    o_.push_back(J::field{key, std::move(value)});
-    return *this;
-  }
-  J::t done() { return J::assoc(std::move(o_)); }
-
- private:
-  J::object o_;
+// Takes every event and drops it.
+struct Null_writer {
+  void null() {}
+  void bool_(bool) {}
+  void int_(std::int64_t) {}
+  void float_(double) {}
+  void string(std::string_view) {}
+  void begin_list(std::size_t) {}
+  void end_list() {}
+  void begin_assoc(std::size_t) {}
+  void key(std::string_view) {}
+  void end_assoc() {}
 };
 
-template <class T, class F>
-J::t list_to(const std::vector<T>& v, F f) {
-  J::array a;
-  a.reserve(v.size());
-  for (const auto& x : v) a.push_back(f(x));
-  return J::list(std::move(a));
+template <class W>
+constexpr bool charges_budget = !std::is_same_v<W, J::Writer>;
+
+template <class W>
+class Emit {
+ public:
+  explicit Emit(W& w) : w_(w) {}
+
+  void alias_(const alias& x) {
+    w_.begin_assoc(2);
+    field("name", x.name);
+    field("asname", x.asname);
+    w_.end_assoc();
+  }
+
+  void module_ast_(const module_ast& x) {
+    w_.begin_assoc(1);
+    field("body", x.body);
+    w_.end_assoc();
+  }
+
+  void keyword_(const keyword& x) {
+    w_.begin_assoc(2);
+    field("arg", x.arg);
+    field("value", x.value);
+    w_.end_assoc();
+  }
+
+  void constant_value_(const constant_value& x) {
+    const char* name = constant_value_names[x.index()];
+    if (x.index() == 0) return tag0(name);
+    w_.begin_list(2);
+    w_.string(name);
+    switch (x.index()) {
+      case 1: w_.string(std::get<String>(x).v); break;
+      case 2: w_.string(std::get<Bytes>(x).v); break;
+      case 3: w_.bool_(std::get<Bool>(x).v); break;
+      case 4: w_.int_(std::get<Int>(x).v); break;
+      default: w_.float_(std::get<Float>(x).v); break;
+    }
+    w_.end_list();
+  }
+
+  void constant_(const constant& x) {
+    w_.begin_assoc(2);
+    w_.key("value");
+    constant_value_(x.value);
+    field("kind", x.kind);
+    w_.end_assoc();
+  }
+
+  void bin_op_(const bin_op& x) {
+    w_.begin_assoc(3);
+    field("left", x.left);
+    w_.key("op");
+    tag0(operator_names[idx(x.op)]);
+    field("right", x.right);
+    w_.end_assoc();
+  }
+
+  void comprehension_(const comprehension& x) {
+    w_.begin_assoc(4);
+    field("target", x.target);
+    field("iter", x.iter);
+    field("ifs", x.ifs);
+    w_.key("is_async");
+    w_.int_(x.is_async);
+    w_.end_assoc();
+  }
+
+  void list_comp_(const list_comp& x) {
+    w_.begin_assoc(2);
+    field("elt", x.elt);
+    w_.key("generators");
+    list(x.generators, [this](const comprehension& c) { comprehension_(c); });
+    w_.end_assoc();
+  }
+
+  void list_expr_(const list_expr& x) {
+    w_.begin_assoc(2);
+    field("elts", x.elts);
+    field("ctx", x.ctx);
+    w_.end_assoc();
+  }
+
+  void tuple_expr_(const tuple_expr& x) {
+    w_.begin_assoc(3);
+    field("elts", x.elts);
+    field("ctx", x.ctx);
+    field("dims", x.dims);
+    w_.end_assoc();
+  }
+
+  void name_expr_(const name_expr& x) {
+    w_.begin_assoc(2);
+    field("id", x.id);
+    field("ctx", x.ctx);
+    w_.end_assoc();
+  }
+
+  void attribute_expr_(const attribute_expr& x) {
+    w_.begin_assoc(3);
+    field("value", x.value);
+    field("attr", x.attr);
+    field("ctx", x.ctx);
+    w_.end_assoc();
+  }
+
+  void subscript_expr_(const subscript_expr& x) {
+    w_.begin_assoc(3);
+    field("value", x.value);
+    field("slice", x.slice);
+    field("ctx", x.ctx);
+    w_.end_assoc();
+  }
+
+  void call_expr_(const call_expr& x) {
+    w_.begin_assoc(3);
+    field("func", x.func);
+    field("args", x.args);
+    w_.key("keywords");
+    list(x.keywords, [this](const keyword& k) { keyword_(k); });
+    w_.end_assoc();
+  }
+
+  void arg_(const arg& x) {
+    w_.begin_assoc(3);
+    field("arg", x.arg);
+    field("annotation", x.annotation);
+    field("type_comment", x.type_comment);
+    w_.end_assoc();
+  }
+
+  void arguments_(const arguments& x) {
+    w_.begin_assoc(7);
+    field("posonlyargs", x.posonlyargs);
+    field("args", x.args);
+    field("vararg", x.vararg);
+    field("kwonlyargs", x.kwonlyargs);
+    field("kw_defaults", x.kw_defaults);
+    field("kwarg", x.kwarg);
+    field("defaults", x.defaults);
+    w_.end_assoc();
+  }
+
+  void lambda_expr_(const lambda_expr& x) {
+    w_.begin_assoc(2);
+    w_.key("args");
+    arguments_(x.args);
+    field("body", x.body);
+    w_.end_assoc();
+  }
+
+  void dict_expr_(const dict_expr& x) {
+    w_.begin_assoc(2);
+    field("keys", x.keys);
+    field("values", x.values);
+    w_.end_assoc();
+  }
+
+  void expr_(const expr& x) {
+    Depth_guard guard;
+    if constexpr (charges_budget<W>)
+      Node_budget::charge(std::visit([](const auto& c) { return detail::node_units(c); }, x.node()));
+    w_.begin_list(2);
+    w_.string(expr_names[x.index()]);
+    std::visit(
+        [this](const auto& c) {
+          using C = std::decay_t<decltype(c)>;
+          if constexpr (std::is_same_v<C, Constant>) constant_(c.v);
+          else if constexpr (std::is_same_v<C, BoolOp>) tag0(bool_op_names[idx(c.v)]);
+          else if constexpr (std::is_same_v<C, BinOp>) bin_op_(c.v);
+          else if constexpr (std::is_same_v<C, UnaryOp>) tag0(unary_op_names[idx(c.v)]);
+          else if constexpr (std::is_same_v<C, IfExp>) {
+            w_.begin_list(3);
+            expr_(c.v0);
+            expr_(c.v1);
+            expr_(c.v2);
+            w_.end_list();
+          } else if constexpr (std::is_same_v<C, Set>) value(c.v);
+          else if constexpr (std::is_same_v<C, ListComp>) list_comp_(c.v);
+          else if constexpr (std::is_same_v<C, List>) list_expr_(c.v);
+          else if constexpr (std::is_same_v<C, Tuple>) tuple_expr_(c.v);
+          else if constexpr (std::is_same_v<C, Name>) name_expr_(c.v);
+          else if constexpr (std::is_same_v<C, Attribute>) attribute_expr_(c.v);
+          else if constexpr (std::is_same_v<C, Subscript>) subscript_expr_(c.v);
+          else if constexpr (std::is_same_v<C, Call>) call_expr_(c.v);
+          else if constexpr (std::is_same_v<C, Lambda>) lambda_expr_(c.v);
+          else if constexpr (std::is_same_v<C, Dict>) dict_expr_(c.v);
+          else {
+            static_assert(std::is_same_v<C, Compare>);
+            w_.begin_assoc(3);
+            field("left", c.left);
+            w_.key("ops");
+            list(c.ops, [this](cmpop o) { tag0(cmpop_names[idx(o)]); });
+            field("comparators", c.comparators);
+            w_.end_assoc();
+          }
+        },
+        x.node());
+    w_.end_list();
+  }
+
+  void type_var_(const type_var& x) {
+    w_.begin_assoc(3);
+    field("name", x.name);
+    field("bound", x.bound);
+    field("default_value", x.default_value);
+    w_.end_assoc();
+  }
+
+  void type_param_(const type_param& x) {
+    w_.begin_list(2);
+    w_.string(type_param_names[x.index()]);
+    auto named = [this](const std::string& name, const std::optional<expr>& default_value) {
+      w_.begin_assoc(2);
+      field("name", name);
+      field("default_value", default_value);
+      w_.end_assoc();
+    };
+    if (const auto* v = std::get_if<TypeVar>(&x))
+      type_var_(v->v);
+    else if (const auto* p = std::get_if<ParamSepc>(&x))
+      named(p->name, p->default_value);
+    else
+      named(std::get<TypeVarTuple>(x).name, std::get<TypeVarTuple>(x).default_value);
+    w_.end_list();
+  }
+
+  void function_def_stmt_(const function_def_stmt& x) {
+    w_.begin_assoc(7);
+    field("name", x.name);
+    w_.key("args");
+    arguments_(x.args);
+    field("body", x.body);
+    field("decorator_list", x.decorator_list);
+    field("returns", x.returns);
+    field("type_comment", x.type_comment);
+    w_.key("type_params");
+    list(x.type_params, [this](const type_param& p) { type_param_(p); });
+    w_.end_assoc();
+  }
+
+  void assign_stmt_(const assign_stmt& x) {
+    w_.begin_assoc(3);
+    field("targets", x.targets);
+    field("value", x.value);
+    field("type_comment", x.type_comment);
+    w_.end_assoc();
+  }
+
+  void ann_assign_stmt_(const ann_assign_stmt& x) {
+    w_.begin_assoc(4);
+    field("target", x.target);
+    field("annotation", x.annotation);
+    field("value", x.value);
+    w_.key("simple");
+    w_.int_(x.simple);
+    w_.end_assoc();
+  }
+
+  void class_def_stmt_(const class_def_stmt& x) {
+    w_.begin_assoc(5);
+    field("name", x.name);
+    field("bases", x.bases);
+    w_.key("keywords");
+    list(x.keywords, [this](const keyword& k) { keyword_(k); });
+    field("body", x.body);
+    field("decorator_list", x.decorator_list);
+    w_.end_assoc();
+  }
+
+  void stmt_(const stmt& x) {
+    Depth_guard guard;
+    if constexpr (charges_budget<W>)
+      Node_budget::charge(std::visit([](const auto& c) { return detail::node_units(c); }, x.node()));
+    const char* name = stmt_names[x.index()];
+    if (x.index() == 8) return tag0(name);  // Pass
+    w_.begin_list(2);
+    w_.string(name);
+    std::visit(
+        [this](const auto& c) {
+          using C = std::decay_t<decltype(c)>;
+          if constexpr (std::is_same_v<C, FunctionDef>) function_def_stmt_(c.v);
+          else if constexpr (std::is_same_v<C, Assign>) assign_stmt_(c.v);
+          else if constexpr (std::is_same_v<C, AnnAssign>) ann_assign_stmt_(c.v);
+          else if constexpr (std::is_same_v<C, ClassDef>) class_def_stmt_(c.v);
+          else if constexpr (std::is_same_v<C, Assert>) {
+            w_.begin_assoc(2);
+            field("test", c.test);
+            field("msg", c.msg);
+            w_.end_assoc();
+          } else if constexpr (std::is_same_v<C, Import> || std::is_same_v<C, ImportFrom>) {
+            w_.begin_assoc(1);
+            w_.key("names");
+            list(c.names, [this](const alias& a) { alias_(a); });
+            w_.end_assoc();
+          } else if constexpr (std::is_same_v<C, ExprStmt>) {
+            w_.begin_assoc(1);
+            field("value", c.value);
+            w_.end_assoc();
+          }
+        },
+        x.node());
+    w_.end_list();
+  }
+
+  void ast_(const ast& x) {
+    w_.begin_list(2);
+    w_.string(ast_names[x.index()]);
+    switch (x.index()) {
+      case 0: keyword_(std::get<Keyword>(x).v); break;
+      case 1: expr_(std::get<Expr>(x).v); break;
+      case 2: module_ast_(std::get<Module>(x).v); break;
+      case 3: arguments_(std::get<Arguments>(x).v); break;
+      case 4: arg_(std::get<Arg>(x).v); break;
+      case 5: type_param_(std::get<TypeParam>(x).v); break;
+      default: alias_(std::get<Alias>(x).v); break;
+    }
+    w_.end_list();
+  }
+
+  void tag0(const char* name) {
+    w_.begin_list(1);
+    w_.string(name);
+    w_.end_list();
+  }
+
+  // The values that occur as fields, by their C++ type.
+  void value(const std::string& s) { w_.string(s); }
+  void value(const expr& e) { expr_(e); }
+  void value(const stmt& s) { stmt_(s); }
+  void value(const arg& a) { arg_(a); }
+  void value(expr_context c) { tag0(expr_context_names[idx(c)]); }
+  template <class T>
+  void value(const std::optional<T>& o) {
+    if (o)
+      value(*o);
+    else
+      w_.null();
+  }
+  template <class T>
+  void value(const std::vector<T>& v) {
+    list(v, [this](const T& x) { value(x); });
+  }
+
+ private:
+  template <class T>
+  void field(const char* key, const T& v) {
+    w_.key(key);
+    value(v);
+  }
+
+  template <class T, class F>
+  void list(const std::vector<T>& v, F each) {
+    w_.begin_list(v.size());
+    for (const T& x : v) each(x);
+    w_.end_list();
+  }
+
+  W& w_;
+};
+
+template <class T>
+J::t build(void (Emit<J::Value_builder>::*walk)(const T&), const T& x) {
+  J::Value_builder b;
+  Emit<J::Value_builder> e(b);
+  (e.*walk)(x);
+  return b.take();
 }
 
-template <class T, class F>
-J::t opt_to(const std::optional<T>& o, F f) {
-  return o.has_value() ? f(*o) : J::null();
+J::t build_tag(const char* name) {
+  J::Value_builder b;
+  Emit<J::Value_builder>(b).tag0(name);
+  return b.take();
 }
-
-J::t str_to(const std::string& s) { return J::string(s); }
-J::t sopt_to(const std::optional<std::string>& s) { return opt_to(s, str_to); }
-J::t exprs_to(const std::vector<expr>& v) { return list_to(v, expr_to_yojson); }
-J::t eopt_to(const std::optional<expr>& o) { return opt_to(o, expr_to_yojson); }
-J::t eopts_to(const std::vector<std::optional<expr>>& v) { return list_to(v, eopt_to); }
-J::t stmts_to(const std::vector<stmt>& v) { return list_to(v, stmt_to_yojson); }
-J::t aliases_to(const std::vector<alias>& v) { return list_to(v, alias_to_yojson); }
-J::t args_to(const std::vector<arg>& v) { return list_to(v, arg_to_yojson); }
-J::t aopt_to(const std::optional<arg>& o) { return opt_to(o, arg_to_yojson); }
 
 }  // namespace
 
-J::t bool_op_to_yojson(const bool_op& x) { return tag0(bool_op_names[idx(x)]); }
-J::t operator_to_yojson(const operator_& x) { return tag0(operator_names[idx(x)]); }
-J::t unary_op_to_yojson(const unary_op& x) { return tag0(unary_op_names[idx(x)]); }
-J::t cmpop_to_yojson(const cmpop& x) { return tag0(cmpop_names[idx(x)]); }
-J::t expr_context_to_yojson(const expr_context& x) { return tag0(expr_context_names[idx(x)]); }
-
-J::t alias_to_yojson(const alias& x) { return Obj(2).f("name", str_to(x.name)).f("asname", sopt_to(x.asname)).done(); }
-
-J::t module_ast_to_yojson(const module_ast& x) { return Obj(1).f("body", stmts_to(x.body)).done(); }
-
-J::t keyword_to_yojson(const keyword& x) {
-  return Obj(2).f("arg", sopt_to(x.arg)).f("value", expr_to_yojson(x.value)).done();
-}
-
-J::t constant_value_to_yojson(const constant_value& x) {
-  const char* name = constant_value_names[x.index()];
-  switch (x.index()) {
-    case 0: return tag0(name);
-    case 1: return tag1(name, J::string(std::get<String>(x).v));
-    case 2: return tag1(name, J::string(std::get<Bytes>(x).v));
-    case 3: return tag1(name, J::bool_(std::get<Bool>(x).v));
-    case 4: return tag1(name, J::int_(std::get<Int>(x).v));
-    default: return tag1(name, J::float_(std::get<Float>(x).v));
-  }
-}
-
-J::t constant_to_yojson(const constant& x) {
-  return Obj(2).f("value", constant_value_to_yojson(x.value)).f("kind", sopt_to(x.kind)).done();
-}
-
-J::t bin_op_to_yojson(const bin_op& x) {
-  return Obj(3)
-      .f("left", expr_to_yojson(x.left))
-      .f("op", operator_to_yojson(x.op))
-      .f("right", expr_to_yojson(x.right))
-      .done();
-}
-
-J::t comprehension_to_yojson(const comprehension& x) {
-  return Obj(4)
-      .f("target", expr_to_yojson(x.target))
-      .f("iter", expr_to_yojson(x.iter))
-      .f("ifs", exprs_to(x.ifs))
-      .f("is_async", J::int_(x.is_async))
-      .done();
-}
-
-J::t list_comp_to_yojson(const list_comp& x) {
-  return Obj(2)
-      .f("elt", expr_to_yojson(x.elt))
-      .f("generators", list_to(x.generators, comprehension_to_yojson))
-      .done();
-}
-
-J::t list_expr_to_yojson(const list_expr& x) {
-  return Obj(2).f("elts", exprs_to(x.elts)).f("ctx", expr_context_to_yojson(x.ctx)).done();
-}
-
-J::t tuple_expr_to_yojson(const tuple_expr& x) {
-  return Obj(3)
-      .f("elts", exprs_to(x.elts))
-      .f("ctx", expr_context_to_yojson(x.ctx))
-      .f("dims", exprs_to(x.dims))
-      .done();
-}
-
-J::t name_expr_to_yojson(const name_expr& x) {
-  return Obj(2).f("id", str_to(x.id)).f("ctx", expr_context_to_yojson(x.ctx)).done();
-}
-
-J::t attribute_expr_to_yojson(const attribute_expr& x) {
-  return Obj(3)
-      .f("value", expr_to_yojson(x.value))
-      .f("attr", str_to(x.attr))
-      .f("ctx", expr_context_to_yojson(x.ctx))
-      .done();
-}
-
-J::t subscript_expr_to_yojson(const subscript_expr& x) {
-  return Obj(3)
-      .f("value", expr_to_yojson(x.value))
-      .f("slice", expr_to_yojson(x.slice))
-      .f("ctx", expr_context_to_yojson(x.ctx))
-      .done();
-}
-
-J::t call_expr_to_yojson(const call_expr& x) {
-  return Obj(3)
-      .f("func", expr_to_yojson(x.func))
-      .f("args", exprs_to(x.args))
-      .f("keywords", list_to(x.keywords, keyword_to_yojson))
-      .done();
-}
-
-J::t arg_to_yojson(const arg& x) {
-  return Obj(3)
-      .f("arg", str_to(x.arg))
-      .f("annotation", eopt_to(x.annotation))
-      .f("type_comment", sopt_to(x.type_comment))
-      .done();
-}
-
-J::t arguments_to_yojson(const arguments& x) {
-  return Obj(7)
-      .f("posonlyargs", args_to(x.posonlyargs))
-      .f("args", args_to(x.args))
-      .f("vararg", aopt_to(x.vararg))
-      .f("kwonlyargs", args_to(x.kwonlyargs))
-      .f("kw_defaults", eopts_to(x.kw_defaults))
-      .f("kwarg", aopt_to(x.kwarg))
-      .f("defaults", exprs_to(x.defaults))
-      .done();
-}
-
-J::t lambda_expr_to_yojson(const lambda_expr& x) {
-  return Obj(2).f("args", arguments_to_yojson(x.args)).f("body", expr_to_yojson(x.body)).done();
-}
-
-J::t dict_expr_to_yojson(const dict_expr& x) {
-  return Obj(2).f("keys", eopts_to(x.keys)).f("values", exprs_to(x.values)).done();
-}
-
-J::t expr_to_yojson(const expr& x) {
-  Depth_guard guard;
-  Node_budget::charge(std::visit([](const auto& c) { return detail::node_units(c); }, x.node()));
-  const char* name = expr_names[x.index()];
-  return std::visit(
-      [&](const auto& c) -> J::t {
-        using C = std::decay_t<decltype(c)>;
-        if constexpr (std::is_same_v<C, Constant>) return tag1(name, constant_to_yojson(c.v));
-        else if constexpr (std::is_same_v<C, BoolOp>) return tag1(name, bool_op_to_yojson(c.v));
-        else if constexpr (std::is_same_v<C, BinOp>) return tag1(name, bin_op_to_yojson(c.v));
-        else if constexpr (std::is_same_v<C, UnaryOp>) return tag1(name, unary_op_to_yojson(c.v));
-        else if constexpr (std::is_same_v<C, IfExp>)
-          return tag1(name, J::list_of(expr_to_yojson(c.v0), expr_to_yojson(c.v1), expr_to_yojson(c.v2)));
-        else if constexpr (std::is_same_v<C, Set>) return tag1(name, exprs_to(c.v));
-        else if constexpr (std::is_same_v<C, ListComp>) return tag1(name, list_comp_to_yojson(c.v));
-        else if constexpr (std::is_same_v<C, List>) return tag1(name, list_expr_to_yojson(c.v));
-        else if constexpr (std::is_same_v<C, Tuple>) return tag1(name, tuple_expr_to_yojson(c.v));
-        else if constexpr (std::is_same_v<C, Name>) return tag1(name, name_expr_to_yojson(c.v));
-        else if constexpr (std::is_same_v<C, Attribute>) return tag1(name, attribute_expr_to_yojson(c.v));
-        else if constexpr (std::is_same_v<C, Subscript>) return tag1(name, subscript_expr_to_yojson(c.v));
-        else if constexpr (std::is_same_v<C, Call>) return tag1(name, call_expr_to_yojson(c.v));
-        else if constexpr (std::is_same_v<C, Lambda>) return tag1(name, lambda_expr_to_yojson(c.v));
-        else if constexpr (std::is_same_v<C, Dict>) return tag1(name, dict_expr_to_yojson(c.v));
-        else {
-          static_assert(std::is_same_v<C, Compare>);
-          return tag1(name, Obj(3)
-                                .f("left", expr_to_yojson(c.left))
-                                .f("ops", list_to(c.ops, cmpop_to_yojson))
-                                .f("comparators", exprs_to(c.comparators))
-                                .done());
-        }
-      },
-      x.node());
-}
-
-J::t type_var_to_yojson(const type_var& x) {
-  return Obj(3)
-      .f("name", str_to(x.name))
-      .f("bound", eopt_to(x.bound))
-      .f("default_value", eopt_to(x.default_value))
-      .done();
-}
-
-J::t type_param_to_yojson(const type_param& x) {
-  const char* name = type_param_names[x.index()];
-  switch (x.index()) {
-    case 0: return tag1(name, type_var_to_yojson(std::get<TypeVar>(x).v));
-    case 1: {
-      const auto& c = std::get<ParamSepc>(x);
-      return tag1(name, Obj(2).f("name", str_to(c.name)).f("default_value", eopt_to(c.default_value)).done());
-    }
-    default: {
-      const auto& c = std::get<TypeVarTuple>(x);
-      return tag1(name, Obj(2).f("name", str_to(c.name)).f("default_value", eopt_to(c.default_value)).done());
-    }
-  }
-}
-
+J::t bool_op_to_yojson(const bool_op& x) { return build_tag(bool_op_names[idx(x)]); }
+J::t operator_to_yojson(const operator_& x) { return build_tag(operator_names[idx(x)]); }
+J::t unary_op_to_yojson(const unary_op& x) { return build_tag(unary_op_names[idx(x)]); }
+J::t cmpop_to_yojson(const cmpop& x) { return build_tag(cmpop_names[idx(x)]); }
+J::t expr_context_to_yojson(const expr_context& x) { return build_tag(expr_context_names[idx(x)]); }
+J::t alias_to_yojson(const alias& x) { return build(&Emit<J::Value_builder>::alias_, x); }
+J::t module_ast_to_yojson(const module_ast& x) { return build(&Emit<J::Value_builder>::module_ast_, x); }
+J::t keyword_to_yojson(const keyword& x) { return build(&Emit<J::Value_builder>::keyword_, x); }
+J::t constant_value_to_yojson(const constant_value& x) { return build(&Emit<J::Value_builder>::constant_value_, x); }
+J::t constant_to_yojson(const constant& x) { return build(&Emit<J::Value_builder>::constant_, x); }
+J::t bin_op_to_yojson(const bin_op& x) { return build(&Emit<J::Value_builder>::bin_op_, x); }
+J::t comprehension_to_yojson(const comprehension& x) { return build(&Emit<J::Value_builder>::comprehension_, x); }
+J::t list_comp_to_yojson(const list_comp& x) { return build(&Emit<J::Value_builder>::list_comp_, x); }
+J::t list_expr_to_yojson(const list_expr& x) { return build(&Emit<J::Value_builder>::list_expr_, x); }
+J::t tuple_expr_to_yojson(const tuple_expr& x) { return build(&Emit<J::Value_builder>::tuple_expr_, x); }
+J::t name_expr_to_yojson(const name_expr& x) { return build(&Emit<J::Value_builder>::name_expr_, x); }
+J::t attribute_expr_to_yojson(const attribute_expr& x) { return build(&Emit<J::Value_builder>::attribute_expr_, x); }
+J::t subscript_expr_to_yojson(const subscript_expr& x) { return build(&Emit<J::Value_builder>::subscript_expr_, x); }
+J::t call_expr_to_yojson(const call_expr& x) { return build(&Emit<J::Value_builder>::call_expr_, x); }
+J::t arg_to_yojson(const arg& x) { return build(&Emit<J::Value_builder>::arg_, x); }
+J::t arguments_to_yojson(const arguments& x) { return build(&Emit<J::Value_builder>::arguments_, x); }
+J::t lambda_expr_to_yojson(const lambda_expr& x) { return build(&Emit<J::Value_builder>::lambda_expr_, x); }
+J::t dict_expr_to_yojson(const dict_expr& x) { return build(&Emit<J::Value_builder>::dict_expr_, x); }
+J::t expr_to_yojson(const expr& x) { return build(&Emit<J::Value_builder>::expr_, x); }
+J::t type_var_to_yojson(const type_var& x) { return build(&Emit<J::Value_builder>::type_var_, x); }
+J::t type_param_to_yojson(const type_param& x) { return build(&Emit<J::Value_builder>::type_param_, x); }
 J::t function_def_stmt_to_yojson(const function_def_stmt& x) {
-  return Obj(7)
-      .f("name", str_to(x.name))
-      .f("args", arguments_to_yojson(x.args))
-      .f("body", stmts_to(x.body))
-      .f("decorator_list", exprs_to(x.decorator_list))
-      .f("returns", eopt_to(x.returns))
-      .f("type_comment", sopt_to(x.type_comment))
-      .f("type_params", list_to(x.type_params, type_param_to_yojson))
-      .done();
+  return build(&Emit<J::Value_builder>::function_def_stmt_, x);
+}
+J::t assign_stmt_to_yojson(const assign_stmt& x) { return build(&Emit<J::Value_builder>::assign_stmt_, x); }
+J::t ann_assign_stmt_to_yojson(const ann_assign_stmt& x) { return build(&Emit<J::Value_builder>::ann_assign_stmt_, x); }
+J::t class_def_stmt_to_yojson(const class_def_stmt& x) { return build(&Emit<J::Value_builder>::class_def_stmt_, x); }
+J::t stmt_to_yojson(const stmt& x) { return build(&Emit<J::Value_builder>::stmt_, x); }
+J::t ast_to_yojson(const ast& x) { return build(&Emit<J::Value_builder>::ast_, x); }
+
+void write_statements(orvanekit::json::Writer& w, const std::vector<stmt>& statements) {
+  Emit<J::Writer>(w).value(statements);
+  w.finish();
 }
 
-J::t assign_stmt_to_yojson(const assign_stmt& x) {
-  return Obj(3)
-      .f("targets", exprs_to(x.targets))
-      .f("value", expr_to_yojson(x.value))
-      .f("type_comment", sopt_to(x.type_comment))
-      .done();
-}
-
-J::t ann_assign_stmt_to_yojson(const ann_assign_stmt& x) {
-  return Obj(4)
-      .f("target", expr_to_yojson(x.target))
-      .f("annotation", expr_to_yojson(x.annotation))
-      .f("value", eopt_to(x.value))
-      .f("simple", J::int_(x.simple))
-      .done();
-}
-
-J::t class_def_stmt_to_yojson(const class_def_stmt& x) {
-  return Obj(5)
-      .f("name", str_to(x.name))
-      .f("bases", exprs_to(x.bases))
-      .f("keywords", list_to(x.keywords, keyword_to_yojson))
-      .f("body", stmts_to(x.body))
-      .f("decorator_list", exprs_to(x.decorator_list))
-      .done();
-}
-
-J::t stmt_to_yojson(const stmt& x) {
-  Depth_guard guard;
-  Node_budget::charge(std::visit([](const auto& c) { return detail::node_units(c); }, x.node()));
-  const char* name = stmt_names[x.index()];
-  return std::visit(
-      [&](const auto& c) -> J::t {
-        using C = std::decay_t<decltype(c)>;
-        if constexpr (std::is_same_v<C, FunctionDef>) return tag1(name, function_def_stmt_to_yojson(c.v));
-        else if constexpr (std::is_same_v<C, Assign>) return tag1(name, assign_stmt_to_yojson(c.v));
-        else if constexpr (std::is_same_v<C, AnnAssign>) return tag1(name, ann_assign_stmt_to_yojson(c.v));
-        else if constexpr (std::is_same_v<C, ClassDef>) return tag1(name, class_def_stmt_to_yojson(c.v));
-        else if constexpr (std::is_same_v<C, Assert>)
-          return tag1(name, Obj(2).f("test", expr_to_yojson(c.test)).f("msg", eopt_to(c.msg)).done());
-        else if constexpr (std::is_same_v<C, Import> || std::is_same_v<C, ImportFrom>)
-          return tag1(name, Obj(1).f("names", aliases_to(c.names)).done());
-        else if constexpr (std::is_same_v<C, ExprStmt>)
-          return tag1(name, Obj(1).f("value", expr_to_yojson(c.value)).done());
-        else {
-          static_assert(std::is_same_v<C, Pass>);
-          return tag0(name);
-        }
-      },
-      x.node());
-}
-
-J::t ast_to_yojson(const ast& x) {
-  const char* name = ast_names[x.index()];
-  switch (x.index()) {
-    case 0: return tag1(name, keyword_to_yojson(std::get<Keyword>(x).v));
-    case 1: return tag1(name, expr_to_yojson(std::get<Expr>(x).v));
-    case 2: return tag1(name, module_ast_to_yojson(std::get<Module>(x).v));
-    case 3: return tag1(name, arguments_to_yojson(std::get<Arguments>(x).v));
-    case 4: return tag1(name, arg_to_yojson(std::get<Arg>(x).v));
-    case 5: return tag1(name, type_param_to_yojson(std::get<TypeParam>(x).v));
-    default: return tag1(name, alias_to_yojson(std::get<Alias>(x).v));
-  }
+void charge_statements(const std::vector<stmt>& statements) {
+  Null_writer w;
+  Emit<Null_writer>(w).value(statements);
 }
 
 // ===========================================================================
