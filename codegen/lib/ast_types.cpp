@@ -6,6 +6,7 @@
 
 #include "kit/common/exn.hpp"
 #include "kit/common/stack.hpp"
+#include "kit/derive/json.hpp"
 
 namespace orvanex::codegen::Ast_types {
 
@@ -344,12 +345,151 @@ bool equal_ast(const ast& a, const ast& b) {
 // ===========================================================================
 // JSON form
 //
-// One walker writes the JSON form of every type as events (see
-// `orvanekit::json::Writer`): into a text writer for the output, into a
-// `json::Value_builder` for the `*_to_yojson` values, or into nothing, to charge the
-// node budget ahead of writing.  Each node of a kind with a handle costs its
-// budget units when the walker passes it, except in a text writer: the
-// driver charges the whole output before it writes a byte of it.
+// The form follows from the descriptions below by the rules of
+// kit/derive/json.hpp; the handles, the boxes and the enumerations write
+// their own.  It is written as events (see `orvanekit::json::Writer`): into a
+// text writer for the output, into a `json::Value_builder` for the
+// `*_to_yojson` values, or into nothing, to charge the node budget ahead of
+// writing.  Each node of a kind with a handle costs its budget units when the
+// walk passes it, except in a text writer: the driver charges the whole
+// output before it writes a byte of it.
+
+namespace D = orvanekit::derive;
+using D::Tag;
+
+constexpr std::string_view kUnit = "Orvanex_codegen__Ast_types";
+
+constexpr auto describe(Tag<alias>) {
+  return D::record(D::info(kUnit, "alias"), D::field("name", &alias::name), D::field("asname", &alias::asname));
+}
+constexpr auto describe(Tag<module_ast>) {
+  return D::record(D::info(kUnit, "module_ast"), D::field("body", &module_ast::body));
+}
+constexpr auto describe(Tag<keyword>) {
+  return D::record(D::info(kUnit, "keyword"), D::field("arg", &keyword::arg), D::field("value", &keyword::value));
+}
+constexpr auto describe(Tag<constant_value>) {
+  return D::variant(D::info(kUnit, "constant_value"), D::constant<Unit>("Unit"), D::args<String>("String", &String::v),
+                    D::args<Bytes>("Bytes", &Bytes::v), D::args<Bool>("Bool", &Bool::v), D::args<Int>("Int", &Int::v),
+                    D::args<Float>("Float", &Float::v));
+}
+constexpr auto describe(Tag<constant>) {
+  return D::record(D::info(kUnit, "constant"), D::field("value", &constant::value), D::field("kind", &constant::kind));
+}
+constexpr auto describe(Tag<bin_op>) {
+  return D::record(D::info(kUnit, "bin_op"), D::field("left", &bin_op::left), D::field("op", &bin_op::op),
+                   D::field("right", &bin_op::right));
+}
+constexpr auto describe(Tag<comprehension>) {
+  return D::record(D::info(kUnit, "comprehension"), D::field("target", &comprehension::target),
+                   D::field("iter", &comprehension::iter), D::field("ifs", &comprehension::ifs),
+                   D::field("is_async", &comprehension::is_async));
+}
+constexpr auto describe(Tag<list_comp>) {
+  return D::record(D::info(kUnit, "list_comp"), D::field("elt", &list_comp::elt),
+                   D::field("generators", &list_comp::generators));
+}
+constexpr auto describe(Tag<list_expr>) {
+  return D::record(D::info(kUnit, "list_expr"), D::field("elts", &list_expr::elts), D::field("ctx", &list_expr::ctx));
+}
+constexpr auto describe(Tag<tuple_expr>) {
+  return D::record(D::info(kUnit, "tuple_expr"), D::field("elts", &tuple_expr::elts), D::field("ctx", &tuple_expr::ctx),
+                   D::field("dims", &tuple_expr::dims));
+}
+constexpr auto describe(Tag<name_expr>) {
+  return D::record(D::info(kUnit, "name_expr"), D::field("id", &name_expr::id), D::field("ctx", &name_expr::ctx));
+}
+constexpr auto describe(Tag<attribute_expr>) {
+  return D::record(D::info(kUnit, "attribute_expr"), D::field("value", &attribute_expr::value),
+                   D::field("attr", &attribute_expr::attr), D::field("ctx", &attribute_expr::ctx));
+}
+constexpr auto describe(Tag<subscript_expr>) {
+  return D::record(D::info(kUnit, "subscript_expr"), D::field("value", &subscript_expr::value),
+                   D::field("slice", &subscript_expr::slice), D::field("ctx", &subscript_expr::ctx));
+}
+constexpr auto describe(Tag<call_expr>) {
+  return D::record(D::info(kUnit, "call_expr"), D::field("func", &call_expr::func), D::field("args", &call_expr::args),
+                   D::field("keywords", &call_expr::keywords));
+}
+constexpr auto describe(Tag<arg>) {
+  using A = Ast_types::arg;
+  return D::record(D::info(kUnit, "arg"), D::field("arg", &A::arg), D::field("annotation", &A::annotation),
+                   D::field("type_comment", &A::type_comment));
+}
+constexpr auto describe(Tag<arguments>) {
+  return D::record(D::info(kUnit, "arguments"), D::field("posonlyargs", &arguments::posonlyargs),
+                   D::field("args", &arguments::args), D::field("vararg", &arguments::vararg),
+                   D::field("kwonlyargs", &arguments::kwonlyargs), D::field("kw_defaults", &arguments::kw_defaults),
+                   D::field("kwarg", &arguments::kwarg), D::field("defaults", &arguments::defaults));
+}
+constexpr auto describe(Tag<lambda_expr>) {
+  return D::record(D::info(kUnit, "lambda_expr"), D::field("args", &lambda_expr::args),
+                   D::field("body", &lambda_expr::body));
+}
+constexpr auto describe(Tag<dict_expr>) {
+  return D::record(D::info(kUnit, "dict_expr"), D::field("keys", &dict_expr::keys),
+                   D::field("values", &dict_expr::values));
+}
+constexpr auto describe(Tag<expr_node::variant>) {
+  return D::variant(
+      D::info(kUnit, "expr"), D::args<Constant>("Constant", &Constant::v), D::args<BoolOp>("BoolOp", &BoolOp::v),
+      D::args<BinOp>("BinOp", &BinOp::v), D::args<UnaryOp>("UnaryOp", &UnaryOp::v),
+      D::args<IfExp>("IfExp", &IfExp::v0, &IfExp::v1, &IfExp::v2), D::args<Set>("Set", &Set::v),
+      D::args<ListComp>("ListComp", &ListComp::v), D::args<List>("List", &List::v), D::args<Tuple>("Tuple", &Tuple::v),
+      D::args<Name>("Name", &Name::v), D::args<Attribute>("Attribute", &Attribute::v),
+      D::args<Subscript>("Subscript", &Subscript::v), D::args<Call>("Call", &Call::v),
+      D::args<Lambda>("Lambda", &Lambda::v), D::args<Dict>("Dict", &Dict::v),
+      D::inline_record<Compare>("Compare", D::field("left", &Compare::left), D::field("ops", &Compare::ops),
+                                D::field("comparators", &Compare::comparators)));
+}
+constexpr auto describe(Tag<type_var>) {
+  return D::record(D::info(kUnit, "type_var"), D::field("name", &type_var::name), D::field("bound", &type_var::bound),
+                   D::field("default_value", &type_var::default_value));
+}
+constexpr auto describe(Tag<type_param>) {
+  return D::variant(D::info(kUnit, "type_param"), D::args<TypeVar>("TypeVar", &TypeVar::v),
+                    D::inline_record<ParamSepc>("ParamSepc", D::field("name", &ParamSepc::name),
+                                                D::field("default_value", &ParamSepc::default_value)),
+                    D::inline_record<TypeVarTuple>("TypeVarTuple", D::field("name", &TypeVarTuple::name),
+                                                   D::field("default_value", &TypeVarTuple::default_value)));
+}
+constexpr auto describe(Tag<function_def_stmt>) {
+  using F = function_def_stmt;
+  return D::record(D::info(kUnit, "function_def_stmt"), D::field("name", &F::name), D::field("args", &F::args),
+                   D::field("body", &F::body), D::field("decorator_list", &F::decorator_list),
+                   D::field("returns", &F::returns), D::field("type_comment", &F::type_comment),
+                   D::field("type_params", &F::type_params));
+}
+constexpr auto describe(Tag<assign_stmt>) {
+  return D::record(D::info(kUnit, "assign_stmt"), D::field("targets", &assign_stmt::targets),
+                   D::field("value", &assign_stmt::value), D::field("type_comment", &assign_stmt::type_comment));
+}
+constexpr auto describe(Tag<ann_assign_stmt>) {
+  return D::record(D::info(kUnit, "ann_assign_stmt"), D::field("target", &ann_assign_stmt::target),
+                   D::field("annotation", &ann_assign_stmt::annotation), D::field("value", &ann_assign_stmt::value),
+                   D::field("simple", &ann_assign_stmt::simple));
+}
+constexpr auto describe(Tag<class_def_stmt>) {
+  return D::record(D::info(kUnit, "class_def_stmt"), D::field("name", &class_def_stmt::name),
+                   D::field("bases", &class_def_stmt::bases), D::field("keywords", &class_def_stmt::keywords),
+                   D::field("body", &class_def_stmt::body), D::field("decorator_list", &class_def_stmt::decorator_list));
+}
+constexpr auto describe(Tag<stmt_node::variant>) {
+  return D::variant(
+      D::info(kUnit, "stmt"), D::args<FunctionDef>("FunctionDef", &FunctionDef::v),
+      D::args<Assign>("Assign", &Assign::v), D::args<AnnAssign>("AnnAssign", &AnnAssign::v),
+      D::args<ClassDef>("ClassDef", &ClassDef::v),
+      D::inline_record<Assert>("Assert", D::field("test", &Assert::test), D::field("msg", &Assert::msg)),
+      D::inline_record<Import>("Import", D::field("names", &Import::names)),
+      D::inline_record<ImportFrom>("ImportFrom", D::field("names", &ImportFrom::names)),
+      D::inline_record<ExprStmt>("ExprStmt", D::field("value", &ExprStmt::value)), D::constant<Pass>("Pass"));
+}
+constexpr auto describe(Tag<ast>) {
+  return D::variant(D::info(kUnit, "ast"), D::args<Keyword>("Keyword", &Keyword::v), D::args<Expr>("Expr", &Expr::v),
+                    D::args<Module>("Module", &Module::v), D::args<Arguments>("Arguments", &Arguments::v),
+                    D::args<Arg>("Arg", &Arg::v), D::args<TypeParam>("TypeParam", &TypeParam::v),
+                    D::args<Alias>("Alias", &Alias::v));
+}
 
 namespace {
 
@@ -371,424 +511,108 @@ template <class W>
 constexpr bool charges_budget = !std::is_same_v<W, J::Writer>;
 
 template <class W>
-class Emit {
- public:
-  explicit Emit(W& w) : w_(w) {}
-
-  void alias_(const alias& x) {
-    w_.begin_assoc(2);
-    field("name", x.name);
-    field("asname", x.asname);
-    w_.end_assoc();
-  }
-
-  void module_ast_(const module_ast& x) {
-    w_.begin_assoc(1);
-    field("body", x.body);
-    w_.end_assoc();
-  }
-
-  void keyword_(const keyword& x) {
-    w_.begin_assoc(2);
-    field("arg", x.arg);
-    field("value", x.value);
-    w_.end_assoc();
-  }
-
-  void constant_value_(const constant_value& x) {
-    const char* name = constant_value_names[x.index()];
-    if (x.index() == 0) return tag0(name);
-    w_.begin_list(2);
-    w_.string(name);
-    switch (x.index()) {
-      case 1: w_.string(std::get<String>(x).v); break;
-      case 2: w_.string(std::get<Bytes>(x).v); break;
-      case 3: w_.bool_(std::get<Bool>(x).v); break;
-      case 4: w_.int_(std::get<Int>(x).v); break;
-      default: w_.float_(std::get<Float>(x).v); break;
-    }
-    w_.end_list();
-  }
-
-  void constant_(const constant& x) {
-    w_.begin_assoc(2);
-    w_.key("value");
-    constant_value_(x.value);
-    field("kind", x.kind);
-    w_.end_assoc();
-  }
-
-  void bin_op_(const bin_op& x) {
-    w_.begin_assoc(3);
-    field("left", x.left);
-    w_.key("op");
-    tag0(operator_names[idx(x.op)]);
-    field("right", x.right);
-    w_.end_assoc();
-  }
-
-  void comprehension_(const comprehension& x) {
-    w_.begin_assoc(4);
-    field("target", x.target);
-    field("iter", x.iter);
-    field("ifs", x.ifs);
-    w_.key("is_async");
-    w_.int_(x.is_async);
-    w_.end_assoc();
-  }
-
-  void list_comp_(const list_comp& x) {
-    w_.begin_assoc(2);
-    field("elt", x.elt);
-    w_.key("generators");
-    list(x.generators, [this](const comprehension& c) { comprehension_(c); });
-    w_.end_assoc();
-  }
-
-  void list_expr_(const list_expr& x) {
-    w_.begin_assoc(2);
-    field("elts", x.elts);
-    field("ctx", x.ctx);
-    w_.end_assoc();
-  }
-
-  void tuple_expr_(const tuple_expr& x) {
-    w_.begin_assoc(3);
-    field("elts", x.elts);
-    field("ctx", x.ctx);
-    field("dims", x.dims);
-    w_.end_assoc();
-  }
-
-  void name_expr_(const name_expr& x) {
-    w_.begin_assoc(2);
-    field("id", x.id);
-    field("ctx", x.ctx);
-    w_.end_assoc();
-  }
-
-  void attribute_expr_(const attribute_expr& x) {
-    w_.begin_assoc(3);
-    field("value", x.value);
-    field("attr", x.attr);
-    field("ctx", x.ctx);
-    w_.end_assoc();
-  }
-
-  void subscript_expr_(const subscript_expr& x) {
-    w_.begin_assoc(3);
-    field("value", x.value);
-    field("slice", x.slice);
-    field("ctx", x.ctx);
-    w_.end_assoc();
-  }
-
-  void call_expr_(const call_expr& x) {
-    w_.begin_assoc(3);
-    field("func", x.func);
-    field("args", x.args);
-    w_.key("keywords");
-    list(x.keywords, [this](const keyword& k) { keyword_(k); });
-    w_.end_assoc();
-  }
-
-  void arg_(const arg& x) {
-    w_.begin_assoc(3);
-    field("arg", x.arg);
-    field("annotation", x.annotation);
-    field("type_comment", x.type_comment);
-    w_.end_assoc();
-  }
-
-  void arguments_(const arguments& x) {
-    w_.begin_assoc(7);
-    field("posonlyargs", x.posonlyargs);
-    field("args", x.args);
-    field("vararg", x.vararg);
-    field("kwonlyargs", x.kwonlyargs);
-    field("kw_defaults", x.kw_defaults);
-    field("kwarg", x.kwarg);
-    field("defaults", x.defaults);
-    w_.end_assoc();
-  }
-
-  void lambda_expr_(const lambda_expr& x) {
-    w_.begin_assoc(2);
-    w_.key("args");
-    arguments_(x.args);
-    field("body", x.body);
-    w_.end_assoc();
-  }
-
-  void dict_expr_(const dict_expr& x) {
-    w_.begin_assoc(2);
-    field("keys", x.keys);
-    field("values", x.values);
-    w_.end_assoc();
-  }
-
-  void expr_(const expr& x) {
-    Depth_guard guard;
-    if constexpr (charges_budget<W>)
-      Node_budget::charge(std::visit([](const auto& c) { return detail::node_units(c); }, x.node()));
-    w_.begin_list(2);
-    w_.string(expr_names[x.index()]);
-    std::visit(
-        [this](const auto& c) {
-          using C = std::decay_t<decltype(c)>;
-          if constexpr (std::is_same_v<C, Constant>) constant_(c.v);
-          else if constexpr (std::is_same_v<C, BoolOp>) tag0(bool_op_names[idx(c.v)]);
-          else if constexpr (std::is_same_v<C, BinOp>) bin_op_(c.v);
-          else if constexpr (std::is_same_v<C, UnaryOp>) tag0(unary_op_names[idx(c.v)]);
-          else if constexpr (std::is_same_v<C, IfExp>) {
-            w_.begin_list(3);
-            expr_(c.v0);
-            expr_(c.v1);
-            expr_(c.v2);
-            w_.end_list();
-          } else if constexpr (std::is_same_v<C, Set>) value(c.v);
-          else if constexpr (std::is_same_v<C, ListComp>) list_comp_(c.v);
-          else if constexpr (std::is_same_v<C, List>) list_expr_(c.v);
-          else if constexpr (std::is_same_v<C, Tuple>) tuple_expr_(c.v);
-          else if constexpr (std::is_same_v<C, Name>) name_expr_(c.v);
-          else if constexpr (std::is_same_v<C, Attribute>) attribute_expr_(c.v);
-          else if constexpr (std::is_same_v<C, Subscript>) subscript_expr_(c.v);
-          else if constexpr (std::is_same_v<C, Call>) call_expr_(c.v);
-          else if constexpr (std::is_same_v<C, Lambda>) lambda_expr_(c.v);
-          else if constexpr (std::is_same_v<C, Dict>) dict_expr_(c.v);
-          else {
-            static_assert(std::is_same_v<C, Compare>);
-            w_.begin_assoc(3);
-            field("left", c.left);
-            w_.key("ops");
-            list(c.ops, [this](cmpop o) { tag0(cmpop_names[idx(o)]); });
-            field("comparators", c.comparators);
-            w_.end_assoc();
-          }
-        },
-        x.node());
-    w_.end_list();
-  }
-
-  void type_var_(const type_var& x) {
-    w_.begin_assoc(3);
-    field("name", x.name);
-    field("bound", x.bound);
-    field("default_value", x.default_value);
-    w_.end_assoc();
-  }
-
-  void type_param_(const type_param& x) {
-    w_.begin_list(2);
-    w_.string(type_param_names[x.index()]);
-    auto named = [this](const std::string& name, const std::optional<expr>& default_value) {
-      w_.begin_assoc(2);
-      field("name", name);
-      field("default_value", default_value);
-      w_.end_assoc();
-    };
-    if (const auto* v = std::get_if<TypeVar>(&x))
-      type_var_(v->v);
-    else if (const auto* p = std::get_if<ParamSepc>(&x))
-      named(p->name, p->default_value);
-    else
-      named(std::get<TypeVarTuple>(x).name, std::get<TypeVarTuple>(x).default_value);
-    w_.end_list();
-  }
-
-  void function_def_stmt_(const function_def_stmt& x) {
-    w_.begin_assoc(7);
-    field("name", x.name);
-    w_.key("args");
-    arguments_(x.args);
-    field("body", x.body);
-    field("decorator_list", x.decorator_list);
-    field("returns", x.returns);
-    field("type_comment", x.type_comment);
-    w_.key("type_params");
-    list(x.type_params, [this](const type_param& p) { type_param_(p); });
-    w_.end_assoc();
-  }
-
-  void assign_stmt_(const assign_stmt& x) {
-    w_.begin_assoc(3);
-    field("targets", x.targets);
-    field("value", x.value);
-    field("type_comment", x.type_comment);
-    w_.end_assoc();
-  }
-
-  void ann_assign_stmt_(const ann_assign_stmt& x) {
-    w_.begin_assoc(4);
-    field("target", x.target);
-    field("annotation", x.annotation);
-    field("value", x.value);
-    w_.key("simple");
-    w_.int_(x.simple);
-    w_.end_assoc();
-  }
-
-  void class_def_stmt_(const class_def_stmt& x) {
-    w_.begin_assoc(5);
-    field("name", x.name);
-    field("bases", x.bases);
-    w_.key("keywords");
-    list(x.keywords, [this](const keyword& k) { keyword_(k); });
-    field("body", x.body);
-    field("decorator_list", x.decorator_list);
-    w_.end_assoc();
-  }
-
-  void stmt_(const stmt& x) {
-    Depth_guard guard;
-    if constexpr (charges_budget<W>)
-      Node_budget::charge(std::visit([](const auto& c) { return detail::node_units(c); }, x.node()));
-    const char* name = stmt_names[x.index()];
-    if (x.index() == 8) return tag0(name);  // Pass
-    w_.begin_list(2);
-    w_.string(name);
-    std::visit(
-        [this](const auto& c) {
-          using C = std::decay_t<decltype(c)>;
-          if constexpr (std::is_same_v<C, FunctionDef>) function_def_stmt_(c.v);
-          else if constexpr (std::is_same_v<C, Assign>) assign_stmt_(c.v);
-          else if constexpr (std::is_same_v<C, AnnAssign>) ann_assign_stmt_(c.v);
-          else if constexpr (std::is_same_v<C, ClassDef>) class_def_stmt_(c.v);
-          else if constexpr (std::is_same_v<C, Assert>) {
-            w_.begin_assoc(2);
-            field("test", c.test);
-            field("msg", c.msg);
-            w_.end_assoc();
-          } else if constexpr (std::is_same_v<C, Import> || std::is_same_v<C, ImportFrom>) {
-            w_.begin_assoc(1);
-            w_.key("names");
-            list(c.names, [this](const alias& a) { alias_(a); });
-            w_.end_assoc();
-          } else if constexpr (std::is_same_v<C, ExprStmt>) {
-            w_.begin_assoc(1);
-            field("value", c.value);
-            w_.end_assoc();
-          }
-        },
-        x.node());
-    w_.end_list();
-  }
-
-  void ast_(const ast& x) {
-    w_.begin_list(2);
-    w_.string(ast_names[x.index()]);
-    switch (x.index()) {
-      case 0: keyword_(std::get<Keyword>(x).v); break;
-      case 1: expr_(std::get<Expr>(x).v); break;
-      case 2: module_ast_(std::get<Module>(x).v); break;
-      case 3: arguments_(std::get<Arguments>(x).v); break;
-      case 4: arg_(std::get<Arg>(x).v); break;
-      case 5: type_param_(std::get<TypeParam>(x).v); break;
-      default: alias_(std::get<Alias>(x).v); break;
-    }
-    w_.end_list();
-  }
-
-  void tag0(const char* name) {
-    w_.begin_list(1);
-    w_.string(name);
-    w_.end_list();
-  }
-
-  // The values that occur as fields, by their C++ type.
-  void value(const std::string& s) { w_.string(s); }
-  void value(const expr& e) { expr_(e); }
-  void value(const stmt& s) { stmt_(s); }
-  void value(const arg& a) { arg_(a); }
-  void value(expr_context c) { tag0(expr_context_names[idx(c)]); }
-  template <class T>
-  void value(const std::optional<T>& o) {
-    if (o)
-      value(*o);
-    else
-      w_.null();
-  }
-  template <class T>
-  void value(const std::vector<T>& v) {
-    list(v, [this](const T& x) { value(x); });
-  }
-
- private:
-  template <class T>
-  void field(const char* key, const T& v) {
-    w_.key(key);
-    value(v);
-  }
-
-  template <class T, class F>
-  void list(const std::vector<T>& v, F each) {
-    w_.begin_list(v.size());
-    for (const T& x : v) each(x);
-    w_.end_list();
-  }
-
-  W& w_;
-};
-
-template <class T>
-J::t build(void (Emit<J::Value_builder>::*walk)(const T&), const T& x) {
-  J::Value_builder b;
-  Emit<J::Value_builder> e(b);
-  (e.*walk)(x);
-  return b.take();
+void tag0(W& w, const char* name) {
+  w.begin_list(1);
+  w.string(name);
+  w.end_list();
 }
 
-J::t build_tag(const char* name) {
+}  // namespace
+
+// The forms that are not derived: the enumerations are constructors without
+// argument, the boxes their content, and the handles their node, charged to
+// the node budget and guarded against depth.
+template <class W>
+void json_write(W& w, bool_op x) {
+  tag0(w, bool_op_names[idx(x)]);
+}
+template <class W>
+void json_write(W& w, operator_ x) {
+  tag0(w, operator_names[idx(x)]);
+}
+template <class W>
+void json_write(W& w, unary_op x) {
+  tag0(w, unary_op_names[idx(x)]);
+}
+template <class W>
+void json_write(W& w, cmpop x) {
+  tag0(w, cmpop_names[idx(x)]);
+}
+template <class W>
+void json_write(W& w, expr_context x) {
+  tag0(w, expr_context_names[idx(x)]);
+}
+template <class W, class T>
+void json_write(W& w, const boxed<T>& x) {
+  D::write_json(w, x.get());
+}
+template <class W>
+void json_write(W& w, const expr& x) {
+  Depth_guard guard;
+  if constexpr (charges_budget<W>)
+    Node_budget::charge(std::visit([](const auto& c) { return detail::node_units(c); }, x.node()));
+  D::write_json(w, x.node());
+}
+template <class W>
+void json_write(W& w, const stmt& x) {
+  Depth_guard guard;
+  if constexpr (charges_budget<W>)
+    Node_budget::charge(std::visit([](const auto& c) { return detail::node_units(c); }, x.node()));
+  D::write_json(w, x.node());
+}
+
+namespace {
+
+template <class T>
+J::t build(const T& x) {
   J::Value_builder b;
-  Emit<J::Value_builder>(b).tag0(name);
+  D::write_json(b, x);
   return b.take();
 }
 
 }  // namespace
 
-J::t bool_op_to_yojson(const bool_op& x) { return build_tag(bool_op_names[idx(x)]); }
-J::t operator_to_yojson(const operator_& x) { return build_tag(operator_names[idx(x)]); }
-J::t unary_op_to_yojson(const unary_op& x) { return build_tag(unary_op_names[idx(x)]); }
-J::t cmpop_to_yojson(const cmpop& x) { return build_tag(cmpop_names[idx(x)]); }
-J::t expr_context_to_yojson(const expr_context& x) { return build_tag(expr_context_names[idx(x)]); }
-J::t alias_to_yojson(const alias& x) { return build(&Emit<J::Value_builder>::alias_, x); }
-J::t module_ast_to_yojson(const module_ast& x) { return build(&Emit<J::Value_builder>::module_ast_, x); }
-J::t keyword_to_yojson(const keyword& x) { return build(&Emit<J::Value_builder>::keyword_, x); }
-J::t constant_value_to_yojson(const constant_value& x) { return build(&Emit<J::Value_builder>::constant_value_, x); }
-J::t constant_to_yojson(const constant& x) { return build(&Emit<J::Value_builder>::constant_, x); }
-J::t bin_op_to_yojson(const bin_op& x) { return build(&Emit<J::Value_builder>::bin_op_, x); }
-J::t comprehension_to_yojson(const comprehension& x) { return build(&Emit<J::Value_builder>::comprehension_, x); }
-J::t list_comp_to_yojson(const list_comp& x) { return build(&Emit<J::Value_builder>::list_comp_, x); }
-J::t list_expr_to_yojson(const list_expr& x) { return build(&Emit<J::Value_builder>::list_expr_, x); }
-J::t tuple_expr_to_yojson(const tuple_expr& x) { return build(&Emit<J::Value_builder>::tuple_expr_, x); }
-J::t name_expr_to_yojson(const name_expr& x) { return build(&Emit<J::Value_builder>::name_expr_, x); }
-J::t attribute_expr_to_yojson(const attribute_expr& x) { return build(&Emit<J::Value_builder>::attribute_expr_, x); }
-J::t subscript_expr_to_yojson(const subscript_expr& x) { return build(&Emit<J::Value_builder>::subscript_expr_, x); }
-J::t call_expr_to_yojson(const call_expr& x) { return build(&Emit<J::Value_builder>::call_expr_, x); }
-J::t arg_to_yojson(const arg& x) { return build(&Emit<J::Value_builder>::arg_, x); }
-J::t arguments_to_yojson(const arguments& x) { return build(&Emit<J::Value_builder>::arguments_, x); }
-J::t lambda_expr_to_yojson(const lambda_expr& x) { return build(&Emit<J::Value_builder>::lambda_expr_, x); }
-J::t dict_expr_to_yojson(const dict_expr& x) { return build(&Emit<J::Value_builder>::dict_expr_, x); }
-J::t expr_to_yojson(const expr& x) { return build(&Emit<J::Value_builder>::expr_, x); }
-J::t type_var_to_yojson(const type_var& x) { return build(&Emit<J::Value_builder>::type_var_, x); }
-J::t type_param_to_yojson(const type_param& x) { return build(&Emit<J::Value_builder>::type_param_, x); }
-J::t function_def_stmt_to_yojson(const function_def_stmt& x) {
-  return build(&Emit<J::Value_builder>::function_def_stmt_, x);
-}
-J::t assign_stmt_to_yojson(const assign_stmt& x) { return build(&Emit<J::Value_builder>::assign_stmt_, x); }
-J::t ann_assign_stmt_to_yojson(const ann_assign_stmt& x) { return build(&Emit<J::Value_builder>::ann_assign_stmt_, x); }
-J::t class_def_stmt_to_yojson(const class_def_stmt& x) { return build(&Emit<J::Value_builder>::class_def_stmt_, x); }
-J::t stmt_to_yojson(const stmt& x) { return build(&Emit<J::Value_builder>::stmt_, x); }
-J::t ast_to_yojson(const ast& x) { return build(&Emit<J::Value_builder>::ast_, x); }
+J::t bool_op_to_yojson(const bool_op& x) { return build(x); }
+J::t operator_to_yojson(const operator_& x) { return build(x); }
+J::t unary_op_to_yojson(const unary_op& x) { return build(x); }
+J::t cmpop_to_yojson(const cmpop& x) { return build(x); }
+J::t expr_context_to_yojson(const expr_context& x) { return build(x); }
+J::t alias_to_yojson(const alias& x) { return build(x); }
+J::t module_ast_to_yojson(const module_ast& x) { return build(x); }
+J::t keyword_to_yojson(const keyword& x) { return build(x); }
+J::t constant_value_to_yojson(const constant_value& x) { return build(x); }
+J::t constant_to_yojson(const constant& x) { return build(x); }
+J::t bin_op_to_yojson(const bin_op& x) { return build(x); }
+J::t comprehension_to_yojson(const comprehension& x) { return build(x); }
+J::t list_comp_to_yojson(const list_comp& x) { return build(x); }
+J::t list_expr_to_yojson(const list_expr& x) { return build(x); }
+J::t tuple_expr_to_yojson(const tuple_expr& x) { return build(x); }
+J::t name_expr_to_yojson(const name_expr& x) { return build(x); }
+J::t attribute_expr_to_yojson(const attribute_expr& x) { return build(x); }
+J::t subscript_expr_to_yojson(const subscript_expr& x) { return build(x); }
+J::t call_expr_to_yojson(const call_expr& x) { return build(x); }
+J::t arg_to_yojson(const arg& x) { return build(x); }
+J::t arguments_to_yojson(const arguments& x) { return build(x); }
+J::t lambda_expr_to_yojson(const lambda_expr& x) { return build(x); }
+J::t dict_expr_to_yojson(const dict_expr& x) { return build(x); }
+J::t expr_to_yojson(const expr& x) { return build(x); }
+J::t type_var_to_yojson(const type_var& x) { return build(x); }
+J::t type_param_to_yojson(const type_param& x) { return build(x); }
+J::t function_def_stmt_to_yojson(const function_def_stmt& x) { return build(x); }
+J::t assign_stmt_to_yojson(const assign_stmt& x) { return build(x); }
+J::t ann_assign_stmt_to_yojson(const ann_assign_stmt& x) { return build(x); }
+J::t class_def_stmt_to_yojson(const class_def_stmt& x) { return build(x); }
+J::t stmt_to_yojson(const stmt& x) { return build(x); }
+J::t ast_to_yojson(const ast& x) { return build(x); }
 
 void write_statements(orvanekit::json::Writer& w, const std::vector<stmt>& statements) {
-  Emit<J::Writer>(w).value(statements);
+  D::write_json(w, statements);
   w.finish();
 }
 
 void charge_statements(const std::vector<stmt>& statements) {
   Null_writer w;
-  Emit<Null_writer>(w).value(statements);
+  D::write_json(w, statements);
 }
 
 // ===========================================================================
