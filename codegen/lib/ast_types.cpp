@@ -6,7 +6,9 @@
 
 #include "kit/common/exn.hpp"
 #include "kit/common/stack.hpp"
+#include "kit/derive/eq.hpp"
 #include "kit/derive/json.hpp"
+#include "kit/derive/ops.hpp"
 
 namespace orvanex::codegen::Ast_types {
 
@@ -112,247 +114,10 @@ constexpr std::size_t idx(E e) {
 }  // namespace
 
 // ===========================================================================
-// Equality
-
-namespace {
-
-template <class T, class F>
-bool eq_list(const std::vector<T>& a, const std::vector<T>& b, F eq) {
-  std::size_t n = a.size() < b.size() ? a.size() : b.size();
-  for (std::size_t i = 0; i < n; ++i)
-    if (!eq(a[i], b[i])) return false;
-  return a.size() == b.size();
-}
-
-template <class T, class F>
-bool eq_opt(const std::optional<T>& a, const std::optional<T>& b, F eq) {
-  if (!a.has_value() || !b.has_value()) return a.has_value() == b.has_value();
-  return eq(*a, *b);
-}
-
-bool eq_str(const std::string& a, const std::string& b) { return a == b; }
-bool eq_sopt(const std::optional<std::string>& a, const std::optional<std::string>& b) {
-  return eq_opt(a, b, eq_str);
-}
-bool eq_exprs(const std::vector<expr>& a, const std::vector<expr>& b) { return eq_list(a, b, equal_expr); }
-bool eq_eopt(const std::optional<expr>& a, const std::optional<expr>& b) { return eq_opt(a, b, equal_expr); }
-bool eq_eopts(const std::vector<std::optional<expr>>& a, const std::vector<std::optional<expr>>& b) {
-  return eq_list(a, b, eq_eopt);
-}
-bool eq_stmts(const std::vector<stmt>& a, const std::vector<stmt>& b) { return eq_list(a, b, equal_stmt); }
-bool eq_aliases(const std::vector<alias>& a, const std::vector<alias>& b) { return eq_list(a, b, equal_alias); }
-bool eq_keywords(const std::vector<keyword>& a, const std::vector<keyword>& b) {
-  return eq_list(a, b, equal_keyword);
-}
-bool eq_args(const std::vector<arg>& a, const std::vector<arg>& b) { return eq_list(a, b, equal_arg); }
-bool eq_aopt(const std::optional<arg>& a, const std::optional<arg>& b) { return eq_opt(a, b, equal_arg); }
-
-}  // namespace
-
-bool equal_bool_op(const bool_op& a, const bool_op& b) { return a == b; }
-bool equal_operator(const operator_& a, const operator_& b) { return a == b; }
-bool equal_unary_op(const unary_op& a, const unary_op& b) { return a == b; }
-bool equal_cmpop(const cmpop& a, const cmpop& b) { return a == b; }
-bool equal_expr_context(const expr_context& a, const expr_context& b) { return a == b; }
-
-bool equal_alias(const alias& a, const alias& b) { return a.name == b.name && eq_sopt(a.asname, b.asname); }
-
-bool equal_module_ast(const module_ast& a, const module_ast& b) { return eq_stmts(a.body, b.body); }
-
-bool equal_keyword(const keyword& a, const keyword& b) {
-  return eq_sopt(a.arg, b.arg) && equal_expr(a.value, b.value);
-}
-
-bool equal_constant_value(const constant_value& a, const constant_value& b) {
-  if (a.index() != b.index()) return false;
-  switch (a.index()) {
-    case 0: return true;
-    case 1: return std::get<String>(a).v == std::get<String>(b).v;
-    case 2: return std::get<Bytes>(a).v == std::get<Bytes>(b).v;
-    case 3: return std::get<Bool>(a).v == std::get<Bool>(b).v;
-    case 4: return std::get<Int>(a).v == std::get<Int>(b).v;
-    default: return std::get<Float>(a).v == std::get<Float>(b).v;
-  }
-}
-
-bool equal_constant(const constant& a, const constant& b) {
-  return equal_constant_value(a.value, b.value) && eq_sopt(a.kind, b.kind);
-}
-
-bool equal_bin_op(const bin_op& a, const bin_op& b) {
-  return equal_expr(a.left, b.left) && a.op == b.op && equal_expr(a.right, b.right);
-}
-
-bool equal_comprehension(const comprehension& a, const comprehension& b) {
-  return equal_expr(a.target, b.target) && equal_expr(a.iter, b.iter) && eq_exprs(a.ifs, b.ifs) &&
-         a.is_async == b.is_async;
-}
-
-bool equal_list_comp(const list_comp& a, const list_comp& b) {
-  return equal_expr(a.elt, b.elt) && eq_list(a.generators, b.generators, equal_comprehension);
-}
-
-bool equal_list_expr(const list_expr& a, const list_expr& b) { return eq_exprs(a.elts, b.elts) && a.ctx == b.ctx; }
-
-bool equal_tuple_expr(const tuple_expr& a, const tuple_expr& b) {
-  return eq_exprs(a.elts, b.elts) && a.ctx == b.ctx && eq_exprs(a.dims, b.dims);
-}
-
-bool equal_name_expr(const name_expr& a, const name_expr& b) { return a.id == b.id && a.ctx == b.ctx; }
-
-bool equal_attribute_expr(const attribute_expr& a, const attribute_expr& b) {
-  return equal_expr(a.value, b.value) && a.attr == b.attr && a.ctx == b.ctx;
-}
-
-bool equal_subscript_expr(const subscript_expr& a, const subscript_expr& b) {
-  return equal_expr(a.value, b.value) && equal_expr(a.slice, b.slice) && a.ctx == b.ctx;
-}
-
-bool equal_call_expr(const call_expr& a, const call_expr& b) {
-  return equal_expr(a.func, b.func) && eq_exprs(a.args, b.args) && eq_keywords(a.keywords, b.keywords);
-}
-
-bool equal_arg(const arg& a, const arg& b) {
-  return a.arg == b.arg && eq_eopt(a.annotation, b.annotation) && eq_sopt(a.type_comment, b.type_comment);
-}
-
-bool equal_arguments(const arguments& a, const arguments& b) {
-  return eq_args(a.posonlyargs, b.posonlyargs) && eq_args(a.args, b.args) && eq_aopt(a.vararg, b.vararg) &&
-         eq_args(a.kwonlyargs, b.kwonlyargs) && eq_eopts(a.kw_defaults, b.kw_defaults) &&
-         eq_aopt(a.kwarg, b.kwarg) && eq_exprs(a.defaults, b.defaults);
-}
-
-bool equal_lambda_expr(const lambda_expr& a, const lambda_expr& b) {
-  return equal_arguments(a.args, b.args) && equal_expr(a.body, b.body);
-}
-
-bool equal_dict_expr(const dict_expr& a, const dict_expr& b) {
-  return eq_eopts(a.keys, b.keys) && eq_exprs(a.values, b.values);
-}
-
-bool equal_expr(const expr& a, const expr& b) {
-  Depth_guard guard;
-  const auto& x = a.node();
-  const auto& y = b.node();
-  if (x.index() != y.index()) return false;
-  return std::visit(
-      [&](const auto& l) -> bool {
-        using C = std::decay_t<decltype(l)>;
-        const C& r = std::get<C>(y);
-        if constexpr (std::is_same_v<C, Constant>) return equal_constant(l.v, r.v);
-        else if constexpr (std::is_same_v<C, BoolOp> || std::is_same_v<C, UnaryOp>) return l.v == r.v;
-        else if constexpr (std::is_same_v<C, BinOp>) return equal_bin_op(l.v, r.v);
-        else if constexpr (std::is_same_v<C, IfExp>)
-          return equal_expr(l.v0, r.v0) && equal_expr(l.v1, r.v1) && equal_expr(l.v2, r.v2);
-        else if constexpr (std::is_same_v<C, Set>) return eq_exprs(l.v, r.v);
-        else if constexpr (std::is_same_v<C, ListComp>) return equal_list_comp(l.v, r.v);
-        else if constexpr (std::is_same_v<C, List>) return equal_list_expr(l.v, r.v);
-        else if constexpr (std::is_same_v<C, Tuple>) return equal_tuple_expr(l.v, r.v);
-        else if constexpr (std::is_same_v<C, Name>) return equal_name_expr(l.v, r.v);
-        else if constexpr (std::is_same_v<C, Attribute>) return equal_attribute_expr(l.v, r.v);
-        else if constexpr (std::is_same_v<C, Subscript>) return equal_subscript_expr(l.v, r.v);
-        else if constexpr (std::is_same_v<C, Call>) return equal_call_expr(l.v, r.v);
-        else if constexpr (std::is_same_v<C, Lambda>) return equal_lambda_expr(l.v, r.v);
-        else if constexpr (std::is_same_v<C, Dict>) return equal_dict_expr(l.v, r.v);
-        else {
-          static_assert(std::is_same_v<C, Compare>);
-          return equal_expr(l.left, r.left) && eq_list(l.ops, r.ops, equal_cmpop) &&
-                 eq_exprs(l.comparators, r.comparators);
-        }
-      },
-      x);
-}
-
-bool equal_type_var(const type_var& a, const type_var& b) {
-  return a.name == b.name && eq_eopt(a.bound, b.bound) && eq_eopt(a.default_value, b.default_value);
-}
-
-bool equal_type_param(const type_param& a, const type_param& b) {
-  if (a.index() != b.index()) return false;
-  switch (a.index()) {
-    case 0: return equal_type_var(std::get<TypeVar>(a).v, std::get<TypeVar>(b).v);
-    case 1: {
-      const auto& l = std::get<ParamSepc>(a);
-      const auto& r = std::get<ParamSepc>(b);
-      return l.name == r.name && eq_eopt(l.default_value, r.default_value);
-    }
-    default: {
-      const auto& l = std::get<TypeVarTuple>(a);
-      const auto& r = std::get<TypeVarTuple>(b);
-      return l.name == r.name && eq_eopt(l.default_value, r.default_value);
-    }
-  }
-}
-
-bool equal_function_def_stmt(const function_def_stmt& a, const function_def_stmt& b) {
-  return a.name == b.name && equal_arguments(a.args, b.args) && eq_stmts(a.body, b.body) &&
-         eq_exprs(a.decorator_list, b.decorator_list) && eq_eopt(a.returns, b.returns) &&
-         eq_sopt(a.type_comment, b.type_comment) && eq_list(a.type_params, b.type_params, equal_type_param);
-}
-
-bool equal_assign_stmt(const assign_stmt& a, const assign_stmt& b) {
-  return eq_exprs(a.targets, b.targets) && equal_expr(a.value, b.value) && eq_sopt(a.type_comment, b.type_comment);
-}
-
-bool equal_ann_assign_stmt(const ann_assign_stmt& a, const ann_assign_stmt& b) {
-  return equal_expr(a.target, b.target) && equal_expr(a.annotation, b.annotation) && eq_eopt(a.value, b.value) &&
-         a.simple == b.simple;
-}
-
-bool equal_class_def_stmt(const class_def_stmt& a, const class_def_stmt& b) {
-  return a.name == b.name && eq_exprs(a.bases, b.bases) && eq_keywords(a.keywords, b.keywords) &&
-         eq_stmts(a.body, b.body) && eq_exprs(a.decorator_list, b.decorator_list);
-}
-
-bool equal_stmt(const stmt& a, const stmt& b) {
-  Depth_guard guard;
-  const auto& x = a.node();
-  const auto& y = b.node();
-  if (x.index() != y.index()) return false;
-  return std::visit(
-      [&](const auto& l) -> bool {
-        using C = std::decay_t<decltype(l)>;
-        const C& r = std::get<C>(y);
-        if constexpr (std::is_same_v<C, FunctionDef>) return equal_function_def_stmt(l.v, r.v);
-        else if constexpr (std::is_same_v<C, Assign>) return equal_assign_stmt(l.v, r.v);
-        else if constexpr (std::is_same_v<C, AnnAssign>) return equal_ann_assign_stmt(l.v, r.v);
-        else if constexpr (std::is_same_v<C, ClassDef>) return equal_class_def_stmt(l.v, r.v);
-        else if constexpr (std::is_same_v<C, Assert>) return equal_expr(l.test, r.test) && eq_eopt(l.msg, r.msg);
-        else if constexpr (std::is_same_v<C, Import> || std::is_same_v<C, ImportFrom>)
-          return eq_aliases(l.names, r.names);
-        else if constexpr (std::is_same_v<C, ExprStmt>) return equal_expr(l.value, r.value);
-        else {
-          static_assert(std::is_same_v<C, Pass>);
-          return true;
-        }
-      },
-      x);
-}
-
-bool equal_ast(const ast& a, const ast& b) {
-  if (a.index() != b.index()) return false;
-  switch (a.index()) {
-    case 0: return equal_keyword(std::get<Keyword>(a).v, std::get<Keyword>(b).v);
-    case 1: return equal_expr(std::get<Expr>(a).v, std::get<Expr>(b).v);
-    case 2: return equal_module_ast(std::get<Module>(a).v, std::get<Module>(b).v);
-    case 3: return equal_arguments(std::get<Arguments>(a).v, std::get<Arguments>(b).v);
-    case 4: return equal_arg(std::get<Arg>(a).v, std::get<Arg>(b).v);
-    case 5: return equal_type_param(std::get<TypeParam>(a).v, std::get<TypeParam>(b).v);
-    default: return equal_alias(std::get<Alias>(a).v, std::get<Alias>(b).v);
-  }
-}
-
-// ===========================================================================
-// JSON form
+// Descriptions
 //
-// The form follows from the descriptions below by the rules of
-// kit/derive/json.hpp; the handles, the boxes and the enumerations write
-// their own.  It is written as events (see `orvanekit::json::Writer`): into a
-// text writer for the output, into a `json::Value_builder` for the
-// `*_to_yojson` values, or into nothing, to charge the node budget ahead of
-// writing.  Each node of a kind with a handle costs its budget units when the
-// walk passes it, except in a text writer: the driver charges the whole
-// output before it writes a byte of it.
+// Every record and variant of the tree, described once; equality and the
+// JSON form follow from these by the rules of kit/derive.
 
 namespace D = orvanekit::derive;
 using D::Tag;
@@ -490,6 +255,83 @@ constexpr auto describe(Tag<ast>) {
                     D::args<Arg>("Arg", &Arg::v), D::args<TypeParam>("TypeParam", &TypeParam::v),
                     D::args<Alias>("Alias", &Alias::v));
 }
+
+// The types that are not described publish their own equality: the
+// enumerations, the boxes and the two handles.
+constexpr D::Ops<bool_op> derive_ops(Tag<bool_op>) { return {.unit = kUnit, .name = "bool_op", .equal = &equal_bool_op}; }
+constexpr D::Ops<operator_> derive_ops(Tag<operator_>) {
+  return {.unit = kUnit, .name = "operator", .equal = &equal_operator};
+}
+constexpr D::Ops<unary_op> derive_ops(Tag<unary_op>) {
+  return {.unit = kUnit, .name = "unary_op", .equal = &equal_unary_op};
+}
+constexpr D::Ops<cmpop> derive_ops(Tag<cmpop>) { return {.unit = kUnit, .name = "cmpop", .equal = &equal_cmpop}; }
+constexpr D::Ops<expr_context> derive_ops(Tag<expr_context>) {
+  return {.unit = kUnit, .name = "expr_context", .equal = &equal_expr_context};
+}
+constexpr D::Ops<expr> derive_ops(Tag<expr>) { return {.unit = kUnit, .name = "expr", .equal = &equal_expr}; }
+constexpr D::Ops<stmt> derive_ops(Tag<stmt>) { return {.unit = kUnit, .name = "stmt", .equal = &equal_stmt}; }
+
+namespace {
+template <class T>
+bool equal_boxed(const boxed<T>& a, const boxed<T>& b) {
+  return D::equal(a.get(), b.get());
+}
+}  // namespace
+
+template <class T>
+constexpr D::Ops<boxed<T>> derive_ops(Tag<boxed<T>>) {
+  return {.unit = kUnit, .name = "boxed", .equal = &equal_boxed<T>};
+}
+
+// ===========================================================================
+// Equality
+
+bool equal_bool_op(const bool_op& a, const bool_op& b) { return a == b; }
+bool equal_operator(const operator_& a, const operator_& b) { return a == b; }
+bool equal_unary_op(const unary_op& a, const unary_op& b) { return a == b; }
+bool equal_cmpop(const cmpop& a, const cmpop& b) { return a == b; }
+bool equal_expr_context(const expr_context& a, const expr_context& b) { return a == b; }
+// Each walk of a handle's node opens a depth guard.
+bool equal_expr(const expr& a, const expr& b) { return D::equal(a.node(), b.node()); }
+bool equal_stmt(const stmt& a, const stmt& b) { return D::equal(a.node(), b.node()); }
+bool equal_alias(const alias& a, const alias& b) { return D::equal(a, b); }
+bool equal_module_ast(const module_ast& a, const module_ast& b) { return D::equal(a, b); }
+bool equal_keyword(const keyword& a, const keyword& b) { return D::equal(a, b); }
+bool equal_constant_value(const constant_value& a, const constant_value& b) { return D::equal(a, b); }
+bool equal_constant(const constant& a, const constant& b) { return D::equal(a, b); }
+bool equal_bin_op(const bin_op& a, const bin_op& b) { return D::equal(a, b); }
+bool equal_comprehension(const comprehension& a, const comprehension& b) { return D::equal(a, b); }
+bool equal_list_comp(const list_comp& a, const list_comp& b) { return D::equal(a, b); }
+bool equal_list_expr(const list_expr& a, const list_expr& b) { return D::equal(a, b); }
+bool equal_tuple_expr(const tuple_expr& a, const tuple_expr& b) { return D::equal(a, b); }
+bool equal_name_expr(const name_expr& a, const name_expr& b) { return D::equal(a, b); }
+bool equal_attribute_expr(const attribute_expr& a, const attribute_expr& b) { return D::equal(a, b); }
+bool equal_subscript_expr(const subscript_expr& a, const subscript_expr& b) { return D::equal(a, b); }
+bool equal_call_expr(const call_expr& a, const call_expr& b) { return D::equal(a, b); }
+bool equal_arg(const arg& a, const arg& b) { return D::equal(a, b); }
+bool equal_arguments(const arguments& a, const arguments& b) { return D::equal(a, b); }
+bool equal_lambda_expr(const lambda_expr& a, const lambda_expr& b) { return D::equal(a, b); }
+bool equal_dict_expr(const dict_expr& a, const dict_expr& b) { return D::equal(a, b); }
+bool equal_type_var(const type_var& a, const type_var& b) { return D::equal(a, b); }
+bool equal_type_param(const type_param& a, const type_param& b) { return D::equal(a, b); }
+bool equal_function_def_stmt(const function_def_stmt& a, const function_def_stmt& b) { return D::equal(a, b); }
+bool equal_assign_stmt(const assign_stmt& a, const assign_stmt& b) { return D::equal(a, b); }
+bool equal_ann_assign_stmt(const ann_assign_stmt& a, const ann_assign_stmt& b) { return D::equal(a, b); }
+bool equal_class_def_stmt(const class_def_stmt& a, const class_def_stmt& b) { return D::equal(a, b); }
+bool equal_ast(const ast& a, const ast& b) { return D::equal(a, b); }
+
+// ===========================================================================
+// JSON form
+//
+// The form follows from the descriptions below by the rules of
+// kit/derive/json.hpp; the handles, the boxes and the enumerations write
+// their own.  It is written as events (see `orvanekit::json::Writer`): into a
+// text writer for the output, into a `json::Value_builder` for the
+// `*_to_yojson` values, or into nothing, to charge the node budget ahead of
+// writing.  Each node of a kind with a handle costs its budget units when the
+// walk passes it, except in a text writer: the driver charges the whole
+// output before it writes a byte of it.
 
 namespace {
 
