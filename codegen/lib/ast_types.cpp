@@ -9,6 +9,7 @@
 #include "kit/derive/eq.hpp"
 #include "kit/derive/json.hpp"
 #include "kit/derive/ops.hpp"
+#include "kit/derive/print.hpp"
 
 namespace orvanex::codegen::Ast_types {
 
@@ -123,81 +124,89 @@ namespace D = orvanekit::derive;
 using D::Tag;
 
 constexpr std::string_view kUnit = "Orvanex_codegen__Ast_types";
+// Constructor names and a record's first label print as "Ast_types.Name".
+constexpr D::Info qinfo(std::string_view name) { return D::info(kUnit, name).qualified_names(); }
+
+constexpr auto describe(Tag<location>) {
+  return D::record(qinfo("location"), D::field("lineno", &location::lineno),
+                   D::field("col_offset", &location::col_offset), D::field("end_lineno", &location::end_lineno),
+                   D::field("end_col_offset", &location::end_col_offset));
+}
 
 constexpr auto describe(Tag<alias>) {
-  return D::record(D::info(kUnit, "alias"), D::field("name", &alias::name), D::field("asname", &alias::asname));
+  return D::record(qinfo("alias"), D::field("name", &alias::name), D::field("asname", &alias::asname));
 }
 constexpr auto describe(Tag<module_ast>) {
-  return D::record(D::info(kUnit, "module_ast"), D::field("body", &module_ast::body));
+  return D::record(qinfo("module_ast"), D::field("body", &module_ast::body));
 }
 constexpr auto describe(Tag<keyword>) {
-  return D::record(D::info(kUnit, "keyword"), D::field("arg", &keyword::arg), D::field("value", &keyword::value));
+  return D::record(qinfo("keyword"), D::field("arg", &keyword::arg), D::field("value", &keyword::value));
 }
 constexpr auto describe(Tag<constant_value>) {
-  return D::variant(D::info(kUnit, "constant_value"), D::constant<Unit>("Unit"), D::args<String>("String", &String::v),
+  return D::variant(qinfo("constant_value"), D::constant<Unit>("Unit"), D::args<String>("String", &String::v),
                     D::args<Bytes>("Bytes", &Bytes::v), D::args<Bool>("Bool", &Bool::v), D::args<Int>("Int", &Int::v),
                     D::args<Float>("Float", &Float::v));
 }
 constexpr auto describe(Tag<constant>) {
-  return D::record(D::info(kUnit, "constant"), D::field("value", &constant::value), D::field("kind", &constant::kind));
+  return D::record(qinfo("constant"), D::field("value", &constant::value), D::field("kind", &constant::kind));
 }
 constexpr auto describe(Tag<bin_op>) {
-  return D::record(D::info(kUnit, "bin_op"), D::field("left", &bin_op::left), D::field("op", &bin_op::op),
+  return D::record(qinfo("bin_op"), D::field("left", &bin_op::left), D::field("op", &bin_op::op),
                    D::field("right", &bin_op::right));
 }
 constexpr auto describe(Tag<comprehension>) {
-  return D::record(D::info(kUnit, "comprehension"), D::field("target", &comprehension::target),
+  return D::record(qinfo("comprehension"), D::field("target", &comprehension::target),
                    D::field("iter", &comprehension::iter), D::field("ifs", &comprehension::ifs),
                    D::field("is_async", &comprehension::is_async));
 }
 constexpr auto describe(Tag<list_comp>) {
-  return D::record(D::info(kUnit, "list_comp"), D::field("elt", &list_comp::elt),
+  return D::record(qinfo("list_comp"), D::field("elt", &list_comp::elt),
                    D::field("generators", &list_comp::generators));
 }
 constexpr auto describe(Tag<list_expr>) {
-  return D::record(D::info(kUnit, "list_expr"), D::field("elts", &list_expr::elts), D::field("ctx", &list_expr::ctx));
+  return D::record(qinfo("list_expr"), D::field("elts", &list_expr::elts), D::field("ctx", &list_expr::ctx));
 }
 constexpr auto describe(Tag<tuple_expr>) {
-  return D::record(D::info(kUnit, "tuple_expr"), D::field("elts", &tuple_expr::elts), D::field("ctx", &tuple_expr::ctx),
+  return D::record(qinfo("tuple_expr"), D::field("elts", &tuple_expr::elts), D::field("ctx", &tuple_expr::ctx),
                    D::field("dims", &tuple_expr::dims));
 }
 constexpr auto describe(Tag<name_expr>) {
-  return D::record(D::info(kUnit, "name_expr"), D::field("id", &name_expr::id), D::field("ctx", &name_expr::ctx));
+  return D::record(qinfo("name_expr"), D::field("id", &name_expr::id), D::field("ctx", &name_expr::ctx));
 }
 constexpr auto describe(Tag<attribute_expr>) {
-  return D::record(D::info(kUnit, "attribute_expr"), D::field("value", &attribute_expr::value),
+  return D::record(qinfo("attribute_expr"), D::field("value", &attribute_expr::value),
                    D::field("attr", &attribute_expr::attr), D::field("ctx", &attribute_expr::ctx));
 }
 constexpr auto describe(Tag<subscript_expr>) {
-  return D::record(D::info(kUnit, "subscript_expr"), D::field("value", &subscript_expr::value),
+  return D::record(qinfo("subscript_expr"), D::field("value", &subscript_expr::value),
                    D::field("slice", &subscript_expr::slice), D::field("ctx", &subscript_expr::ctx));
 }
 constexpr auto describe(Tag<call_expr>) {
-  return D::record(D::info(kUnit, "call_expr"), D::field("func", &call_expr::func), D::field("args", &call_expr::args),
+  return D::record(qinfo("call_expr"), D::field("func", &call_expr::func), D::field("args", &call_expr::args),
                    D::field("keywords", &call_expr::keywords));
 }
 constexpr auto describe(Tag<arg>) {
   using A = Ast_types::arg;
-  return D::record(D::info(kUnit, "arg"), D::field("arg", &A::arg), D::field("annotation", &A::annotation),
+  return D::record(qinfo("arg"), D::field("arg", &A::arg), D::field("annotation", &A::annotation),
                    D::field("type_comment", &A::type_comment));
 }
 constexpr auto describe(Tag<arguments>) {
-  return D::record(D::info(kUnit, "arguments"), D::field("posonlyargs", &arguments::posonlyargs),
+  return D::record(qinfo("arguments"), D::field("posonlyargs", &arguments::posonlyargs),
                    D::field("args", &arguments::args), D::field("vararg", &arguments::vararg),
                    D::field("kwonlyargs", &arguments::kwonlyargs), D::field("kw_defaults", &arguments::kw_defaults),
                    D::field("kwarg", &arguments::kwarg), D::field("defaults", &arguments::defaults));
 }
 constexpr auto describe(Tag<lambda_expr>) {
-  return D::record(D::info(kUnit, "lambda_expr"), D::field("args", &lambda_expr::args),
+  return D::record(qinfo("lambda_expr"), D::field("args", &lambda_expr::args),
                    D::field("body", &lambda_expr::body));
 }
 constexpr auto describe(Tag<dict_expr>) {
-  return D::record(D::info(kUnit, "dict_expr"), D::field("keys", &dict_expr::keys),
+  return D::record(qinfo("dict_expr"), D::field("keys", &dict_expr::keys),
                    D::field("values", &dict_expr::values));
 }
 constexpr auto describe(Tag<expr_node::variant>) {
   return D::variant(
-      D::info(kUnit, "expr"), D::args<Constant>("Constant", &Constant::v), D::args<BoolOp>("BoolOp", &BoolOp::v),
+      qinfo("expr"), D::args<Constant>("Constant", &Constant::v), D::args<BoolOp>("BoolOp", &BoolOp::v),
       D::args<BinOp>("BinOp", &BinOp::v), D::args<UnaryOp>("UnaryOp", &UnaryOp::v),
       D::args<IfExp>("IfExp", &IfExp::v0, &IfExp::v1, &IfExp::v2), D::args<Set>("Set", &Set::v),
       D::args<ListComp>("ListComp", &ListComp::v), D::args<List>("List", &List::v), D::args<Tuple>("Tuple", &Tuple::v),
@@ -208,11 +217,11 @@ constexpr auto describe(Tag<expr_node::variant>) {
                                 D::field("comparators", &Compare::comparators)));
 }
 constexpr auto describe(Tag<type_var>) {
-  return D::record(D::info(kUnit, "type_var"), D::field("name", &type_var::name), D::field("bound", &type_var::bound),
+  return D::record(qinfo("type_var"), D::field("name", &type_var::name), D::field("bound", &type_var::bound),
                    D::field("default_value", &type_var::default_value));
 }
 constexpr auto describe(Tag<type_param>) {
-  return D::variant(D::info(kUnit, "type_param"), D::args<TypeVar>("TypeVar", &TypeVar::v),
+  return D::variant(qinfo("type_param"), D::args<TypeVar>("TypeVar", &TypeVar::v),
                     D::inline_record<ParamSepc>("ParamSepc", D::field("name", &ParamSepc::name),
                                                 D::field("default_value", &ParamSepc::default_value)),
                     D::inline_record<TypeVarTuple>("TypeVarTuple", D::field("name", &TypeVarTuple::name),
@@ -220,28 +229,29 @@ constexpr auto describe(Tag<type_param>) {
 }
 constexpr auto describe(Tag<function_def_stmt>) {
   using F = function_def_stmt;
-  return D::record(D::info(kUnit, "function_def_stmt"), D::field("name", &F::name), D::field("args", &F::args),
+  return D::record(qinfo("function_def_stmt"), D::field("name", &F::name), D::field("args", &F::args),
                    D::field("body", &F::body), D::field("decorator_list", &F::decorator_list),
                    D::field("returns", &F::returns), D::field("type_comment", &F::type_comment),
                    D::field("type_params", &F::type_params));
 }
 constexpr auto describe(Tag<assign_stmt>) {
-  return D::record(D::info(kUnit, "assign_stmt"), D::field("targets", &assign_stmt::targets),
+  return D::record(qinfo("assign_stmt"), D::field("targets", &assign_stmt::targets),
                    D::field("value", &assign_stmt::value), D::field("type_comment", &assign_stmt::type_comment));
 }
 constexpr auto describe(Tag<ann_assign_stmt>) {
-  return D::record(D::info(kUnit, "ann_assign_stmt"), D::field("target", &ann_assign_stmt::target),
+  return D::record(qinfo("ann_assign_stmt"), D::field("target", &ann_assign_stmt::target),
                    D::field("annotation", &ann_assign_stmt::annotation), D::field("value", &ann_assign_stmt::value),
                    D::field("simple", &ann_assign_stmt::simple));
 }
 constexpr auto describe(Tag<class_def_stmt>) {
-  return D::record(D::info(kUnit, "class_def_stmt"), D::field("name", &class_def_stmt::name),
+  return D::record(qinfo("class_def_stmt"), D::field("name", &class_def_stmt::name),
                    D::field("bases", &class_def_stmt::bases), D::field("keywords", &class_def_stmt::keywords),
-                   D::field("body", &class_def_stmt::body), D::field("decorator_list", &class_def_stmt::decorator_list));
+                   D::field("body", &class_def_stmt::body),
+                   D::field("decorator_list", &class_def_stmt::decorator_list));
 }
 constexpr auto describe(Tag<stmt_node::variant>) {
   return D::variant(
-      D::info(kUnit, "stmt"), D::args<FunctionDef>("FunctionDef", &FunctionDef::v),
+      qinfo("stmt"), D::args<FunctionDef>("FunctionDef", &FunctionDef::v),
       D::args<Assign>("Assign", &Assign::v), D::args<AnnAssign>("AnnAssign", &AnnAssign::v),
       D::args<ClassDef>("ClassDef", &ClassDef::v),
       D::inline_record<Assert>("Assert", D::field("test", &Assert::test), D::field("msg", &Assert::msg)),
@@ -250,38 +260,50 @@ constexpr auto describe(Tag<stmt_node::variant>) {
       D::inline_record<ExprStmt>("ExprStmt", D::field("value", &ExprStmt::value)), D::constant<Pass>("Pass"));
 }
 constexpr auto describe(Tag<ast>) {
-  return D::variant(D::info(kUnit, "ast"), D::args<Keyword>("Keyword", &Keyword::v), D::args<Expr>("Expr", &Expr::v),
+  return D::variant(qinfo("ast"), D::args<Keyword>("Keyword", &Keyword::v), D::args<Expr>("Expr", &Expr::v),
                     D::args<Module>("Module", &Module::v), D::args<Arguments>("Arguments", &Arguments::v),
                     D::args<Arg>("Arg", &Arg::v), D::args<TypeParam>("TypeParam", &TypeParam::v),
                     D::args<Alias>("Alias", &Alias::v));
 }
 
-// The types that are not described publish their own equality: the
-// enumerations, the boxes and the two handles.
-constexpr D::Ops<bool_op> derive_ops(Tag<bool_op>) { return {.unit = kUnit, .name = "bool_op", .equal = &equal_bool_op}; }
+// The types that are not described publish their own equality and printer:
+// the enumerations, the boxes and the two handles.
+constexpr D::Ops<bool_op> derive_ops(Tag<bool_op>) {
+  return {.unit = kUnit, .name = "bool_op", .pp = &pp_bool_op, .equal = &equal_bool_op};
+}
 constexpr D::Ops<operator_> derive_ops(Tag<operator_>) {
-  return {.unit = kUnit, .name = "operator", .equal = &equal_operator};
+  return {.unit = kUnit, .name = "operator", .pp = &pp_operator, .equal = &equal_operator};
 }
 constexpr D::Ops<unary_op> derive_ops(Tag<unary_op>) {
-  return {.unit = kUnit, .name = "unary_op", .equal = &equal_unary_op};
+  return {.unit = kUnit, .name = "unary_op", .pp = &pp_unary_op, .equal = &equal_unary_op};
 }
-constexpr D::Ops<cmpop> derive_ops(Tag<cmpop>) { return {.unit = kUnit, .name = "cmpop", .equal = &equal_cmpop}; }
+constexpr D::Ops<cmpop> derive_ops(Tag<cmpop>) {
+  return {.unit = kUnit, .name = "cmpop", .pp = &pp_cmpop, .equal = &equal_cmpop};
+}
 constexpr D::Ops<expr_context> derive_ops(Tag<expr_context>) {
-  return {.unit = kUnit, .name = "expr_context", .equal = &equal_expr_context};
+  return {.unit = kUnit, .name = "expr_context", .pp = &pp_expr_context, .equal = &equal_expr_context};
 }
-constexpr D::Ops<expr> derive_ops(Tag<expr>) { return {.unit = kUnit, .name = "expr", .equal = &equal_expr}; }
-constexpr D::Ops<stmt> derive_ops(Tag<stmt>) { return {.unit = kUnit, .name = "stmt", .equal = &equal_stmt}; }
+constexpr D::Ops<expr> derive_ops(Tag<expr>) {
+  return {.unit = kUnit, .name = "expr", .pp = &pp_expr, .equal = &equal_expr};
+}
+constexpr D::Ops<stmt> derive_ops(Tag<stmt>) {
+  return {.unit = kUnit, .name = "stmt", .pp = &pp_stmt, .equal = &equal_stmt};
+}
 
 namespace {
 template <class T>
 bool equal_boxed(const boxed<T>& a, const boxed<T>& b) {
   return D::equal(a.get(), b.get());
 }
+template <class T>
+void pp_boxed(formatter& f, const boxed<T>& x) {
+  D::pp(f, x.get());
+}
 }  // namespace
 
 template <class T>
 constexpr D::Ops<boxed<T>> derive_ops(Tag<boxed<T>>) {
-  return {.unit = kUnit, .name = "boxed", .equal = &equal_boxed<T>};
+  return {.unit = kUnit, .name = "boxed", .pp = &pp_boxed<T>, .equal = &equal_boxed<T>};
 }
 
 // ===========================================================================
@@ -1245,113 +1267,14 @@ ORVANEX_AST_OF_YOJSON(type_var, rd_type_var)
 // ===========================================================================
 // Printing
 //
-// The layout of every printer: a record is "@[<2>{ " then per field
-// "@[label =@ " value "@]" separated by ";@ ", then "@ }@]", the first label
-// qualified with "Ast_types."; a constructor with an argument is
-// "(@[<2>Name@ " argument "@])"; an inline record is "@[<2>Name {@," fields
-// "@]}" with bare labels; a list is "@[<2>[" items separated by ";@ " then
-// "@,]@]"; an option is "None" or "(Some " value ")".  Each literal and each
-// converted scalar is one text of the engine, as the format texts would give.
+// The printers follow from the descriptions by the layouts of
+// kit/derive/print.hpp, with names qualified by "Ast_types.".  Written here:
+// the enumerations' names, and `IfExp`, whose one argument is a tuple.
 
 namespace {
 
 using orvanekit::pp::Box;
 using F = formatter;
-
-void rec_open(F& f) {
-  f.open_box(Box::b, 2);
-  f.string("{ ");
-}
-void rec_close(F& f) {
-  f.space();
-  f.string("}");
-  f.close_box();
-}
-void inline_open(F& f, const char* name_and_brace) {
-  f.open_box(Box::b, 2);
-  f.string(name_and_brace);
-  f.cut();
-}
-void inline_close(F& f) {
-  f.close_box();
-  f.string("}");
-}
-void ctor_open(F& f, const char* name) {
-  f.string("(");
-  f.open_box(Box::b, 2);
-  f.string(name);
-  f.space();
-}
-void ctor_close(F& f) {
-  f.close_box();
-  f.string(")");
-}
-
-// The fields of one record, in order.
-class Fields {
- public:
-  explicit Fields(F& f) : f_(f) {}
-  template <class P>
-  Fields& operator()(const char* label, P&& print_value) {
-    if (!first_) {
-      f_.string(";");
-      f_.space();
-    }
-    first_ = false;
-    f_.open_box(Box::b, 0);
-    f_.string(label);
-    f_.string(" =");
-    f_.space();
-    print_value();
-    f_.close_box();
-    return *this;
-  }
-
- private:
-  F& f_;
-  bool first_ = true;
-};
-
-template <class T, class P>
-void pp_list_of(F& f, const std::vector<T>& v, P p) {
-  f.open_box(Box::b, 2);
-  f.string("[");
-  bool first = true;
-  for (const auto& x : v) {
-    if (!first) {
-      f.string(";");
-      f.space();
-    }
-    first = false;
-    p(f, x);
-  }
-  f.cut();
-  f.string("]");
-  f.close_box();
-}
-
-template <class T, class P>
-void pp_opt(F& f, const std::optional<T>& o, P p) {
-  if (!o.has_value()) {
-    f.string("None");
-    return;
-  }
-  f.string("(Some ");
-  p(f, *o);
-  f.string(")");
-}
-
-void pp_S(F& f, const std::string& s) { f.string(orvanekit::pp::quoted_string(s)); }
-void pp_d(F& f, const std::int64_t& n) { f.string(std::to_string(n)); }
-void pp_F(F& f, double x) { f.string(orvanekit::pp::float_text(x)); }
-void pp_B(F& f, bool b) { f.string(b ? "true" : "false"); }
-void pp_sopt(F& f, const std::optional<std::string>& o) { pp_opt(f, o, pp_S); }
-void pp_exprs(F& f, const std::vector<expr>& v) { pp_list_of(f, v, pp_expr); }
-void pp_eopt(F& f, const std::optional<expr>& o) { pp_opt(f, o, pp_expr); }
-void pp_eopts(F& f, const std::vector<std::optional<expr>>& v) { pp_list_of(f, v, pp_eopt); }
-void pp_stmts(F& f, const std::vector<stmt>& v) { pp_list_of(f, v, pp_stmt); }
-void pp_args(F& f, const std::vector<arg>& v) { pp_list_of(f, v, pp_arg); }
-void pp_aopt(F& f, const std::optional<arg>& o) { pp_opt(f, o, pp_arg); }
 
 constexpr std::array<const char*, 2> q_bool_op = {"Ast_types.And", "Ast_types.Or"};
 constexpr std::array<const char*, 13> q_operator = {
@@ -1365,25 +1288,7 @@ constexpr std::array<const char*, 10> q_cmpop = {"Ast_types.Eq", "Ast_types.NotE
                                                  "Ast_types.Is", "Ast_types.IsNot", "Ast_types.In",
                                                  "Ast_types.NotIn"};
 constexpr std::array<const char*, 3> q_expr_context = {"Ast_types.Load", "Ast_types.Store", "Ast_types.Del"};
-constexpr std::array<const char*, 16> q_expr = {
-    "Ast_types.Constant", "Ast_types.BoolOp", "Ast_types.BinOp",     "Ast_types.UnaryOp",
-    "Ast_types.IfExp",    "Ast_types.Set",    "Ast_types.ListComp",  "Ast_types.List",
-    "Ast_types.Tuple",    "Ast_types.Name",   "Ast_types.Attribute", "Ast_types.Subscript",
-    "Ast_types.Call",     "Ast_types.Lambda", "Ast_types.Dict",      "Ast_types.Compare {"};
-constexpr std::array<const char*, 9> q_stmt = {
-    "Ast_types.FunctionDef", "Ast_types.Assign",     "Ast_types.AnnAssign",
-    "Ast_types.ClassDef",    "Ast_types.Assert {",   "Ast_types.Import {",
-    "Ast_types.ImportFrom {", "Ast_types.ExprStmt {", "Ast_types.Pass"};
-constexpr std::array<const char*, 7> q_ast = {"Ast_types.Keyword", "Ast_types.Expr",      "Ast_types.Module",
-                                              "Ast_types.Arguments", "Ast_types.Arg",   "Ast_types.TypeParam",
-                                              "Ast_types.Alias"};
-constexpr std::array<const char*, 6> q_constant_value = {"Ast_types.Unit", "Ast_types.String", "Ast_types.Bytes",
-                                                         "Ast_types.Bool", "Ast_types.Int",    "Ast_types.Float"};
-
 }  // namespace
-
-#define ORVANEX_AST_SHOW(N, T) \
-  std::string show_##N(const T& x) { return orvanekit::pp::show(pp_##N, x); }
 
 void pp_bool_op(F& f, const bool_op& x) { f.string(q_bool_op[idx(x)]); }
 void pp_operator(F& f, const operator_& x) { f.string(q_operator[idx(x)]); }
@@ -1391,297 +1296,62 @@ void pp_unary_op(F& f, const unary_op& x) { f.string(q_unary_op[idx(x)]); }
 void pp_cmpop(F& f, const cmpop& x) { f.string(q_cmpop[idx(x)]); }
 void pp_expr_context(F& f, const expr_context& x) { f.string(q_expr_context[idx(x)]); }
 
-void pp_location(F& f, const location& x) {
-  rec_open(f);
-  auto opt_int = [&](const std::optional<std::int64_t>& o) { pp_opt(f, o, pp_d); };
-  Fields{f}("Ast_types.lineno", [&] { pp_d(f, x.lineno); })("col_offset", [&] { pp_d(f, x.col_offset); })(
-      "end_lineno", [&] { opt_int(x.end_lineno); })("end_col_offset", [&] { opt_int(x.end_col_offset); });
-  rec_close(f);
-}
-
-void pp_alias(F& f, const alias& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.name", [&] { pp_S(f, x.name); })("asname", [&] { pp_sopt(f, x.asname); });
-  rec_close(f);
-}
-
-void pp_module_ast(F& f, const module_ast& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.body", [&] { pp_stmts(f, x.body); });
-  rec_close(f);
-}
-
-void pp_keyword(F& f, const keyword& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.arg", [&] { pp_sopt(f, x.arg); })("value", [&] { pp_expr(f, x.value); });
-  rec_close(f);
-}
-
-void pp_constant_value(F& f, const constant_value& x) {
-  const char* name = q_constant_value[x.index()];
-  if (x.index() == 0) {
-    f.string(name);
-    return;
-  }
-  ctor_open(f, name);
-  switch (x.index()) {
-    case 1: pp_S(f, std::get<String>(x).v); break;
-    case 2: pp_S(f, std::get<Bytes>(x).v); break;
-    case 3: pp_B(f, std::get<Bool>(x).v); break;
-    case 4: pp_d(f, std::get<Int>(x).v); break;
-    default: pp_F(f, std::get<Float>(x).v); break;
-  }
-  ctor_close(f);
-}
-
-void pp_constant(F& f, const constant& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.value", [&] { pp_constant_value(f, x.value); })("kind", [&] { pp_sopt(f, x.kind); });
-  rec_close(f);
-}
-
-void pp_bin_op(F& f, const bin_op& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.left", [&] { pp_expr(f, x.left); })("op", [&] { pp_operator(f, x.op); })(
-      "right", [&] { pp_expr(f, x.right); });
-  rec_close(f);
-}
-
-void pp_comprehension(F& f, const comprehension& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.target", [&] { pp_expr(f, x.target); })("iter", [&] { pp_expr(f, x.iter); })(
-      "ifs", [&] { pp_exprs(f, x.ifs); })("is_async", [&] { pp_d(f, x.is_async); });
-  rec_close(f);
-}
-
-void pp_list_comp(F& f, const list_comp& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.elt", [&] { pp_expr(f, x.elt); })(
-      "generators", [&] { pp_list_of(f, x.generators, pp_comprehension); });
-  rec_close(f);
-}
-
-void pp_list_expr(F& f, const list_expr& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.elts", [&] { pp_exprs(f, x.elts); })("ctx", [&] { pp_expr_context(f, x.ctx); });
-  rec_close(f);
-}
-
-void pp_tuple_expr(F& f, const tuple_expr& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.elts", [&] { pp_exprs(f, x.elts); })("ctx", [&] { pp_expr_context(f, x.ctx); })(
-      "dims", [&] { pp_exprs(f, x.dims); });
-  rec_close(f);
-}
-
-void pp_name_expr(F& f, const name_expr& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.id", [&] { pp_S(f, x.id); })("ctx", [&] { pp_expr_context(f, x.ctx); });
-  rec_close(f);
-}
-
-void pp_attribute_expr(F& f, const attribute_expr& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.value", [&] { pp_expr(f, x.value); })("attr", [&] { pp_S(f, x.attr); })(
-      "ctx", [&] { pp_expr_context(f, x.ctx); });
-  rec_close(f);
-}
-
-void pp_subscript_expr(F& f, const subscript_expr& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.value", [&] { pp_expr(f, x.value); })("slice", [&] { pp_expr(f, x.slice); })(
-      "ctx", [&] { pp_expr_context(f, x.ctx); });
-  rec_close(f);
-}
-
-void pp_call_expr(F& f, const call_expr& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.func", [&] { pp_expr(f, x.func); })("args", [&] { pp_exprs(f, x.args); })(
-      "keywords", [&] { pp_list_of(f, x.keywords, pp_keyword); });
-  rec_close(f);
-}
-
-void pp_arg(F& f, const arg& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.arg", [&] { pp_S(f, x.arg); })("annotation", [&] { pp_eopt(f, x.annotation); })(
-      "type_comment", [&] { pp_sopt(f, x.type_comment); });
-  rec_close(f);
-}
-
-void pp_arguments(F& f, const arguments& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.posonlyargs", [&] { pp_args(f, x.posonlyargs); })("args", [&] { pp_args(f, x.args); })(
-      "vararg", [&] { pp_aopt(f, x.vararg); })("kwonlyargs", [&] { pp_args(f, x.kwonlyargs); })(
-      "kw_defaults", [&] { pp_eopts(f, x.kw_defaults); })("kwarg", [&] { pp_aopt(f, x.kwarg); })(
-      "defaults", [&] { pp_exprs(f, x.defaults); });
-  rec_close(f);
-}
-
-void pp_lambda_expr(F& f, const lambda_expr& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.args", [&] { pp_arguments(f, x.args); })("body", [&] { pp_expr(f, x.body); });
-  rec_close(f);
-}
-
-void pp_dict_expr(F& f, const dict_expr& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.keys", [&] { pp_eopts(f, x.keys); })("values", [&] { pp_exprs(f, x.values); });
-  rec_close(f);
-}
-
+// `IfExp` holds a tuple: one argument printed "(@[a,@ b,@ c@])", where the
+// derived layout of three arguments would differ.
 void pp_expr(F& f, const expr& x) {
+  const auto* c = x.get_if<IfExp>();
+  if (c == nullptr) return D::pp(f, x.node());
   Depth_guard guard;
-  const char* name = q_expr[x.index()];
-  std::visit(
-      [&](const auto& c) {
-        using C = std::decay_t<decltype(c)>;
-        if constexpr (std::is_same_v<C, Compare>) {
-          inline_open(f, name);
-          Fields{f}("left", [&] { pp_expr(f, c.left); })("ops", [&] { pp_list_of(f, c.ops, pp_cmpop); })(
-              "comparators", [&] { pp_exprs(f, c.comparators); });
-          inline_close(f);
-          return;
-        }
-        ctor_open(f, name);
-        if constexpr (std::is_same_v<C, Constant>) pp_constant(f, c.v);
-        else if constexpr (std::is_same_v<C, BoolOp>) pp_bool_op(f, c.v);
-        else if constexpr (std::is_same_v<C, BinOp>) pp_bin_op(f, c.v);
-        else if constexpr (std::is_same_v<C, UnaryOp>) pp_unary_op(f, c.v);
-        else if constexpr (std::is_same_v<C, IfExp>) {
-          f.string("(");
-          f.open_box(Box::b, 0);
-          pp_expr(f, c.v0);
-          f.string(",");
-          f.space();
-          pp_expr(f, c.v1);
-          f.string(",");
-          f.space();
-          pp_expr(f, c.v2);
-          f.close_box();
-          f.string(")");
-        } else if constexpr (std::is_same_v<C, Set>) pp_exprs(f, c.v);
-        else if constexpr (std::is_same_v<C, ListComp>) pp_list_comp(f, c.v);
-        else if constexpr (std::is_same_v<C, List>) pp_list_expr(f, c.v);
-        else if constexpr (std::is_same_v<C, Tuple>) pp_tuple_expr(f, c.v);
-        else if constexpr (std::is_same_v<C, Name>) pp_name_expr(f, c.v);
-        else if constexpr (std::is_same_v<C, Attribute>) pp_attribute_expr(f, c.v);
-        else if constexpr (std::is_same_v<C, Subscript>) pp_subscript_expr(f, c.v);
-        else if constexpr (std::is_same_v<C, Call>) pp_call_expr(f, c.v);
-        else if constexpr (std::is_same_v<C, Lambda>) pp_lambda_expr(f, c.v);
-        else if constexpr (std::is_same_v<C, Dict>) pp_dict_expr(f, c.v);
-        ctor_close(f);
-      },
-      x.node());
+  f.string("(");
+  f.open_box(Box::b, 2);
+  f.string("Ast_types.IfExp");
+  f.space();
+  f.string("(");
+  f.open_box(Box::b, 0);
+  pp_expr(f, c->v0);
+  f.string(",");
+  f.space();
+  pp_expr(f, c->v1);
+  f.string(",");
+  f.space();
+  pp_expr(f, c->v2);
+  f.close_box();
+  f.string(")");
+  f.close_box();
+  f.string(")");
 }
 
-void pp_type_var(F& f, const type_var& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.name", [&] { pp_S(f, x.name); })("bound", [&] { pp_eopt(f, x.bound); })(
-      "default_value", [&] { pp_eopt(f, x.default_value); });
-  rec_close(f);
-}
+void pp_stmt(F& f, const stmt& x) { D::pp(f, x.node()); }
 
-void pp_type_param(F& f, const type_param& x) {
-  auto inline_param = [&](const char* name, const std::string& n, const std::optional<expr>& d) {
-    inline_open(f, name);
-    Fields{f}("name", [&] { pp_S(f, n); })("default_value", [&] { pp_eopt(f, d); });
-    inline_close(f);
-  };
-  switch (x.index()) {
-    case 0:
-      ctor_open(f, "Ast_types.TypeVar");
-      pp_type_var(f, std::get<TypeVar>(x).v);
-      ctor_close(f);
-      break;
-    case 1: {
-      const auto& c = std::get<ParamSepc>(x);
-      inline_param("Ast_types.ParamSepc {", c.name, c.default_value);
-      break;
-    }
-    default: {
-      const auto& c = std::get<TypeVarTuple>(x);
-      inline_param("Ast_types.TypeVarTuple {", c.name, c.default_value);
-      break;
-    }
-  }
-}
+void pp_location(F& f, const location& x) { D::pp(f, x); }
+void pp_alias(F& f, const alias& x) { D::pp(f, x); }
+void pp_module_ast(F& f, const module_ast& x) { D::pp(f, x); }
+void pp_keyword(F& f, const keyword& x) { D::pp(f, x); }
+void pp_constant_value(F& f, const constant_value& x) { D::pp(f, x); }
+void pp_constant(F& f, const constant& x) { D::pp(f, x); }
+void pp_bin_op(F& f, const bin_op& x) { D::pp(f, x); }
+void pp_comprehension(F& f, const comprehension& x) { D::pp(f, x); }
+void pp_list_comp(F& f, const list_comp& x) { D::pp(f, x); }
+void pp_list_expr(F& f, const list_expr& x) { D::pp(f, x); }
+void pp_tuple_expr(F& f, const tuple_expr& x) { D::pp(f, x); }
+void pp_name_expr(F& f, const name_expr& x) { D::pp(f, x); }
+void pp_attribute_expr(F& f, const attribute_expr& x) { D::pp(f, x); }
+void pp_subscript_expr(F& f, const subscript_expr& x) { D::pp(f, x); }
+void pp_call_expr(F& f, const call_expr& x) { D::pp(f, x); }
+void pp_arg(F& f, const arg& x) { D::pp(f, x); }
+void pp_arguments(F& f, const arguments& x) { D::pp(f, x); }
+void pp_lambda_expr(F& f, const lambda_expr& x) { D::pp(f, x); }
+void pp_dict_expr(F& f, const dict_expr& x) { D::pp(f, x); }
+void pp_type_var(F& f, const type_var& x) { D::pp(f, x); }
+void pp_type_param(F& f, const type_param& x) { D::pp(f, x); }
+void pp_function_def_stmt(F& f, const function_def_stmt& x) { D::pp(f, x); }
+void pp_assign_stmt(F& f, const assign_stmt& x) { D::pp(f, x); }
+void pp_ann_assign_stmt(F& f, const ann_assign_stmt& x) { D::pp(f, x); }
+void pp_class_def_stmt(F& f, const class_def_stmt& x) { D::pp(f, x); }
+void pp_ast(F& f, const ast& x) { D::pp(f, x); }
 
-void pp_function_def_stmt(F& f, const function_def_stmt& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.name", [&] { pp_S(f, x.name); })("args", [&] { pp_arguments(f, x.args); })(
-      "body", [&] { pp_stmts(f, x.body); })("decorator_list", [&] { pp_exprs(f, x.decorator_list); })(
-      "returns", [&] { pp_eopt(f, x.returns); })("type_comment", [&] { pp_sopt(f, x.type_comment); })(
-      "type_params", [&] { pp_list_of(f, x.type_params, pp_type_param); });
-  rec_close(f);
-}
-
-void pp_assign_stmt(F& f, const assign_stmt& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.targets", [&] { pp_exprs(f, x.targets); })("value", [&] { pp_expr(f, x.value); })(
-      "type_comment", [&] { pp_sopt(f, x.type_comment); });
-  rec_close(f);
-}
-
-void pp_ann_assign_stmt(F& f, const ann_assign_stmt& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.target", [&] { pp_expr(f, x.target); })("annotation", [&] { pp_expr(f, x.annotation); })(
-      "value", [&] { pp_eopt(f, x.value); })("simple", [&] { pp_d(f, x.simple); });
-  rec_close(f);
-}
-
-void pp_class_def_stmt(F& f, const class_def_stmt& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.name", [&] { pp_S(f, x.name); })("bases", [&] { pp_exprs(f, x.bases); })(
-      "keywords", [&] { pp_list_of(f, x.keywords, pp_keyword); })("body", [&] { pp_stmts(f, x.body); })(
-      "decorator_list", [&] { pp_exprs(f, x.decorator_list); });
-  rec_close(f);
-}
-
-void pp_stmt(F& f, const stmt& x) {
-  Depth_guard guard;
-  const char* name = q_stmt[x.index()];
-  std::visit(
-      [&](const auto& c) {
-        using C = std::decay_t<decltype(c)>;
-        if constexpr (std::is_same_v<C, Pass>) {
-          f.string(name);
-        } else if constexpr (std::is_same_v<C, Assert>) {
-          inline_open(f, name);
-          Fields{f}("test", [&] { pp_expr(f, c.test); })("msg", [&] { pp_eopt(f, c.msg); });
-          inline_close(f);
-        } else if constexpr (std::is_same_v<C, Import> || std::is_same_v<C, ImportFrom>) {
-          inline_open(f, name);
-          Fields{f}("names", [&] { pp_list_of(f, c.names, pp_alias); });
-          inline_close(f);
-        } else if constexpr (std::is_same_v<C, ExprStmt>) {
-          inline_open(f, name);
-          Fields{f}("value", [&] { pp_expr(f, c.value); });
-          inline_close(f);
-        } else {
-          ctor_open(f, name);
-          if constexpr (std::is_same_v<C, FunctionDef>) pp_function_def_stmt(f, c.v);
-          else if constexpr (std::is_same_v<C, Assign>) pp_assign_stmt(f, c.v);
-          else if constexpr (std::is_same_v<C, AnnAssign>) pp_ann_assign_stmt(f, c.v);
-          else pp_class_def_stmt(f, c.v);
-          ctor_close(f);
-        }
-      },
-      x.node());
-}
-
-void pp_ast(F& f, const ast& x) {
-  ctor_open(f, q_ast[x.index()]);
-  switch (x.index()) {
-    case 0: pp_keyword(f, std::get<Keyword>(x).v); break;
-    case 1: pp_expr(f, std::get<Expr>(x).v); break;
-    case 2: pp_module_ast(f, std::get<Module>(x).v); break;
-    case 3: pp_arguments(f, std::get<Arguments>(x).v); break;
-    case 4: pp_arg(f, std::get<Arg>(x).v); break;
-    case 5: pp_type_param(f, std::get<TypeParam>(x).v); break;
-    default: pp_alias(f, std::get<Alias>(x).v); break;
-  }
-  ctor_close(f);
-}
+#define ORVANEX_AST_SHOW(N, T) \
+  std::string show_##N(const T& x) { return orvanekit::pp::show(pp_##N, x); }
 
 ORVANEX_AST_SHOW(location, location)
 ORVANEX_AST_SHOW(ast, ast)

@@ -11,7 +11,8 @@
 //
 // Writing: `compact_string` / `write_compact` (no blanks at all) and
 // `pretty_string` / `write_pretty` (boxes of indentation 2 within 78 columns,
-// no line starting past column 68).
+// no line starting past column 68); `Writer` writes either form from a stream
+// of events, with no tree, and `Value_builder` builds the tree of such events.
 // Reading: `from_string`, which raises `common::Json_syntax_error`.
 // Typed access: `member`, `to_string`, `to_int`, ... which raise
 // `common::Json_type_error` naming the value's actual type.
