@@ -6,6 +6,10 @@
 
 #include "kit/common/exn.hpp"
 #include "kit/common/stack.hpp"
+#include "kit/derive/eq.hpp"
+#include "kit/derive/json.hpp"
+#include "kit/derive/ops.hpp"
+#include "kit/derive/print.hpp"
 
 namespace orvanex::codegen::Ast_types {
 
@@ -111,538 +115,368 @@ constexpr std::size_t idx(E e) {
 }  // namespace
 
 // ===========================================================================
-// Equality
+// Descriptions
+//
+// Every record and variant of the tree, described once; equality and the
+// JSON form follow from these by the rules of kit/derive.
+
+namespace D = orvanekit::derive;
+using D::Tag;
+
+constexpr std::string_view kUnit = "Orvanex_codegen__Ast_types";
+// Constructor names and a record's first label print as "Ast_types.Name".
+constexpr D::Info qinfo(std::string_view name) { return D::info(kUnit, name).qualified_names(); }
+
+constexpr auto describe(Tag<location>) {
+  return D::record(qinfo("location"), D::field("lineno", &location::lineno),
+                   D::field("col_offset", &location::col_offset), D::field("end_lineno", &location::end_lineno),
+                   D::field("end_col_offset", &location::end_col_offset));
+}
+
+constexpr auto describe(Tag<alias>) {
+  return D::record(qinfo("alias"), D::field("name", &alias::name), D::field("asname", &alias::asname));
+}
+constexpr auto describe(Tag<module_ast>) {
+  return D::record(qinfo("module_ast"), D::field("body", &module_ast::body));
+}
+constexpr auto describe(Tag<keyword>) {
+  return D::record(qinfo("keyword"), D::field("arg", &keyword::arg), D::field("value", &keyword::value));
+}
+constexpr auto describe(Tag<constant_value>) {
+  return D::variant(qinfo("constant_value"), D::constant<Unit>("Unit"), D::args<String>("String", &String::v),
+                    D::args<Bytes>("Bytes", &Bytes::v), D::args<Bool>("Bool", &Bool::v), D::args<Int>("Int", &Int::v),
+                    D::args<Float>("Float", &Float::v));
+}
+constexpr auto describe(Tag<constant>) {
+  return D::record(qinfo("constant"), D::field("value", &constant::value), D::field("kind", &constant::kind));
+}
+constexpr auto describe(Tag<bin_op>) {
+  return D::record(qinfo("bin_op"), D::field("left", &bin_op::left), D::field("op", &bin_op::op),
+                   D::field("right", &bin_op::right));
+}
+constexpr auto describe(Tag<comprehension>) {
+  return D::record(qinfo("comprehension"), D::field("target", &comprehension::target),
+                   D::field("iter", &comprehension::iter), D::field("ifs", &comprehension::ifs),
+                   D::field("is_async", &comprehension::is_async));
+}
+constexpr auto describe(Tag<list_comp>) {
+  return D::record(qinfo("list_comp"), D::field("elt", &list_comp::elt),
+                   D::field("generators", &list_comp::generators));
+}
+constexpr auto describe(Tag<list_expr>) {
+  return D::record(qinfo("list_expr"), D::field("elts", &list_expr::elts), D::field("ctx", &list_expr::ctx));
+}
+constexpr auto describe(Tag<tuple_expr>) {
+  return D::record(qinfo("tuple_expr"), D::field("elts", &tuple_expr::elts), D::field("ctx", &tuple_expr::ctx),
+                   D::field("dims", &tuple_expr::dims));
+}
+constexpr auto describe(Tag<name_expr>) {
+  return D::record(qinfo("name_expr"), D::field("id", &name_expr::id), D::field("ctx", &name_expr::ctx));
+}
+constexpr auto describe(Tag<attribute_expr>) {
+  return D::record(qinfo("attribute_expr"), D::field("value", &attribute_expr::value),
+                   D::field("attr", &attribute_expr::attr), D::field("ctx", &attribute_expr::ctx));
+}
+constexpr auto describe(Tag<subscript_expr>) {
+  return D::record(qinfo("subscript_expr"), D::field("value", &subscript_expr::value),
+                   D::field("slice", &subscript_expr::slice), D::field("ctx", &subscript_expr::ctx));
+}
+constexpr auto describe(Tag<call_expr>) {
+  return D::record(qinfo("call_expr"), D::field("func", &call_expr::func), D::field("args", &call_expr::args),
+                   D::field("keywords", &call_expr::keywords));
+}
+constexpr auto describe(Tag<arg>) {
+  using A = Ast_types::arg;
+  return D::record(qinfo("arg"), D::field("arg", &A::arg), D::field("annotation", &A::annotation),
+                   D::field("type_comment", &A::type_comment));
+}
+constexpr auto describe(Tag<arguments>) {
+  return D::record(qinfo("arguments"), D::field("posonlyargs", &arguments::posonlyargs),
+                   D::field("args", &arguments::args), D::field("vararg", &arguments::vararg),
+                   D::field("kwonlyargs", &arguments::kwonlyargs), D::field("kw_defaults", &arguments::kw_defaults),
+                   D::field("kwarg", &arguments::kwarg), D::field("defaults", &arguments::defaults));
+}
+constexpr auto describe(Tag<lambda_expr>) {
+  return D::record(qinfo("lambda_expr"), D::field("args", &lambda_expr::args),
+                   D::field("body", &lambda_expr::body));
+}
+constexpr auto describe(Tag<dict_expr>) {
+  return D::record(qinfo("dict_expr"), D::field("keys", &dict_expr::keys),
+                   D::field("values", &dict_expr::values));
+}
+constexpr auto describe(Tag<expr_node::variant>) {
+  return D::variant(
+      qinfo("expr"), D::args<Constant>("Constant", &Constant::v), D::args<BoolOp>("BoolOp", &BoolOp::v),
+      D::args<BinOp>("BinOp", &BinOp::v), D::args<UnaryOp>("UnaryOp", &UnaryOp::v),
+      D::args<IfExp>("IfExp", &IfExp::v0, &IfExp::v1, &IfExp::v2), D::args<Set>("Set", &Set::v),
+      D::args<ListComp>("ListComp", &ListComp::v), D::args<List>("List", &List::v), D::args<Tuple>("Tuple", &Tuple::v),
+      D::args<Name>("Name", &Name::v), D::args<Attribute>("Attribute", &Attribute::v),
+      D::args<Subscript>("Subscript", &Subscript::v), D::args<Call>("Call", &Call::v),
+      D::args<Lambda>("Lambda", &Lambda::v), D::args<Dict>("Dict", &Dict::v),
+      D::inline_record<Compare>("Compare", D::field("left", &Compare::left), D::field("ops", &Compare::ops),
+                                D::field("comparators", &Compare::comparators)));
+}
+constexpr auto describe(Tag<type_var>) {
+  return D::record(qinfo("type_var"), D::field("name", &type_var::name), D::field("bound", &type_var::bound),
+                   D::field("default_value", &type_var::default_value));
+}
+constexpr auto describe(Tag<type_param>) {
+  return D::variant(qinfo("type_param"), D::args<TypeVar>("TypeVar", &TypeVar::v),
+                    D::inline_record<ParamSepc>("ParamSepc", D::field("name", &ParamSepc::name),
+                                                D::field("default_value", &ParamSepc::default_value)),
+                    D::inline_record<TypeVarTuple>("TypeVarTuple", D::field("name", &TypeVarTuple::name),
+                                                   D::field("default_value", &TypeVarTuple::default_value)));
+}
+constexpr auto describe(Tag<function_def_stmt>) {
+  using F = function_def_stmt;
+  return D::record(qinfo("function_def_stmt"), D::field("name", &F::name), D::field("args", &F::args),
+                   D::field("body", &F::body), D::field("decorator_list", &F::decorator_list),
+                   D::field("returns", &F::returns), D::field("type_comment", &F::type_comment),
+                   D::field("type_params", &F::type_params));
+}
+constexpr auto describe(Tag<assign_stmt>) {
+  return D::record(qinfo("assign_stmt"), D::field("targets", &assign_stmt::targets),
+                   D::field("value", &assign_stmt::value), D::field("type_comment", &assign_stmt::type_comment));
+}
+constexpr auto describe(Tag<ann_assign_stmt>) {
+  return D::record(qinfo("ann_assign_stmt"), D::field("target", &ann_assign_stmt::target),
+                   D::field("annotation", &ann_assign_stmt::annotation), D::field("value", &ann_assign_stmt::value),
+                   D::field("simple", &ann_assign_stmt::simple));
+}
+constexpr auto describe(Tag<class_def_stmt>) {
+  return D::record(qinfo("class_def_stmt"), D::field("name", &class_def_stmt::name),
+                   D::field("bases", &class_def_stmt::bases), D::field("keywords", &class_def_stmt::keywords),
+                   D::field("body", &class_def_stmt::body),
+                   D::field("decorator_list", &class_def_stmt::decorator_list));
+}
+constexpr auto describe(Tag<stmt_node::variant>) {
+  return D::variant(
+      qinfo("stmt"), D::args<FunctionDef>("FunctionDef", &FunctionDef::v),
+      D::args<Assign>("Assign", &Assign::v), D::args<AnnAssign>("AnnAssign", &AnnAssign::v),
+      D::args<ClassDef>("ClassDef", &ClassDef::v),
+      D::inline_record<Assert>("Assert", D::field("test", &Assert::test), D::field("msg", &Assert::msg)),
+      D::inline_record<Import>("Import", D::field("names", &Import::names)),
+      D::inline_record<ImportFrom>("ImportFrom", D::field("names", &ImportFrom::names)),
+      D::inline_record<ExprStmt>("ExprStmt", D::field("value", &ExprStmt::value)), D::constant<Pass>("Pass"));
+}
+constexpr auto describe(Tag<ast>) {
+  return D::variant(qinfo("ast"), D::args<Keyword>("Keyword", &Keyword::v), D::args<Expr>("Expr", &Expr::v),
+                    D::args<Module>("Module", &Module::v), D::args<Arguments>("Arguments", &Arguments::v),
+                    D::args<Arg>("Arg", &Arg::v), D::args<TypeParam>("TypeParam", &TypeParam::v),
+                    D::args<Alias>("Alias", &Alias::v));
+}
+
+// The types that are not described publish their own equality and printer:
+// the enumerations, the boxes and the two handles.
+constexpr D::Ops<bool_op> derive_ops(Tag<bool_op>) {
+  return {.unit = kUnit, .name = "bool_op", .pp = &pp_bool_op, .equal = &equal_bool_op};
+}
+constexpr D::Ops<operator_> derive_ops(Tag<operator_>) {
+  return {.unit = kUnit, .name = "operator", .pp = &pp_operator, .equal = &equal_operator};
+}
+constexpr D::Ops<unary_op> derive_ops(Tag<unary_op>) {
+  return {.unit = kUnit, .name = "unary_op", .pp = &pp_unary_op, .equal = &equal_unary_op};
+}
+constexpr D::Ops<cmpop> derive_ops(Tag<cmpop>) {
+  return {.unit = kUnit, .name = "cmpop", .pp = &pp_cmpop, .equal = &equal_cmpop};
+}
+constexpr D::Ops<expr_context> derive_ops(Tag<expr_context>) {
+  return {.unit = kUnit, .name = "expr_context", .pp = &pp_expr_context, .equal = &equal_expr_context};
+}
+constexpr D::Ops<expr> derive_ops(Tag<expr>) {
+  return {.unit = kUnit, .name = "expr", .pp = &pp_expr, .equal = &equal_expr};
+}
+constexpr D::Ops<stmt> derive_ops(Tag<stmt>) {
+  return {.unit = kUnit, .name = "stmt", .pp = &pp_stmt, .equal = &equal_stmt};
+}
 
 namespace {
-
-template <class T, class F>
-bool eq_list(const std::vector<T>& a, const std::vector<T>& b, F eq) {
-  std::size_t n = a.size() < b.size() ? a.size() : b.size();
-  for (std::size_t i = 0; i < n; ++i)
-    if (!eq(a[i], b[i])) return false;
-  return a.size() == b.size();
+template <class T>
+bool equal_boxed(const boxed<T>& a, const boxed<T>& b) {
+  return D::equal(a.get(), b.get());
 }
-
-template <class T, class F>
-bool eq_opt(const std::optional<T>& a, const std::optional<T>& b, F eq) {
-  if (!a.has_value() || !b.has_value()) return a.has_value() == b.has_value();
-  return eq(*a, *b);
+template <class T>
+void pp_boxed(formatter& f, const boxed<T>& x) {
+  D::pp(f, x.get());
 }
-
-bool eq_str(const std::string& a, const std::string& b) { return a == b; }
-bool eq_sopt(const std::optional<std::string>& a, const std::optional<std::string>& b) {
-  return eq_opt(a, b, eq_str);
-}
-bool eq_exprs(const std::vector<expr>& a, const std::vector<expr>& b) { return eq_list(a, b, equal_expr); }
-bool eq_eopt(const std::optional<expr>& a, const std::optional<expr>& b) { return eq_opt(a, b, equal_expr); }
-bool eq_eopts(const std::vector<std::optional<expr>>& a, const std::vector<std::optional<expr>>& b) {
-  return eq_list(a, b, eq_eopt);
-}
-bool eq_stmts(const std::vector<stmt>& a, const std::vector<stmt>& b) { return eq_list(a, b, equal_stmt); }
-bool eq_aliases(const std::vector<alias>& a, const std::vector<alias>& b) { return eq_list(a, b, equal_alias); }
-bool eq_keywords(const std::vector<keyword>& a, const std::vector<keyword>& b) {
-  return eq_list(a, b, equal_keyword);
-}
-bool eq_args(const std::vector<arg>& a, const std::vector<arg>& b) { return eq_list(a, b, equal_arg); }
-bool eq_aopt(const std::optional<arg>& a, const std::optional<arg>& b) { return eq_opt(a, b, equal_arg); }
-
 }  // namespace
+
+template <class T>
+constexpr D::Ops<boxed<T>> derive_ops(Tag<boxed<T>>) {
+  return {.unit = kUnit, .name = "boxed", .pp = &pp_boxed<T>, .equal = &equal_boxed<T>};
+}
+
+// ===========================================================================
+// Equality
 
 bool equal_bool_op(const bool_op& a, const bool_op& b) { return a == b; }
 bool equal_operator(const operator_& a, const operator_& b) { return a == b; }
 bool equal_unary_op(const unary_op& a, const unary_op& b) { return a == b; }
 bool equal_cmpop(const cmpop& a, const cmpop& b) { return a == b; }
 bool equal_expr_context(const expr_context& a, const expr_context& b) { return a == b; }
-
-bool equal_alias(const alias& a, const alias& b) { return a.name == b.name && eq_sopt(a.asname, b.asname); }
-
-bool equal_module_ast(const module_ast& a, const module_ast& b) { return eq_stmts(a.body, b.body); }
-
-bool equal_keyword(const keyword& a, const keyword& b) {
-  return eq_sopt(a.arg, b.arg) && equal_expr(a.value, b.value);
-}
-
-bool equal_constant_value(const constant_value& a, const constant_value& b) {
-  if (a.index() != b.index()) return false;
-  switch (a.index()) {
-    case 0: return true;
-    case 1: return std::get<String>(a).v == std::get<String>(b).v;
-    case 2: return std::get<Bytes>(a).v == std::get<Bytes>(b).v;
-    case 3: return std::get<Bool>(a).v == std::get<Bool>(b).v;
-    case 4: return std::get<Int>(a).v == std::get<Int>(b).v;
-    default: return std::get<Float>(a).v == std::get<Float>(b).v;
-  }
-}
-
-bool equal_constant(const constant& a, const constant& b) {
-  return equal_constant_value(a.value, b.value) && eq_sopt(a.kind, b.kind);
-}
-
-bool equal_bin_op(const bin_op& a, const bin_op& b) {
-  return equal_expr(a.left, b.left) && a.op == b.op && equal_expr(a.right, b.right);
-}
-
-bool equal_comprehension(const comprehension& a, const comprehension& b) {
-  return equal_expr(a.target, b.target) && equal_expr(a.iter, b.iter) && eq_exprs(a.ifs, b.ifs) &&
-         a.is_async == b.is_async;
-}
-
-bool equal_list_comp(const list_comp& a, const list_comp& b) {
-  return equal_expr(a.elt, b.elt) && eq_list(a.generators, b.generators, equal_comprehension);
-}
-
-bool equal_list_expr(const list_expr& a, const list_expr& b) { return eq_exprs(a.elts, b.elts) && a.ctx == b.ctx; }
-
-bool equal_tuple_expr(const tuple_expr& a, const tuple_expr& b) {
-  return eq_exprs(a.elts, b.elts) && a.ctx == b.ctx && eq_exprs(a.dims, b.dims);
-}
-
-bool equal_name_expr(const name_expr& a, const name_expr& b) { return a.id == b.id && a.ctx == b.ctx; }
-
-bool equal_attribute_expr(const attribute_expr& a, const attribute_expr& b) {
-  return equal_expr(a.value, b.value) && a.attr == b.attr && a.ctx == b.ctx;
-}
-
-bool equal_subscript_expr(const subscript_expr& a, const subscript_expr& b) {
-  return equal_expr(a.value, b.value) && equal_expr(a.slice, b.slice) && a.ctx == b.ctx;
-}
-
-bool equal_call_expr(const call_expr& a, const call_expr& b) {
-  return equal_expr(a.func, b.func) && eq_exprs(a.args, b.args) && eq_keywords(a.keywords, b.keywords);
-}
-
-bool equal_arg(const arg& a, const arg& b) {
-  return a.arg == b.arg && eq_eopt(a.annotation, b.annotation) && eq_sopt(a.type_comment, b.type_comment);
-}
-
-bool equal_arguments(const arguments& a, const arguments& b) {
-  return eq_args(a.posonlyargs, b.posonlyargs) && eq_args(a.args, b.args) && eq_aopt(a.vararg, b.vararg) &&
-         eq_args(a.kwonlyargs, b.kwonlyargs) && eq_eopts(a.kw_defaults, b.kw_defaults) &&
-         eq_aopt(a.kwarg, b.kwarg) && eq_exprs(a.defaults, b.defaults);
-}
-
-bool equal_lambda_expr(const lambda_expr& a, const lambda_expr& b) {
-  return equal_arguments(a.args, b.args) && equal_expr(a.body, b.body);
-}
-
-bool equal_dict_expr(const dict_expr& a, const dict_expr& b) {
-  return eq_eopts(a.keys, b.keys) && eq_exprs(a.values, b.values);
-}
-
-bool equal_expr(const expr& a, const expr& b) {
-  Depth_guard guard;
-  const auto& x = a.node();
-  const auto& y = b.node();
-  if (x.index() != y.index()) return false;
-  return std::visit(
-      [&](const auto& l) -> bool {
-        using C = std::decay_t<decltype(l)>;
-        const C& r = std::get<C>(y);
-        if constexpr (std::is_same_v<C, Constant>) return equal_constant(l.v, r.v);
-        else if constexpr (std::is_same_v<C, BoolOp> || std::is_same_v<C, UnaryOp>) return l.v == r.v;
-        else if constexpr (std::is_same_v<C, BinOp>) return equal_bin_op(l.v, r.v);
-        else if constexpr (std::is_same_v<C, IfExp>)
-          return equal_expr(l.v0, r.v0) && equal_expr(l.v1, r.v1) && equal_expr(l.v2, r.v2);
-        else if constexpr (std::is_same_v<C, Set>) return eq_exprs(l.v, r.v);
-        else if constexpr (std::is_same_v<C, ListComp>) return equal_list_comp(l.v, r.v);
-        else if constexpr (std::is_same_v<C, List>) return equal_list_expr(l.v, r.v);
-        else if constexpr (std::is_same_v<C, Tuple>) return equal_tuple_expr(l.v, r.v);
-        else if constexpr (std::is_same_v<C, Name>) return equal_name_expr(l.v, r.v);
-        else if constexpr (std::is_same_v<C, Attribute>) return equal_attribute_expr(l.v, r.v);
-        else if constexpr (std::is_same_v<C, Subscript>) return equal_subscript_expr(l.v, r.v);
-        else if constexpr (std::is_same_v<C, Call>) return equal_call_expr(l.v, r.v);
-        else if constexpr (std::is_same_v<C, Lambda>) return equal_lambda_expr(l.v, r.v);
-        else if constexpr (std::is_same_v<C, Dict>) return equal_dict_expr(l.v, r.v);
-        else {
-          static_assert(std::is_same_v<C, Compare>);
-          return equal_expr(l.left, r.left) && eq_list(l.ops, r.ops, equal_cmpop) &&
-                 eq_exprs(l.comparators, r.comparators);
-        }
-      },
-      x);
-}
-
-bool equal_type_var(const type_var& a, const type_var& b) {
-  return a.name == b.name && eq_eopt(a.bound, b.bound) && eq_eopt(a.default_value, b.default_value);
-}
-
-bool equal_type_param(const type_param& a, const type_param& b) {
-  if (a.index() != b.index()) return false;
-  switch (a.index()) {
-    case 0: return equal_type_var(std::get<TypeVar>(a).v, std::get<TypeVar>(b).v);
-    case 1: {
-      const auto& l = std::get<ParamSepc>(a);
-      const auto& r = std::get<ParamSepc>(b);
-      return l.name == r.name && eq_eopt(l.default_value, r.default_value);
-    }
-    default: {
-      const auto& l = std::get<TypeVarTuple>(a);
-      const auto& r = std::get<TypeVarTuple>(b);
-      return l.name == r.name && eq_eopt(l.default_value, r.default_value);
-    }
-  }
-}
-
-bool equal_function_def_stmt(const function_def_stmt& a, const function_def_stmt& b) {
-  return a.name == b.name && equal_arguments(a.args, b.args) && eq_stmts(a.body, b.body) &&
-         eq_exprs(a.decorator_list, b.decorator_list) && eq_eopt(a.returns, b.returns) &&
-         eq_sopt(a.type_comment, b.type_comment) && eq_list(a.type_params, b.type_params, equal_type_param);
-}
-
-bool equal_assign_stmt(const assign_stmt& a, const assign_stmt& b) {
-  return eq_exprs(a.targets, b.targets) && equal_expr(a.value, b.value) && eq_sopt(a.type_comment, b.type_comment);
-}
-
-bool equal_ann_assign_stmt(const ann_assign_stmt& a, const ann_assign_stmt& b) {
-  return equal_expr(a.target, b.target) && equal_expr(a.annotation, b.annotation) && eq_eopt(a.value, b.value) &&
-         a.simple == b.simple;
-}
-
-bool equal_class_def_stmt(const class_def_stmt& a, const class_def_stmt& b) {
-  return a.name == b.name && eq_exprs(a.bases, b.bases) && eq_keywords(a.keywords, b.keywords) &&
-         eq_stmts(a.body, b.body) && eq_exprs(a.decorator_list, b.decorator_list);
-}
-
-bool equal_stmt(const stmt& a, const stmt& b) {
-  Depth_guard guard;
-  const auto& x = a.node();
-  const auto& y = b.node();
-  if (x.index() != y.index()) return false;
-  return std::visit(
-      [&](const auto& l) -> bool {
-        using C = std::decay_t<decltype(l)>;
-        const C& r = std::get<C>(y);
-        if constexpr (std::is_same_v<C, FunctionDef>) return equal_function_def_stmt(l.v, r.v);
-        else if constexpr (std::is_same_v<C, Assign>) return equal_assign_stmt(l.v, r.v);
-        else if constexpr (std::is_same_v<C, AnnAssign>) return equal_ann_assign_stmt(l.v, r.v);
-        else if constexpr (std::is_same_v<C, ClassDef>) return equal_class_def_stmt(l.v, r.v);
-        else if constexpr (std::is_same_v<C, Assert>) return equal_expr(l.test, r.test) && eq_eopt(l.msg, r.msg);
-        else if constexpr (std::is_same_v<C, Import> || std::is_same_v<C, ImportFrom>)
-          return eq_aliases(l.names, r.names);
-        else if constexpr (std::is_same_v<C, ExprStmt>) return equal_expr(l.value, r.value);
-        else {
-          static_assert(std::is_same_v<C, Pass>);
-          return true;
-        }
-      },
-      x);
-}
-
-bool equal_ast(const ast& a, const ast& b) {
-  if (a.index() != b.index()) return false;
-  switch (a.index()) {
-    case 0: return equal_keyword(std::get<Keyword>(a).v, std::get<Keyword>(b).v);
-    case 1: return equal_expr(std::get<Expr>(a).v, std::get<Expr>(b).v);
-    case 2: return equal_module_ast(std::get<Module>(a).v, std::get<Module>(b).v);
-    case 3: return equal_arguments(std::get<Arguments>(a).v, std::get<Arguments>(b).v);
-    case 4: return equal_arg(std::get<Arg>(a).v, std::get<Arg>(b).v);
-    case 5: return equal_type_param(std::get<TypeParam>(a).v, std::get<TypeParam>(b).v);
-    default: return equal_alias(std::get<Alias>(a).v, std::get<Alias>(b).v);
-  }
-}
+// Each walk of a handle's node opens a depth guard.
+bool equal_expr(const expr& a, const expr& b) { return D::equal(a.node(), b.node()); }
+bool equal_stmt(const stmt& a, const stmt& b) { return D::equal(a.node(), b.node()); }
+bool equal_alias(const alias& a, const alias& b) { return D::equal(a, b); }
+bool equal_module_ast(const module_ast& a, const module_ast& b) { return D::equal(a, b); }
+bool equal_keyword(const keyword& a, const keyword& b) { return D::equal(a, b); }
+bool equal_constant_value(const constant_value& a, const constant_value& b) { return D::equal(a, b); }
+bool equal_constant(const constant& a, const constant& b) { return D::equal(a, b); }
+bool equal_bin_op(const bin_op& a, const bin_op& b) { return D::equal(a, b); }
+bool equal_comprehension(const comprehension& a, const comprehension& b) { return D::equal(a, b); }
+bool equal_list_comp(const list_comp& a, const list_comp& b) { return D::equal(a, b); }
+bool equal_list_expr(const list_expr& a, const list_expr& b) { return D::equal(a, b); }
+bool equal_tuple_expr(const tuple_expr& a, const tuple_expr& b) { return D::equal(a, b); }
+bool equal_name_expr(const name_expr& a, const name_expr& b) { return D::equal(a, b); }
+bool equal_attribute_expr(const attribute_expr& a, const attribute_expr& b) { return D::equal(a, b); }
+bool equal_subscript_expr(const subscript_expr& a, const subscript_expr& b) { return D::equal(a, b); }
+bool equal_call_expr(const call_expr& a, const call_expr& b) { return D::equal(a, b); }
+bool equal_arg(const arg& a, const arg& b) { return D::equal(a, b); }
+bool equal_arguments(const arguments& a, const arguments& b) { return D::equal(a, b); }
+bool equal_lambda_expr(const lambda_expr& a, const lambda_expr& b) { return D::equal(a, b); }
+bool equal_dict_expr(const dict_expr& a, const dict_expr& b) { return D::equal(a, b); }
+bool equal_type_var(const type_var& a, const type_var& b) { return D::equal(a, b); }
+bool equal_type_param(const type_param& a, const type_param& b) { return D::equal(a, b); }
+bool equal_function_def_stmt(const function_def_stmt& a, const function_def_stmt& b) { return D::equal(a, b); }
+bool equal_assign_stmt(const assign_stmt& a, const assign_stmt& b) { return D::equal(a, b); }
+bool equal_ann_assign_stmt(const ann_assign_stmt& a, const ann_assign_stmt& b) { return D::equal(a, b); }
+bool equal_class_def_stmt(const class_def_stmt& a, const class_def_stmt& b) { return D::equal(a, b); }
+bool equal_ast(const ast& a, const ast& b) { return D::equal(a, b); }
 
 // ===========================================================================
 // JSON form
+//
+// The form follows from the descriptions below by the rules of
+// kit/derive/json.hpp; the handles, the boxes and the enumerations write
+// their own.  It is written as events (see `orvanekit::json::Writer`): into a
+// text writer for the output, into a `json::Value_builder` for the
+// `*_to_yojson` values, or into nothing, to charge the node budget ahead of
+// writing.  Each node of a kind with a handle costs its budget units when the
+// walk passes it, except in a text writer: the driver charges the whole
+// output before it writes a byte of it.
 
 namespace {
 
-J::t tag0(const char* name) { return J::list_of(J::string(name)); }
-J::t tag1(const char* name, J::t payload) { return J::list_of(J::string(name), std::move(payload)); }
-
-// Builds an object member by member, in declaration order.
-class Obj {
- public:
-  explicit Obj(std::size_t n) { o_.reserve(n); }
-  Obj& f(const char* key, J::t value) {
-    o_.push_back(J::field{key, std::move(value)});
-    return *this;
-  }
-  J::t done() { return J::assoc(std::move(o_)); }
-
- private:
-  J::object o_;
+// Takes every event and drops it.
+struct Null_writer {
+  void null() {}
+  void bool_(bool) {}
+  void int_(std::int64_t) {}
+  void float_(double) {}
+  void string(std::string_view) {}
+  void begin_list(std::size_t) {}
+  void end_list() {}
+  void begin_assoc(std::size_t) {}
+  void key(std::string_view) {}
+  void end_assoc() {}
 };
 
-template <class T, class F>
-J::t list_to(const std::vector<T>& v, F f) {
-  J::array a;
-  a.reserve(v.size());
-  for (const auto& x : v) a.push_back(f(x));
-  return J::list(std::move(a));
-}
+template <class W>
+constexpr bool charges_budget = !std::is_same_v<W, J::Writer>;
 
-template <class T, class F>
-J::t opt_to(const std::optional<T>& o, F f) {
-  return o.has_value() ? f(*o) : J::null();
+template <class W>
+void tag0(W& w, const char* name) {
+  w.begin_list(1);
+  w.string(name);
+  w.end_list();
 }
-
-J::t str_to(const std::string& s) { return J::string(s); }
-J::t sopt_to(const std::optional<std::string>& s) { return opt_to(s, str_to); }
-J::t exprs_to(const std::vector<expr>& v) { return list_to(v, expr_to_yojson); }
-J::t eopt_to(const std::optional<expr>& o) { return opt_to(o, expr_to_yojson); }
-J::t eopts_to(const std::vector<std::optional<expr>>& v) { return list_to(v, eopt_to); }
-J::t stmts_to(const std::vector<stmt>& v) { return list_to(v, stmt_to_yojson); }
-J::t aliases_to(const std::vector<alias>& v) { return list_to(v, alias_to_yojson); }
-J::t args_to(const std::vector<arg>& v) { return list_to(v, arg_to_yojson); }
-J::t aopt_to(const std::optional<arg>& o) { return opt_to(o, arg_to_yojson); }
 
 }  // namespace
 
-J::t bool_op_to_yojson(const bool_op& x) { return tag0(bool_op_names[idx(x)]); }
-J::t operator_to_yojson(const operator_& x) { return tag0(operator_names[idx(x)]); }
-J::t unary_op_to_yojson(const unary_op& x) { return tag0(unary_op_names[idx(x)]); }
-J::t cmpop_to_yojson(const cmpop& x) { return tag0(cmpop_names[idx(x)]); }
-J::t expr_context_to_yojson(const expr_context& x) { return tag0(expr_context_names[idx(x)]); }
-
-J::t alias_to_yojson(const alias& x) { return Obj(2).f("name", str_to(x.name)).f("asname", sopt_to(x.asname)).done(); }
-
-J::t module_ast_to_yojson(const module_ast& x) { return Obj(1).f("body", stmts_to(x.body)).done(); }
-
-J::t keyword_to_yojson(const keyword& x) {
-  return Obj(2).f("arg", sopt_to(x.arg)).f("value", expr_to_yojson(x.value)).done();
+// The forms that are not derived: the enumerations are constructors without
+// argument, the boxes their content, and the handles their node, charged to
+// the node budget and guarded against depth.
+template <class W>
+void json_write(W& w, bool_op x) {
+  tag0(w, bool_op_names[idx(x)]);
 }
-
-J::t constant_value_to_yojson(const constant_value& x) {
-  const char* name = constant_value_names[x.index()];
-  switch (x.index()) {
-    case 0: return tag0(name);
-    case 1: return tag1(name, J::string(std::get<String>(x).v));
-    case 2: return tag1(name, J::string(std::get<Bytes>(x).v));
-    case 3: return tag1(name, J::bool_(std::get<Bool>(x).v));
-    case 4: return tag1(name, J::int_(std::get<Int>(x).v));
-    default: return tag1(name, J::float_(std::get<Float>(x).v));
-  }
+template <class W>
+void json_write(W& w, operator_ x) {
+  tag0(w, operator_names[idx(x)]);
 }
-
-J::t constant_to_yojson(const constant& x) {
-  return Obj(2).f("value", constant_value_to_yojson(x.value)).f("kind", sopt_to(x.kind)).done();
+template <class W>
+void json_write(W& w, unary_op x) {
+  tag0(w, unary_op_names[idx(x)]);
 }
-
-J::t bin_op_to_yojson(const bin_op& x) {
-  return Obj(3)
-      .f("left", expr_to_yojson(x.left))
-      .f("op", operator_to_yojson(x.op))
-      .f("right", expr_to_yojson(x.right))
-      .done();
+template <class W>
+void json_write(W& w, cmpop x) {
+  tag0(w, cmpop_names[idx(x)]);
 }
-
-J::t comprehension_to_yojson(const comprehension& x) {
-  return Obj(4)
-      .f("target", expr_to_yojson(x.target))
-      .f("iter", expr_to_yojson(x.iter))
-      .f("ifs", exprs_to(x.ifs))
-      .f("is_async", J::int_(x.is_async))
-      .done();
+template <class W>
+void json_write(W& w, expr_context x) {
+  tag0(w, expr_context_names[idx(x)]);
 }
-
-J::t list_comp_to_yojson(const list_comp& x) {
-  return Obj(2)
-      .f("elt", expr_to_yojson(x.elt))
-      .f("generators", list_to(x.generators, comprehension_to_yojson))
-      .done();
+template <class W, class T>
+void json_write(W& w, const boxed<T>& x) {
+  D::write_json(w, x.get());
 }
-
-J::t list_expr_to_yojson(const list_expr& x) {
-  return Obj(2).f("elts", exprs_to(x.elts)).f("ctx", expr_context_to_yojson(x.ctx)).done();
-}
-
-J::t tuple_expr_to_yojson(const tuple_expr& x) {
-  return Obj(3)
-      .f("elts", exprs_to(x.elts))
-      .f("ctx", expr_context_to_yojson(x.ctx))
-      .f("dims", exprs_to(x.dims))
-      .done();
-}
-
-J::t name_expr_to_yojson(const name_expr& x) {
-  return Obj(2).f("id", str_to(x.id)).f("ctx", expr_context_to_yojson(x.ctx)).done();
-}
-
-J::t attribute_expr_to_yojson(const attribute_expr& x) {
-  return Obj(3)
-      .f("value", expr_to_yojson(x.value))
-      .f("attr", str_to(x.attr))
-      .f("ctx", expr_context_to_yojson(x.ctx))
-      .done();
-}
-
-J::t subscript_expr_to_yojson(const subscript_expr& x) {
-  return Obj(3)
-      .f("value", expr_to_yojson(x.value))
-      .f("slice", expr_to_yojson(x.slice))
-      .f("ctx", expr_context_to_yojson(x.ctx))
-      .done();
-}
-
-J::t call_expr_to_yojson(const call_expr& x) {
-  return Obj(3)
-      .f("func", expr_to_yojson(x.func))
-      .f("args", exprs_to(x.args))
-      .f("keywords", list_to(x.keywords, keyword_to_yojson))
-      .done();
-}
-
-J::t arg_to_yojson(const arg& x) {
-  return Obj(3)
-      .f("arg", str_to(x.arg))
-      .f("annotation", eopt_to(x.annotation))
-      .f("type_comment", sopt_to(x.type_comment))
-      .done();
-}
-
-J::t arguments_to_yojson(const arguments& x) {
-  return Obj(7)
-      .f("posonlyargs", args_to(x.posonlyargs))
-      .f("args", args_to(x.args))
-      .f("vararg", aopt_to(x.vararg))
-      .f("kwonlyargs", args_to(x.kwonlyargs))
-      .f("kw_defaults", eopts_to(x.kw_defaults))
-      .f("kwarg", aopt_to(x.kwarg))
-      .f("defaults", exprs_to(x.defaults))
-      .done();
-}
-
-J::t lambda_expr_to_yojson(const lambda_expr& x) {
-  return Obj(2).f("args", arguments_to_yojson(x.args)).f("body", expr_to_yojson(x.body)).done();
-}
-
-J::t dict_expr_to_yojson(const dict_expr& x) {
-  return Obj(2).f("keys", eopts_to(x.keys)).f("values", exprs_to(x.values)).done();
-}
-
-J::t expr_to_yojson(const expr& x) {
+template <class W>
+void json_write(W& w, const expr& x) {
   Depth_guard guard;
-  Node_budget::charge(std::visit([](const auto& c) { return detail::node_units(c); }, x.node()));
-  const char* name = expr_names[x.index()];
-  return std::visit(
-      [&](const auto& c) -> J::t {
-        using C = std::decay_t<decltype(c)>;
-        if constexpr (std::is_same_v<C, Constant>) return tag1(name, constant_to_yojson(c.v));
-        else if constexpr (std::is_same_v<C, BoolOp>) return tag1(name, bool_op_to_yojson(c.v));
-        else if constexpr (std::is_same_v<C, BinOp>) return tag1(name, bin_op_to_yojson(c.v));
-        else if constexpr (std::is_same_v<C, UnaryOp>) return tag1(name, unary_op_to_yojson(c.v));
-        else if constexpr (std::is_same_v<C, IfExp>)
-          return tag1(name, J::list_of(expr_to_yojson(c.v0), expr_to_yojson(c.v1), expr_to_yojson(c.v2)));
-        else if constexpr (std::is_same_v<C, Set>) return tag1(name, exprs_to(c.v));
-        else if constexpr (std::is_same_v<C, ListComp>) return tag1(name, list_comp_to_yojson(c.v));
-        else if constexpr (std::is_same_v<C, List>) return tag1(name, list_expr_to_yojson(c.v));
-        else if constexpr (std::is_same_v<C, Tuple>) return tag1(name, tuple_expr_to_yojson(c.v));
-        else if constexpr (std::is_same_v<C, Name>) return tag1(name, name_expr_to_yojson(c.v));
-        else if constexpr (std::is_same_v<C, Attribute>) return tag1(name, attribute_expr_to_yojson(c.v));
-        else if constexpr (std::is_same_v<C, Subscript>) return tag1(name, subscript_expr_to_yojson(c.v));
-        else if constexpr (std::is_same_v<C, Call>) return tag1(name, call_expr_to_yojson(c.v));
-        else if constexpr (std::is_same_v<C, Lambda>) return tag1(name, lambda_expr_to_yojson(c.v));
-        else if constexpr (std::is_same_v<C, Dict>) return tag1(name, dict_expr_to_yojson(c.v));
-        else {
-          static_assert(std::is_same_v<C, Compare>);
-          return tag1(name, Obj(3)
-                                .f("left", expr_to_yojson(c.left))
-                                .f("ops", list_to(c.ops, cmpop_to_yojson))
-                                .f("comparators", exprs_to(c.comparators))
-                                .done());
-        }
-      },
-      x.node());
+  if constexpr (charges_budget<W>)
+    Node_budget::charge(std::visit([](const auto& c) { return detail::node_units(c); }, x.node()));
+  D::write_json(w, x.node());
 }
-
-J::t type_var_to_yojson(const type_var& x) {
-  return Obj(3)
-      .f("name", str_to(x.name))
-      .f("bound", eopt_to(x.bound))
-      .f("default_value", eopt_to(x.default_value))
-      .done();
-}
-
-J::t type_param_to_yojson(const type_param& x) {
-  const char* name = type_param_names[x.index()];
-  switch (x.index()) {
-    case 0: return tag1(name, type_var_to_yojson(std::get<TypeVar>(x).v));
-    case 1: {
-      const auto& c = std::get<ParamSepc>(x);
-      return tag1(name, Obj(2).f("name", str_to(c.name)).f("default_value", eopt_to(c.default_value)).done());
-    }
-    default: {
-      const auto& c = std::get<TypeVarTuple>(x);
-      return tag1(name, Obj(2).f("name", str_to(c.name)).f("default_value", eopt_to(c.default_value)).done());
-    }
-  }
-}
-
-J::t function_def_stmt_to_yojson(const function_def_stmt& x) {
-  return Obj(7)
-      .f("name", str_to(x.name))
-      .f("args", arguments_to_yojson(x.args))
-      .f("body", stmts_to(x.body))
-      .f("decorator_list", exprs_to(x.decorator_list))
-      .f("returns", eopt_to(x.returns))
-      .f("type_comment", sopt_to(x.type_comment))
-      .f("type_params", list_to(x.type_params, type_param_to_yojson))
-      .done();
-}
-
-J::t assign_stmt_to_yojson(const assign_stmt& x) {
-  return Obj(3)
-      .f("targets", exprs_to(x.targets))
-      .f("value", expr_to_yojson(x.value))
-      .f("type_comment", sopt_to(x.type_comment))
-      .done();
-}
-
-J::t ann_assign_stmt_to_yojson(const ann_assign_stmt& x) {
-  return Obj(4)
-      .f("target", expr_to_yojson(x.target))
-      .f("annotation", expr_to_yojson(x.annotation))
-      .f("value", eopt_to(x.value))
-      .f("simple", J::int_(x.simple))
-      .done();
-}
-
-J::t class_def_stmt_to_yojson(const class_def_stmt& x) {
-  return Obj(5)
-      .f("name", str_to(x.name))
-      .f("bases", exprs_to(x.bases))
-      .f("keywords", list_to(x.keywords, keyword_to_yojson))
-      .f("body", stmts_to(x.body))
-      .f("decorator_list", exprs_to(x.decorator_list))
-      .done();
-}
-
-J::t stmt_to_yojson(const stmt& x) {
+template <class W>
+void json_write(W& w, const stmt& x) {
   Depth_guard guard;
-  Node_budget::charge(std::visit([](const auto& c) { return detail::node_units(c); }, x.node()));
-  const char* name = stmt_names[x.index()];
-  return std::visit(
-      [&](const auto& c) -> J::t {
-        using C = std::decay_t<decltype(c)>;
-        if constexpr (std::is_same_v<C, FunctionDef>) return tag1(name, function_def_stmt_to_yojson(c.v));
-        else if constexpr (std::is_same_v<C, Assign>) return tag1(name, assign_stmt_to_yojson(c.v));
-        else if constexpr (std::is_same_v<C, AnnAssign>) return tag1(name, ann_assign_stmt_to_yojson(c.v));
-        else if constexpr (std::is_same_v<C, ClassDef>) return tag1(name, class_def_stmt_to_yojson(c.v));
-        else if constexpr (std::is_same_v<C, Assert>)
-          return tag1(name, Obj(2).f("test", expr_to_yojson(c.test)).f("msg", eopt_to(c.msg)).done());
-        else if constexpr (std::is_same_v<C, Import> || std::is_same_v<C, ImportFrom>)
-          return tag1(name, Obj(1).f("names", aliases_to(c.names)).done());
-        else if constexpr (std::is_same_v<C, ExprStmt>)
-          return tag1(name, Obj(1).f("value", expr_to_yojson(c.value)).done());
-        else {
-          static_assert(std::is_same_v<C, Pass>);
-          return tag0(name);
-        }
-      },
-      x.node());
+  if constexpr (charges_budget<W>)
+    Node_budget::charge(std::visit([](const auto& c) { return detail::node_units(c); }, x.node()));
+  D::write_json(w, x.node());
 }
 
-J::t ast_to_yojson(const ast& x) {
-  const char* name = ast_names[x.index()];
-  switch (x.index()) {
-    case 0: return tag1(name, keyword_to_yojson(std::get<Keyword>(x).v));
-    case 1: return tag1(name, expr_to_yojson(std::get<Expr>(x).v));
-    case 2: return tag1(name, module_ast_to_yojson(std::get<Module>(x).v));
-    case 3: return tag1(name, arguments_to_yojson(std::get<Arguments>(x).v));
-    case 4: return tag1(name, arg_to_yojson(std::get<Arg>(x).v));
-    case 5: return tag1(name, type_param_to_yojson(std::get<TypeParam>(x).v));
-    default: return tag1(name, alias_to_yojson(std::get<Alias>(x).v));
-  }
+namespace {
+
+template <class T>
+J::t build(const T& x) {
+  J::Value_builder b;
+  D::write_json(b, x);
+  return b.take();
+}
+
+}  // namespace
+
+J::t bool_op_to_yojson(const bool_op& x) { return build(x); }
+J::t operator_to_yojson(const operator_& x) { return build(x); }
+J::t unary_op_to_yojson(const unary_op& x) { return build(x); }
+J::t cmpop_to_yojson(const cmpop& x) { return build(x); }
+J::t expr_context_to_yojson(const expr_context& x) { return build(x); }
+J::t alias_to_yojson(const alias& x) { return build(x); }
+J::t module_ast_to_yojson(const module_ast& x) { return build(x); }
+J::t keyword_to_yojson(const keyword& x) { return build(x); }
+J::t constant_value_to_yojson(const constant_value& x) { return build(x); }
+J::t constant_to_yojson(const constant& x) { return build(x); }
+J::t bin_op_to_yojson(const bin_op& x) { return build(x); }
+J::t comprehension_to_yojson(const comprehension& x) { return build(x); }
+J::t list_comp_to_yojson(const list_comp& x) { return build(x); }
+J::t list_expr_to_yojson(const list_expr& x) { return build(x); }
+J::t tuple_expr_to_yojson(const tuple_expr& x) { return build(x); }
+J::t name_expr_to_yojson(const name_expr& x) { return build(x); }
+J::t attribute_expr_to_yojson(const attribute_expr& x) { return build(x); }
+J::t subscript_expr_to_yojson(const subscript_expr& x) { return build(x); }
+J::t call_expr_to_yojson(const call_expr& x) { return build(x); }
+J::t arg_to_yojson(const arg& x) { return build(x); }
+J::t arguments_to_yojson(const arguments& x) { return build(x); }
+J::t lambda_expr_to_yojson(const lambda_expr& x) { return build(x); }
+J::t dict_expr_to_yojson(const dict_expr& x) { return build(x); }
+J::t expr_to_yojson(const expr& x) { return build(x); }
+J::t type_var_to_yojson(const type_var& x) { return build(x); }
+J::t type_param_to_yojson(const type_param& x) { return build(x); }
+J::t function_def_stmt_to_yojson(const function_def_stmt& x) { return build(x); }
+J::t assign_stmt_to_yojson(const assign_stmt& x) { return build(x); }
+J::t ann_assign_stmt_to_yojson(const ann_assign_stmt& x) { return build(x); }
+J::t class_def_stmt_to_yojson(const class_def_stmt& x) { return build(x); }
+J::t stmt_to_yojson(const stmt& x) { return build(x); }
+J::t ast_to_yojson(const ast& x) { return build(x); }
+
+void write_statements(orvanekit::json::Writer& w, const std::vector<stmt>& statements) {
+  D::write_json(w, statements);
+  w.finish();
+}
+
+void charge_statements(const std::vector<stmt>& statements) {
+  Null_writer w;
+  D::write_json(w, statements);
 }
 
 // ===========================================================================
@@ -1433,113 +1267,14 @@ ORVANEX_AST_OF_YOJSON(type_var, rd_type_var)
 // ===========================================================================
 // Printing
 //
-// The layout of every printer: a record is "@[<2>{ " then per field
-// "@[label =@ " value "@]" separated by ";@ ", then "@ }@]", the first label
-// qualified with "Ast_types."; a constructor with an argument is
-// "(@[<2>Name@ " argument "@])"; an inline record is "@[<2>Name {@," fields
-// "@]}" with bare labels; a list is "@[<2>[" items separated by ";@ " then
-// "@,]@]"; an option is "None" or "(Some " value ")".  Each literal and each
-// converted scalar is one text of the engine, as the format texts would give.
+// The printers follow from the descriptions by the layouts of
+// kit/derive/print.hpp, with names qualified by "Ast_types.".  Written here:
+// the enumerations' names, and `IfExp`, whose one argument is a tuple.
 
 namespace {
 
 using orvanekit::pp::Box;
 using F = formatter;
-
-void rec_open(F& f) {
-  f.open_box(Box::b, 2);
-  f.string("{ ");
-}
-void rec_close(F& f) {
-  f.space();
-  f.string("}");
-  f.close_box();
-}
-void inline_open(F& f, const char* name_and_brace) {
-  f.open_box(Box::b, 2);
-  f.string(name_and_brace);
-  f.cut();
-}
-void inline_close(F& f) {
-  f.close_box();
-  f.string("}");
-}
-void ctor_open(F& f, const char* name) {
-  f.string("(");
-  f.open_box(Box::b, 2);
-  f.string(name);
-  f.space();
-}
-void ctor_close(F& f) {
-  f.close_box();
-  f.string(")");
-}
-
-// The fields of one record, in order.
-class Fields {
- public:
-  explicit Fields(F& f) : f_(f) {}
-  template <class P>
-  Fields& operator()(const char* label, P&& print_value) {
-    if (!first_) {
-      f_.string(";");
-      f_.space();
-    }
-    first_ = false;
-    f_.open_box(Box::b, 0);
-    f_.string(label);
-    f_.string(" =");
-    f_.space();
-    print_value();
-    f_.close_box();
-    return *this;
-  }
-
- private:
-  F& f_;
-  bool first_ = true;
-};
-
-template <class T, class P>
-void pp_list_of(F& f, const std::vector<T>& v, P p) {
-  f.open_box(Box::b, 2);
-  f.string("[");
-  bool first = true;
-  for (const auto& x : v) {
-    if (!first) {
-      f.string(";");
-      f.space();
-    }
-    first = false;
-    p(f, x);
-  }
-  f.cut();
-  f.string("]");
-  f.close_box();
-}
-
-template <class T, class P>
-void pp_opt(F& f, const std::optional<T>& o, P p) {
-  if (!o.has_value()) {
-    f.string("None");
-    return;
-  }
-  f.string("(Some ");
-  p(f, *o);
-  f.string(")");
-}
-
-void pp_S(F& f, const std::string& s) { f.string(orvanekit::pp::quoted_string(s)); }
-void pp_d(F& f, const std::int64_t& n) { f.string(std::to_string(n)); }
-void pp_F(F& f, double x) { f.string(orvanekit::pp::float_text(x)); }
-void pp_B(F& f, bool b) { f.string(b ? "true" : "false"); }
-void pp_sopt(F& f, const std::optional<std::string>& o) { pp_opt(f, o, pp_S); }
-void pp_exprs(F& f, const std::vector<expr>& v) { pp_list_of(f, v, pp_expr); }
-void pp_eopt(F& f, const std::optional<expr>& o) { pp_opt(f, o, pp_expr); }
-void pp_eopts(F& f, const std::vector<std::optional<expr>>& v) { pp_list_of(f, v, pp_eopt); }
-void pp_stmts(F& f, const std::vector<stmt>& v) { pp_list_of(f, v, pp_stmt); }
-void pp_args(F& f, const std::vector<arg>& v) { pp_list_of(f, v, pp_arg); }
-void pp_aopt(F& f, const std::optional<arg>& o) { pp_opt(f, o, pp_arg); }
 
 constexpr std::array<const char*, 2> q_bool_op = {"Ast_types.And", "Ast_types.Or"};
 constexpr std::array<const char*, 13> q_operator = {
@@ -1553,25 +1288,7 @@ constexpr std::array<const char*, 10> q_cmpop = {"Ast_types.Eq", "Ast_types.NotE
                                                  "Ast_types.Is", "Ast_types.IsNot", "Ast_types.In",
                                                  "Ast_types.NotIn"};
 constexpr std::array<const char*, 3> q_expr_context = {"Ast_types.Load", "Ast_types.Store", "Ast_types.Del"};
-constexpr std::array<const char*, 16> q_expr = {
-    "Ast_types.Constant", "Ast_types.BoolOp", "Ast_types.BinOp",     "Ast_types.UnaryOp",
-    "Ast_types.IfExp",    "Ast_types.Set",    "Ast_types.ListComp",  "Ast_types.List",
-    "Ast_types.Tuple",    "Ast_types.Name",   "Ast_types.Attribute", "Ast_types.Subscript",
-    "Ast_types.Call",     "Ast_types.Lambda", "Ast_types.Dict",      "Ast_types.Compare {"};
-constexpr std::array<const char*, 9> q_stmt = {
-    "Ast_types.FunctionDef", "Ast_types.Assign",     "Ast_types.AnnAssign",
-    "Ast_types.ClassDef",    "Ast_types.Assert {",   "Ast_types.Import {",
-    "Ast_types.ImportFrom {", "Ast_types.ExprStmt {", "Ast_types.Pass"};
-constexpr std::array<const char*, 7> q_ast = {"Ast_types.Keyword", "Ast_types.Expr",      "Ast_types.Module",
-                                              "Ast_types.Arguments", "Ast_types.Arg",   "Ast_types.TypeParam",
-                                              "Ast_types.Alias"};
-constexpr std::array<const char*, 6> q_constant_value = {"Ast_types.Unit", "Ast_types.String", "Ast_types.Bytes",
-                                                         "Ast_types.Bool", "Ast_types.Int",    "Ast_types.Float"};
-
 }  // namespace
-
-#define ORVANEX_AST_SHOW(N, T) \
-  std::string show_##N(const T& x) { return orvanekit::pp::show(pp_##N, x); }
 
 void pp_bool_op(F& f, const bool_op& x) { f.string(q_bool_op[idx(x)]); }
 void pp_operator(F& f, const operator_& x) { f.string(q_operator[idx(x)]); }
@@ -1579,297 +1296,62 @@ void pp_unary_op(F& f, const unary_op& x) { f.string(q_unary_op[idx(x)]); }
 void pp_cmpop(F& f, const cmpop& x) { f.string(q_cmpop[idx(x)]); }
 void pp_expr_context(F& f, const expr_context& x) { f.string(q_expr_context[idx(x)]); }
 
-void pp_location(F& f, const location& x) {
-  rec_open(f);
-  auto opt_int = [&](const std::optional<std::int64_t>& o) { pp_opt(f, o, pp_d); };
-  Fields{f}("Ast_types.lineno", [&] { pp_d(f, x.lineno); })("col_offset", [&] { pp_d(f, x.col_offset); })(
-      "end_lineno", [&] { opt_int(x.end_lineno); })("end_col_offset", [&] { opt_int(x.end_col_offset); });
-  rec_close(f);
-}
-
-void pp_alias(F& f, const alias& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.name", [&] { pp_S(f, x.name); })("asname", [&] { pp_sopt(f, x.asname); });
-  rec_close(f);
-}
-
-void pp_module_ast(F& f, const module_ast& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.body", [&] { pp_stmts(f, x.body); });
-  rec_close(f);
-}
-
-void pp_keyword(F& f, const keyword& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.arg", [&] { pp_sopt(f, x.arg); })("value", [&] { pp_expr(f, x.value); });
-  rec_close(f);
-}
-
-void pp_constant_value(F& f, const constant_value& x) {
-  const char* name = q_constant_value[x.index()];
-  if (x.index() == 0) {
-    f.string(name);
-    return;
-  }
-  ctor_open(f, name);
-  switch (x.index()) {
-    case 1: pp_S(f, std::get<String>(x).v); break;
-    case 2: pp_S(f, std::get<Bytes>(x).v); break;
-    case 3: pp_B(f, std::get<Bool>(x).v); break;
-    case 4: pp_d(f, std::get<Int>(x).v); break;
-    default: pp_F(f, std::get<Float>(x).v); break;
-  }
-  ctor_close(f);
-}
-
-void pp_constant(F& f, const constant& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.value", [&] { pp_constant_value(f, x.value); })("kind", [&] { pp_sopt(f, x.kind); });
-  rec_close(f);
-}
-
-void pp_bin_op(F& f, const bin_op& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.left", [&] { pp_expr(f, x.left); })("op", [&] { pp_operator(f, x.op); })(
-      "right", [&] { pp_expr(f, x.right); });
-  rec_close(f);
-}
-
-void pp_comprehension(F& f, const comprehension& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.target", [&] { pp_expr(f, x.target); })("iter", [&] { pp_expr(f, x.iter); })(
-      "ifs", [&] { pp_exprs(f, x.ifs); })("is_async", [&] { pp_d(f, x.is_async); });
-  rec_close(f);
-}
-
-void pp_list_comp(F& f, const list_comp& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.elt", [&] { pp_expr(f, x.elt); })(
-      "generators", [&] { pp_list_of(f, x.generators, pp_comprehension); });
-  rec_close(f);
-}
-
-void pp_list_expr(F& f, const list_expr& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.elts", [&] { pp_exprs(f, x.elts); })("ctx", [&] { pp_expr_context(f, x.ctx); });
-  rec_close(f);
-}
-
-void pp_tuple_expr(F& f, const tuple_expr& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.elts", [&] { pp_exprs(f, x.elts); })("ctx", [&] { pp_expr_context(f, x.ctx); })(
-      "dims", [&] { pp_exprs(f, x.dims); });
-  rec_close(f);
-}
-
-void pp_name_expr(F& f, const name_expr& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.id", [&] { pp_S(f, x.id); })("ctx", [&] { pp_expr_context(f, x.ctx); });
-  rec_close(f);
-}
-
-void pp_attribute_expr(F& f, const attribute_expr& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.value", [&] { pp_expr(f, x.value); })("attr", [&] { pp_S(f, x.attr); })(
-      "ctx", [&] { pp_expr_context(f, x.ctx); });
-  rec_close(f);
-}
-
-void pp_subscript_expr(F& f, const subscript_expr& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.value", [&] { pp_expr(f, x.value); })("slice", [&] { pp_expr(f, x.slice); })(
-      "ctx", [&] { pp_expr_context(f, x.ctx); });
-  rec_close(f);
-}
-
-void pp_call_expr(F& f, const call_expr& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.func", [&] { pp_expr(f, x.func); })("args", [&] { pp_exprs(f, x.args); })(
-      "keywords", [&] { pp_list_of(f, x.keywords, pp_keyword); });
-  rec_close(f);
-}
-
-void pp_arg(F& f, const arg& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.arg", [&] { pp_S(f, x.arg); })("annotation", [&] { pp_eopt(f, x.annotation); })(
-      "type_comment", [&] { pp_sopt(f, x.type_comment); });
-  rec_close(f);
-}
-
-void pp_arguments(F& f, const arguments& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.posonlyargs", [&] { pp_args(f, x.posonlyargs); })("args", [&] { pp_args(f, x.args); })(
-      "vararg", [&] { pp_aopt(f, x.vararg); })("kwonlyargs", [&] { pp_args(f, x.kwonlyargs); })(
-      "kw_defaults", [&] { pp_eopts(f, x.kw_defaults); })("kwarg", [&] { pp_aopt(f, x.kwarg); })(
-      "defaults", [&] { pp_exprs(f, x.defaults); });
-  rec_close(f);
-}
-
-void pp_lambda_expr(F& f, const lambda_expr& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.args", [&] { pp_arguments(f, x.args); })("body", [&] { pp_expr(f, x.body); });
-  rec_close(f);
-}
-
-void pp_dict_expr(F& f, const dict_expr& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.keys", [&] { pp_eopts(f, x.keys); })("values", [&] { pp_exprs(f, x.values); });
-  rec_close(f);
-}
-
+// `IfExp` holds a tuple: one argument printed "(@[a,@ b,@ c@])", where the
+// derived layout of three arguments would differ.
 void pp_expr(F& f, const expr& x) {
+  const auto* c = x.get_if<IfExp>();
+  if (c == nullptr) return D::pp(f, x.node());
   Depth_guard guard;
-  const char* name = q_expr[x.index()];
-  std::visit(
-      [&](const auto& c) {
-        using C = std::decay_t<decltype(c)>;
-        if constexpr (std::is_same_v<C, Compare>) {
-          inline_open(f, name);
-          Fields{f}("left", [&] { pp_expr(f, c.left); })("ops", [&] { pp_list_of(f, c.ops, pp_cmpop); })(
-              "comparators", [&] { pp_exprs(f, c.comparators); });
-          inline_close(f);
-          return;
-        }
-        ctor_open(f, name);
-        if constexpr (std::is_same_v<C, Constant>) pp_constant(f, c.v);
-        else if constexpr (std::is_same_v<C, BoolOp>) pp_bool_op(f, c.v);
-        else if constexpr (std::is_same_v<C, BinOp>) pp_bin_op(f, c.v);
-        else if constexpr (std::is_same_v<C, UnaryOp>) pp_unary_op(f, c.v);
-        else if constexpr (std::is_same_v<C, IfExp>) {
-          f.string("(");
-          f.open_box(Box::b, 0);
-          pp_expr(f, c.v0);
-          f.string(",");
-          f.space();
-          pp_expr(f, c.v1);
-          f.string(",");
-          f.space();
-          pp_expr(f, c.v2);
-          f.close_box();
-          f.string(")");
-        } else if constexpr (std::is_same_v<C, Set>) pp_exprs(f, c.v);
-        else if constexpr (std::is_same_v<C, ListComp>) pp_list_comp(f, c.v);
-        else if constexpr (std::is_same_v<C, List>) pp_list_expr(f, c.v);
-        else if constexpr (std::is_same_v<C, Tuple>) pp_tuple_expr(f, c.v);
-        else if constexpr (std::is_same_v<C, Name>) pp_name_expr(f, c.v);
-        else if constexpr (std::is_same_v<C, Attribute>) pp_attribute_expr(f, c.v);
-        else if constexpr (std::is_same_v<C, Subscript>) pp_subscript_expr(f, c.v);
-        else if constexpr (std::is_same_v<C, Call>) pp_call_expr(f, c.v);
-        else if constexpr (std::is_same_v<C, Lambda>) pp_lambda_expr(f, c.v);
-        else if constexpr (std::is_same_v<C, Dict>) pp_dict_expr(f, c.v);
-        ctor_close(f);
-      },
-      x.node());
+  f.string("(");
+  f.open_box(Box::b, 2);
+  f.string("Ast_types.IfExp");
+  f.space();
+  f.string("(");
+  f.open_box(Box::b, 0);
+  pp_expr(f, c->v0);
+  f.string(",");
+  f.space();
+  pp_expr(f, c->v1);
+  f.string(",");
+  f.space();
+  pp_expr(f, c->v2);
+  f.close_box();
+  f.string(")");
+  f.close_box();
+  f.string(")");
 }
 
-void pp_type_var(F& f, const type_var& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.name", [&] { pp_S(f, x.name); })("bound", [&] { pp_eopt(f, x.bound); })(
-      "default_value", [&] { pp_eopt(f, x.default_value); });
-  rec_close(f);
-}
+void pp_stmt(F& f, const stmt& x) { D::pp(f, x.node()); }
 
-void pp_type_param(F& f, const type_param& x) {
-  auto inline_param = [&](const char* name, const std::string& n, const std::optional<expr>& d) {
-    inline_open(f, name);
-    Fields{f}("name", [&] { pp_S(f, n); })("default_value", [&] { pp_eopt(f, d); });
-    inline_close(f);
-  };
-  switch (x.index()) {
-    case 0:
-      ctor_open(f, "Ast_types.TypeVar");
-      pp_type_var(f, std::get<TypeVar>(x).v);
-      ctor_close(f);
-      break;
-    case 1: {
-      const auto& c = std::get<ParamSepc>(x);
-      inline_param("Ast_types.ParamSepc {", c.name, c.default_value);
-      break;
-    }
-    default: {
-      const auto& c = std::get<TypeVarTuple>(x);
-      inline_param("Ast_types.TypeVarTuple {", c.name, c.default_value);
-      break;
-    }
-  }
-}
+void pp_location(F& f, const location& x) { D::pp(f, x); }
+void pp_alias(F& f, const alias& x) { D::pp(f, x); }
+void pp_module_ast(F& f, const module_ast& x) { D::pp(f, x); }
+void pp_keyword(F& f, const keyword& x) { D::pp(f, x); }
+void pp_constant_value(F& f, const constant_value& x) { D::pp(f, x); }
+void pp_constant(F& f, const constant& x) { D::pp(f, x); }
+void pp_bin_op(F& f, const bin_op& x) { D::pp(f, x); }
+void pp_comprehension(F& f, const comprehension& x) { D::pp(f, x); }
+void pp_list_comp(F& f, const list_comp& x) { D::pp(f, x); }
+void pp_list_expr(F& f, const list_expr& x) { D::pp(f, x); }
+void pp_tuple_expr(F& f, const tuple_expr& x) { D::pp(f, x); }
+void pp_name_expr(F& f, const name_expr& x) { D::pp(f, x); }
+void pp_attribute_expr(F& f, const attribute_expr& x) { D::pp(f, x); }
+void pp_subscript_expr(F& f, const subscript_expr& x) { D::pp(f, x); }
+void pp_call_expr(F& f, const call_expr& x) { D::pp(f, x); }
+void pp_arg(F& f, const arg& x) { D::pp(f, x); }
+void pp_arguments(F& f, const arguments& x) { D::pp(f, x); }
+void pp_lambda_expr(F& f, const lambda_expr& x) { D::pp(f, x); }
+void pp_dict_expr(F& f, const dict_expr& x) { D::pp(f, x); }
+void pp_type_var(F& f, const type_var& x) { D::pp(f, x); }
+void pp_type_param(F& f, const type_param& x) { D::pp(f, x); }
+void pp_function_def_stmt(F& f, const function_def_stmt& x) { D::pp(f, x); }
+void pp_assign_stmt(F& f, const assign_stmt& x) { D::pp(f, x); }
+void pp_ann_assign_stmt(F& f, const ann_assign_stmt& x) { D::pp(f, x); }
+void pp_class_def_stmt(F& f, const class_def_stmt& x) { D::pp(f, x); }
+void pp_ast(F& f, const ast& x) { D::pp(f, x); }
 
-void pp_function_def_stmt(F& f, const function_def_stmt& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.name", [&] { pp_S(f, x.name); })("args", [&] { pp_arguments(f, x.args); })(
-      "body", [&] { pp_stmts(f, x.body); })("decorator_list", [&] { pp_exprs(f, x.decorator_list); })(
-      "returns", [&] { pp_eopt(f, x.returns); })("type_comment", [&] { pp_sopt(f, x.type_comment); })(
-      "type_params", [&] { pp_list_of(f, x.type_params, pp_type_param); });
-  rec_close(f);
-}
-
-void pp_assign_stmt(F& f, const assign_stmt& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.targets", [&] { pp_exprs(f, x.targets); })("value", [&] { pp_expr(f, x.value); })(
-      "type_comment", [&] { pp_sopt(f, x.type_comment); });
-  rec_close(f);
-}
-
-void pp_ann_assign_stmt(F& f, const ann_assign_stmt& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.target", [&] { pp_expr(f, x.target); })("annotation", [&] { pp_expr(f, x.annotation); })(
-      "value", [&] { pp_eopt(f, x.value); })("simple", [&] { pp_d(f, x.simple); });
-  rec_close(f);
-}
-
-void pp_class_def_stmt(F& f, const class_def_stmt& x) {
-  rec_open(f);
-  Fields{f}("Ast_types.name", [&] { pp_S(f, x.name); })("bases", [&] { pp_exprs(f, x.bases); })(
-      "keywords", [&] { pp_list_of(f, x.keywords, pp_keyword); })("body", [&] { pp_stmts(f, x.body); })(
-      "decorator_list", [&] { pp_exprs(f, x.decorator_list); });
-  rec_close(f);
-}
-
-void pp_stmt(F& f, const stmt& x) {
-  Depth_guard guard;
-  const char* name = q_stmt[x.index()];
-  std::visit(
-      [&](const auto& c) {
-        using C = std::decay_t<decltype(c)>;
-        if constexpr (std::is_same_v<C, Pass>) {
-          f.string(name);
-        } else if constexpr (std::is_same_v<C, Assert>) {
-          inline_open(f, name);
-          Fields{f}("test", [&] { pp_expr(f, c.test); })("msg", [&] { pp_eopt(f, c.msg); });
-          inline_close(f);
-        } else if constexpr (std::is_same_v<C, Import> || std::is_same_v<C, ImportFrom>) {
-          inline_open(f, name);
-          Fields{f}("names", [&] { pp_list_of(f, c.names, pp_alias); });
-          inline_close(f);
-        } else if constexpr (std::is_same_v<C, ExprStmt>) {
-          inline_open(f, name);
-          Fields{f}("value", [&] { pp_expr(f, c.value); });
-          inline_close(f);
-        } else {
-          ctor_open(f, name);
-          if constexpr (std::is_same_v<C, FunctionDef>) pp_function_def_stmt(f, c.v);
-          else if constexpr (std::is_same_v<C, Assign>) pp_assign_stmt(f, c.v);
-          else if constexpr (std::is_same_v<C, AnnAssign>) pp_ann_assign_stmt(f, c.v);
-          else pp_class_def_stmt(f, c.v);
-          ctor_close(f);
-        }
-      },
-      x.node());
-}
-
-void pp_ast(F& f, const ast& x) {
-  ctor_open(f, q_ast[x.index()]);
-  switch (x.index()) {
-    case 0: pp_keyword(f, std::get<Keyword>(x).v); break;
-    case 1: pp_expr(f, std::get<Expr>(x).v); break;
-    case 2: pp_module_ast(f, std::get<Module>(x).v); break;
-    case 3: pp_arguments(f, std::get<Arguments>(x).v); break;
-    case 4: pp_arg(f, std::get<Arg>(x).v); break;
-    case 5: pp_type_param(f, std::get<TypeParam>(x).v); break;
-    default: pp_alias(f, std::get<Alias>(x).v); break;
-  }
-  ctor_close(f);
-}
+#define ORVANEX_AST_SHOW(N, T) \
+  std::string show_##N(const T& x) { return orvanekit::pp::show(pp_##N, x); }
 
 ORVANEX_AST_SHOW(location, location)
 ORVANEX_AST_SHOW(ast, ast)

@@ -628,6 +628,14 @@ ORVANEX_AST_TYPE_OPS(type_var)
 #undef ORVANEX_AST_TYPE_OPS
 #undef ORVANEX_AST_TYPE_OPS_NAMED
 
+// The JSON array of the statements' forms (what `stmt_to_yojson` makes of
+// each), written straight into `w` and finished; no value tree is built.
+// Nothing is charged to the node budget.
+void write_statements(orvanekit::json::Writer& w, const std::vector<stmt>& statements);
+// Charges the node budget of this thread as turning the statements into JSON
+// would, without writing anything: the check that `write_statements` skips.
+void charge_statements(const std::vector<stmt>& statements);
+
 void pp_location(formatter& fmt, const location& x);
 std::string show_location(const location& x);
 

@@ -18,6 +18,8 @@ namespace orvanex::cli::Parse {
 
 namespace oc = orvanekit::common;
 namespace json = orvanekit::json;
+namespace Ast_types = orvanex::codegen::Ast_types;
+using statements_t = std::vector<Ast_types::stmt>;
 
 namespace {
 
@@ -76,13 +78,19 @@ std::string dir_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
-void write_file_in_place(const std::string& path, const json::t& statements) {
+// The pretty form of the statements into `sink`.
+void write_pretty(Buffered_fd_sink& sink, const statements_t& statements) {
+  json::Writer w(sink, json::Pretty_options{});
+  Ast_types::write_statements(w, statements);
+  sink.flush();
+}
+
+void write_file_in_place(const std::string& path, const statements_t& statements) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) sys_error(path);
   try {
     Buffered_fd_sink sink(fd, path);
-    json::write_pretty(sink, statements);
-    sink.flush();
+    write_pretty(sink, statements);
   } catch (...) {
     ::close(fd);
     throw;
@@ -92,7 +100,7 @@ void write_file_in_place(const std::string& path, const json::t& statements) {
 
 // A regular file (or a new one) is written to a temporary file beside it and
 // renamed over it, so a failure leaves the old content whole.
-void write_file_replacing(const std::string& path, const json::t& statements) {
+void write_file_replacing(const std::string& path, const statements_t& statements) {
   struct stat st {};
   bool exists = ::lstat(path.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) {
@@ -116,8 +124,7 @@ void write_file_replacing(const std::string& path, const json::t& statements) {
     }
     if (::fchmod(fd, mode) != 0) sys_error(path);
     Buffered_fd_sink sink(fd, path);
-    json::write_pretty(sink, statements);
-    sink.flush();
+    write_pretty(sink, statements);
     int rc = ::close(fd);
     fd = -1;
     if (rc != 0) sys_error(path);
@@ -196,10 +203,11 @@ input_format determine_format(const std::string& path, bool is_stdin) {
   throw oc::Failure("Input file must be .json, .yaml, or .yml");
 }
 
-void write_output(const output_target& out, const json::t& statements) {
+void write_output(const output_target& out, const statements_t& statements) {
   if (out.is_stdout) {
     Buffered_fd_sink sink(1, "stdout");
-    json::write_compact(sink, statements);
+    json::Writer w(sink);
+    Ast_types::write_statements(w, statements);
     sink.write("\n", 1);
     sink.flush();
     return;

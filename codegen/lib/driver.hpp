@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "codegen/lib/ast_types.hpp"
 #include "kit/json/json.hpp"
 
 namespace orvanex::cli::Parse {
@@ -35,7 +36,7 @@ struct config {
 };
 
 // Hands a value over to the end of the process.  A run's trees (the payload,
-// the statements, their JSON) can hold millions of nodes; the process ends
+// the statements) can hold millions of nodes; the process ends
 // right after the output is written, so taking them apart node by node would
 // only cost time.  The values stay reachable, so leak checkers stay quiet.
 template <class T>
@@ -59,17 +60,19 @@ std::string read_content(const input_source& src);
 void validate_content(const std::string& text);
 // Standard input is JSON; otherwise by the name's ending; raises a failure for others.
 input_format determine_format(const std::string& path, bool is_stdin);
-// Writes the statements' JSON array: compact with a newline to standard output,
-// or pretty to a file, replacing it only once the whole text is written.
-void write_output(const output_target& out, const orvanekit::json::t& statements);
+// Writes the statements' JSON array, straight from the syntax tree: compact
+// with a newline to standard output, or pretty to a file, replacing it only
+// once the whole text is written.
+void write_output(const output_target& out, const std::vector<orvanex::codegen::Ast_types::stmt>& statements);
 // Prints the handler's message for the current exception and requests exit 1.
 [[noreturn]] void handle_error(const input_source& src, const std::exception_ptr& e);
 [[noreturn]] void print_usage(const char* program);
 
 // What a run does between reading the arguments and writing the output:
 // parse the text, decode the payload for the mode and convert it, returning the
-// statements' JSON array.  Raises on failure.
-orvanekit::json::t parse_and_convert(const config& cfg, bool quiet);
+// statements, their output already charged to the node budget.  Raises on
+// failure.
+std::vector<orvanex::codegen::Ast_types::stmt> parse_and_convert(const config& cfg, bool quiet);
 
 // The whole command; returns the exit status.
 int main(int argc, char** argv);

@@ -91,7 +91,7 @@ std::vector<Ast_types::stmt> convert_to_ast(const payload& p, bool quiet, bool a
 
 }  // namespace
 
-json::t parse_and_convert(const config& cfg, bool quiet) {
+std::vector<Ast_types::stmt> parse_and_convert(const config& cfg, bool quiet) {
   std::size_t input_size = 0;
   payload p = parse_input(cfg, quiet, input_size);
   log(quiet, "Successfully parsed input\n");
@@ -101,12 +101,11 @@ json::t parse_and_convert(const config& cfg, bool quiet) {
   Ast_types::Node_budget budget(Ast_types::Node_budget::limit_for_input(bytes), bytes);
   std::vector<Ast_types::stmt> statements = convert_to_ast(p, quiet, cfg.as_dict);
   log(quiet, "Generated %zu statements\n", statements.size());
-  json::array out;
-  out.reserve(statements.size());
-  for (const auto& s : statements) out.push_back(Ast_types::stmt_to_yojson(s));
+  // The output is written straight from the tree: charge its nodes now, so
+  // that an output too large fails before a byte of it is written.
+  Ast_types::charge_statements(statements);
   keep_until_exit(std::move(p));
-  keep_until_exit(std::move(statements));
-  return json::list(std::move(out));
+  return statements;
 }
 
 }  // namespace orvanex::cli::Parse

@@ -10,7 +10,9 @@
 // any depth uses constant stack.
 //
 // Writing: `compact_string` / `write_compact` (no blanks at all) and
-// `pretty_string` / `write_pretty` (boxes of indentation 2 within 78 columns).
+// `pretty_string` / `write_pretty` (boxes of indentation 2 within 78 columns,
+// no line starting past column 68); `Writer` writes either form from a stream
+// of events, with no tree, and `Value_builder` builds the tree of such events.
 // Reading: `from_string`, which raises `common::Json_syntax_error`.
 // Typed access: `member`, `to_string`, `to_int`, ... which raise
 // `common::Json_type_error` naming the value's actual type.
@@ -19,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -182,9 +185,17 @@ class Fd_sink final : public Sink {
   int fd_;
 };
 
+// Collects the text in a string.
+class String_sink final : public Sink {
+ public:
+  void write(const char* data, std::size_t size) override;
+  std::string text;
+};
+
 struct Pretty_options {
-  int width = 78;  // line width the layout keeps within
-  int indent = 2;  // extra indentation of a broken array or object
+  int width = 78;       // line width the layout keeps within
+  int indent = 2;       // extra indentation of a broken array or object
+  int max_indent = 68;  // no line starts further right than this column
 };
 
 // The compact form: no blanks or line breaks anywhere.
@@ -193,6 +204,69 @@ void write_compact(Sink& out, const t& v);
 // The pretty form.  No newline is written after the value.
 std::string pretty_string(const t& v, const Pretty_options& opts = {});
 void write_pretty(Sink& out, const t& v, const Pretty_options& opts = {});
+
+// Writes one JSON value given as a stream of events, in either form, without
+// a value tree: what `write_compact` and `write_pretty` write for the tree
+// with the same events.  An array announces its number of elements and an
+// object its number of members (each a `key` followed by the member's
+// value); the pretty form needs them to know whether a comma follows a value.
+// Events that do not make one value of the announced sizes raise
+// `common::Invalid_argument`.  Strings need to live only for their call.
+class Writer {
+ public:
+  explicit Writer(Sink& sink);                     // the compact form
+  Writer(Sink& sink, const Pretty_options& opts);  // the pretty form
+  ~Writer();
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
+  void null();
+  void bool_(bool b);
+  void int_(std::int64_t i);
+  void intlit(std::string_view decimal_text);
+  void float_(double d);
+  void string(std::string_view s);
+  void begin_list(std::size_t n);
+  void end_list();
+  void begin_assoc(std::size_t n);
+  void key(std::string_view k);
+  void end_assoc();
+  // Hands the rest of the text to the sink, once the value is complete.
+  void finish();
+
+  class Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// Builds the value tree of the same events.
+class Value_builder {
+ public:
+  void null() { add(json::null()); }
+  void bool_(bool b) { add(json::bool_(b)); }
+  void int_(std::int64_t i) { add(json::int_(i)); }
+  void intlit(std::string_view text) { add(json::intlit(std::string(text))); }
+  void float_(double d) { add(json::float_(d)); }
+  void string(std::string_view s) { add(json::string(std::string(s))); }
+  void begin_list(std::size_t n);
+  void end_list() { close(); }
+  void begin_assoc(std::size_t n);
+  void key(std::string_view k) { open_.back().key.assign(k); }
+  void end_assoc() { close(); }
+  // The value built.
+  t take() { return std::move(root_); }
+
+ private:
+  struct Open {
+    t value;
+    std::string key;  // of the member whose value comes next
+  };
+  void add(t v);
+  void close();
+  std::vector<Open> open_;
+  t root_;
+};
 
 // The text of one float as both forms write it ("0.1", "1.0", "1e+21",
 // "NaN", "Infinity", "-Infinity").

@@ -1,13 +1,8 @@
-// The JSON text writer: compact and pretty forms.
-//
-// Both forms walk the tree with an explicit stack, so trees of any depth are
-// written without deep recursion.  Text goes into one growing buffer; with a
-// sink, the buffer is handed over in chunks of about 64 KiB.
-//
-// The pretty form decides, for each array or object, whether its one-line
-// form fits in the rest of the line.  That measure stops as soon as the width
-// passes the room left, so it costs at most about one line's worth of nodes,
-// and the whole layout stays linear in the size of the output.
+// The JSON text writer: compact and pretty forms, written from a stream of
+// events (`Writer`), so that a producer needs no value tree; a value tree is
+// written by feeding its events with an explicit stack, at any depth.  Text
+// goes into one growing buffer; with a sink, the buffer is handed over in
+// chunks of about 64 KiB.
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,6 +31,8 @@ constexpr std::size_t kChunk = std::size_t{1} << 16;
 // chunks are handed over between values.
 class Out {
  public:
+  // A buffer of its own, empty until used.
+  Out() : sink_(nullptr), len_(0) {}
   explicit Out(Sink* sink, std::string init = std::string())
       : sink_(sink), buf_(std::move(init)), len_(buf_.size()) {
     buf_.resize(std::max(len_ + 256, sink_ ? kChunk + 8192 : std::size_t{4096}));
@@ -71,6 +68,20 @@ class Out {
   }
   // Absolute position in the whole text.
   std::size_t pos() const { return flushed_ + len_; }
+  // The text not yet handed over.
+  const char* data() const { return buf_.data(); }
+  std::size_t size() const { return len_; }
+  // Forgets the text, keeping the room.
+  void clear() {
+    len_ = 0;
+    flushed_ = 0;
+  }
+  void swap(Out& other) noexcept {
+    std::swap(sink_, other.sink_);
+    buf_.swap(other.buf_);
+    std::swap(len_, other.len_);
+    std::swap(flushed_, other.flushed_);
+  }
   std::string take() {
     buf_.resize(len_);
     return std::move(buf_);
@@ -215,35 +226,6 @@ void quote_into(Out& out, std::string_view sv) {
   out.push_back('"');
 }
 
-// Width of the quoted form of `sv`, or some value above `budget` once it is
-// known to exceed it.
-std::size_t quoted_width(std::string_view sv, std::size_t budget) {
-  const auto* s = reinterpret_cast<const unsigned char*>(sv.data());
-  const std::size_t n = sv.size();
-  std::size_t w = 2;
-  std::size_t i = 0;
-  while (i < n) {
-    if (w > budget) return w;
-    unsigned char c = s[i];
-    switch (kBytes.cls[c]) {
-      case kClean: ++w; ++i; break;
-      case kShort: w += 2; ++i; break;
-      case kCtrl: w += 6; ++i; break;
-      default: {
-        std::size_t len = utf8_length(s, i, n);
-        if (len == 0) {
-          w += 6;
-          ++i;
-        } else {
-          w += len;
-          i += len;
-        }
-      }
-    }
-  }
-  return w;
-}
-
 // ---- Numbers ----
 
 // Writes the float text into buf (at least 32 bytes); returns its length.
@@ -295,233 +277,497 @@ std::size_t int_chars(char* buf, std::int64_t i) {
   return static_cast<std::size_t>(r.ptr - buf);
 }
 
-void scalar_into(Out& out, const t& v) {
-  switch (v.tag()) {
-    case Tag::Null: out.append("null", 4); break;
-    case Tag::Bool:
-      if (v.get_bool())
-        out.append("true", 4);
-      else
-        out.append("false", 5);
-      break;
-    case Tag::Int: out.advance(int_chars(out.reserve(24), v.get_int())); break;
-    case Tag::Intlit: out.append(v.get_intlit()); break;
-    case Tag::Float: out.advance(float_chars(out.reserve(40), v.get_float())); break;
-    case Tag::String: quote_into(out, v.get_string()); break;
-    default: break;
+// ---- Writing from events ----
+
+[[noreturn, gnu::cold, gnu::noinline]] void misuse(const char* what) {
+  throw common::Invalid_argument(std::string("JSON writer: ") + what);
+}
+
+enum class Kind : std::uint8_t { Scalar, Key, Begin_list, Begin_assoc, End };
+
+}  // namespace
+
+// The state of one writer.  The compact form writes every event at once.
+//
+// The pretty form must know, when an array or object opens, whether its
+// one-line form fits in the rest of the line.  Instead of measuring ahead, it
+// holds the events of the outermost container whose fate is still open (with
+// the texts of their scalars and keys) and adds up their one-line width.  The
+// container fits if it closes within its room: it is written on one line.  It
+// breaks as soon as the width passes the room: its bracket is written and the
+// held events are fed again, one level deeper, each on a fresh line.  What is
+// held never exceeds about one line, so the layout stays linear in the size of
+// the text and needs no look at the source of the events.
+class Writer::Impl {
+ public:
+  Impl(Sink* sink, bool pretty, const Pretty_options& opts)
+      : out_(sink),
+        pretty_(pretty),
+        width_(opts.width < 0 ? 0 : static_cast<std::size_t>(opts.width)),
+        step_(opts.indent < 0 ? 0 : static_cast<std::size_t>(opts.indent)),
+        max_indent_(opts.max_indent < 0 ? 0 : static_cast<std::size_t>(opts.max_indent)),
+        held_text_() {}
+
+  Out& out() { return out_; }
+
+  // ---- Events ----
+
+  template <class Render>
+  void scalar(Render render) {
+    if (!pretty_) {
+      compact_element();
+      render(out_);
+      return;
+    }
+    if (!holding_) {
+      pretty_element();
+      render(out_);
+      out_.maybe_flush();
+      return;
+    }
+    std::size_t off = held_text_.size();
+    render(held_text_);
+    hold(Kind::Scalar, 0, off, held_text_.size() - off);
   }
-}
 
-std::size_t scalar_width(const t& v, std::size_t budget) {
-  char buf[40];
-  switch (v.tag()) {
-    case Tag::Null: return 4;
-    case Tag::Bool: return v.get_bool() ? 4 : 5;
-    case Tag::Int: return int_chars(buf, v.get_int());
-    case Tag::Intlit: return v.get_intlit().size();
-    case Tag::Float: return float_chars(buf, v.get_float());
-    case Tag::String: return quoted_width(v.get_string(), budget);
-    default: return 0;
+  void key(std::string_view k) {
+    if (!pretty_) {
+      compact_key();
+      quote_into(out_, k);
+      out_.push_back(':');
+      return;
+    }
+    if (!holding_) {
+      direct(Kind::Key, 0, nullptr, 0, k);
+      return;
+    }
+    std::size_t off = held_text_.size();
+    quote_into(held_text_, k);
+    hold(Kind::Key, 0, off, held_text_.size() - off);
   }
+
+  void begin(bool is_list, std::size_t n) {
+    if (!pretty_) {
+      compact_element();
+      out_.push_back(is_list ? '[' : '{');
+      cstack_.push_back({n, 0, is_list, false});
+      return;
+    }
+    Kind k = is_list ? Kind::Begin_list : Kind::Begin_assoc;
+    if (!holding_)
+      direct(k, n, nullptr, 0, {});
+    else
+      hold(k, n, held_text_.size(), 0);
+  }
+
+  void end(bool is_list) {
+    if (!pretty_) {
+      if (cstack_.empty() || cstack_.back().is_list != is_list) misuse("unbalanced end");
+      const Frame& f = cstack_.back();
+      if (f.next != f.n || f.after_key) misuse("fewer elements than announced");
+      out_.push_back(is_list ? ']' : '}');
+      cstack_.pop_back();
+      return;
+    }
+    if (!holding_)
+      direct(Kind::End, is_list ? 1 : 0, nullptr, 0, {});
+    else
+      hold(Kind::End, is_list ? 1 : 0, held_text_.size(), 0);
+  }
+
+  void finish() {
+    if (!root_done_ || !cstack_.empty() || !pstack_.empty() || holding_) misuse("incomplete value");
+    out_.flush();
+  }
+
+ private:
+  // A container being written: `n` elements announced, `next` started.
+  struct Frame {
+    std::size_t n;
+    std::size_t next;
+    bool is_list;
+    bool after_key;  // an object's key is written, its value not yet
+    std::size_t indent = 0;  // pretty: indentation of the line it opened on
+    bool empty = false;      // pretty: written as [] or {} at its start
+  };
+
+  // One held event; its text is held_text_[off, off + len).
+  struct Held {
+    Kind kind;
+    bool sep;  // ", " comes before it on one line
+    std::size_t n;  // Begin: elements; End: 1 for an array, 0 for an object
+    std::size_t off;
+    std::size_t len;
+    bool empty;  // End: closes an empty container
+  };
+
+  // A container within the held events: for the separators and the closing
+  // brackets of the one-line form.
+  struct Held_frame {
+    std::size_t n;
+    std::size_t next;
+    bool is_list;
+    bool after_key = false;
+  };
+
+  // ---- Compact form ----
+
+  // Before a value: the comma and the count of its array, or the check that
+  // its object's key came first.
+  void compact_element() {
+    if (cstack_.empty()) {
+      if (root_done_) misuse("a second value");
+      root_done_ = true;
+      return;
+    }
+    Frame& f = cstack_.back();
+    if (f.is_list) {
+      if (f.next == f.n) misuse("more elements than announced");
+      if (f.next++ > 0) out_.push_back(',');
+      out_.maybe_flush();
+    } else {
+      if (!f.after_key) misuse("a member value without a key");
+      f.after_key = false;
+    }
+  }
+
+  void compact_key() {
+    if (cstack_.empty() || cstack_.back().is_list || cstack_.back().after_key) misuse("a key outside an object");
+    Frame& f = cstack_.back();
+    if (f.next == f.n) misuse("more members than announced");
+    if (f.next++ > 0) out_.push_back(',');
+    f.after_key = true;
+    out_.maybe_flush();
+  }
+
+  // ---- Pretty form ----
+
+  std::size_t column() const { return out_.pos() - line_start_; }
+
+  // Starts a line indented `indent` columns, but never deeper than the
+  // maximum indentation: past it, nested levels stay at that column.
+  void newline(std::size_t indent) {
+    indent = std::min(indent, max_indent_);
+    out_.push_back('\n');
+    line_start_ = out_.pos();
+    out_.append(indent, ' ');
+    line_indent_ = indent;
+  }
+
+  // Before a value written directly: the comma and the line of an array's
+  // element.  Returns whether a comma will follow the value.
+  bool pretty_element() {
+    if (cstack_.empty()) {
+      if (root_done_) misuse("a second value");
+      root_done_ = true;
+      return false;
+    }
+    Frame& f = cstack_.back();
+    if (f.empty) misuse("more elements than announced");
+    if (f.is_list) {
+      if (f.next == f.n) misuse("more elements than announced");
+      if (f.next++ > 0) out_.push_back(',');
+      out_.maybe_flush();
+      newline(f.indent + step_);
+    } else {
+      if (!f.after_key) misuse("a member value without a key");
+      f.after_key = false;
+    }
+    return f.next < f.n;
+  }
+
+  // An event while nothing is held.
+  void direct(Kind kind, std::size_t n, const char* text, std::size_t len, std::string_view key_text) {
+    switch (kind) {
+      case Kind::Scalar:
+        pretty_element();
+        out_.append(text, len);
+        return;
+      case Kind::Key: {
+        if (cstack_.empty() || cstack_.back().is_list || cstack_.back().after_key || cstack_.back().empty)
+          misuse("a key outside an object");
+        Frame& f = cstack_.back();
+        if (f.next == f.n) misuse("more members than announced");
+        if (f.next++ > 0) out_.push_back(',');
+        f.after_key = true;
+        out_.maybe_flush();
+        newline(f.indent + step_);
+        if (text)
+          out_.append(text, len);
+        else
+          quote_into(out_, key_text);
+        out_.append(": ", 2);
+        return;
+      }
+      case Kind::Begin_list:
+      case Kind::Begin_assoc: {
+        bool is_list = kind == Kind::Begin_list;
+        bool trailing = pretty_element();
+        if (n == 0) {
+          out_.append(is_list ? "[]" : "{}", 2);
+          cstack_.push_back({0, 0, is_list, false, 0, true});
+          return;
+        }
+        std::size_t col = column();
+        std::size_t need = trailing ? 1 : 0;
+        room_ = col + need <= width_ ? width_ - col - need : 0;
+        holding_ = true;
+        held_width_ = 2;
+        held_.push_back({kind, false, n, held_text_.size(), 0, false});
+        pstack_.push_back({n, 0, is_list, false});
+        return;
+      }
+      case Kind::End: {
+        bool is_list = n == 1;
+        if (cstack_.empty() || cstack_.back().is_list != is_list) misuse("unbalanced end");
+        Frame f = cstack_.back();
+        if (f.next != f.n || f.after_key) misuse("fewer elements than announced");
+        cstack_.pop_back();
+        if (f.empty) return;
+        newline(f.indent);
+        out_.push_back(is_list ? ']' : '}');
+        return;
+      }
+    }
+  }
+
+  // An event while a container's fate is open; its text, if any, is
+  // held_text_[off, off + len) (already there, or to be copied there from
+  // `src`).
+  void hold(Kind kind, std::size_t n, std::size_t off, std::size_t len, const char* src = nullptr) {
+    if (pstack_.empty()) misuse("a second value");
+    Held_frame& top = pstack_.back();
+    bool sep = false;
+    std::size_t delta = 0;
+    bool empty = false;
+    switch (kind) {
+      case Kind::Key:
+        if (top.is_list || top.after_key) misuse("a key outside an object");
+        if (top.next == top.n) misuse("more members than announced");
+        sep = top.next++ > 0;
+        top.after_key = true;
+        delta = len + 2;
+        break;
+      case Kind::Scalar:
+      case Kind::Begin_list:
+      case Kind::Begin_assoc:
+        if (top.is_list) {
+          if (top.next == top.n) misuse("more elements than announced");
+          sep = top.next++ > 0;
+        } else {
+          if (!top.after_key) misuse("a member value without a key");
+          top.after_key = false;
+        }
+        delta = kind == Kind::Scalar ? len : 2;
+        break;
+      case Kind::End:
+        if (top.is_list != (n == 1)) misuse("unbalanced end");
+        if (top.next != top.n || top.after_key) misuse("fewer elements than announced");
+        empty = top.n == 0;
+        delta = empty ? 0 : 2;
+        break;
+    }
+    if (sep) delta += 2;
+    if (held_width_ + delta > room_) {
+      // Too wide: the outermost held container breaks.  The event that
+      // tipped it is fed again after the held ones.
+      break_held(kind, n, off, len, src);
+      return;
+    }
+    held_width_ += delta;
+    if (src) {
+      off = held_text_.size();
+      held_text_.append(src, len);
+    }
+    held_.push_back({kind, sep, n, off, len, empty});
+    if (kind == Kind::Begin_list || kind == Kind::Begin_assoc) {
+      pstack_.push_back({n, 0, kind == Kind::Begin_list, false});
+    } else if (kind == Kind::End) {
+      pstack_.pop_back();
+      if (pstack_.empty()) write_held_flat();
+    }
+  }
+
+  // The held container fits: its one-line form.
+  void write_held_flat() {
+    const char* base = held_text_.data();
+    for (const Held& h : held_) {
+      if (h.sep) out_.append(", ", 2);
+      switch (h.kind) {
+        case Kind::Scalar: out_.append(base + h.off, h.len); break;
+        case Kind::Key:
+          out_.append(base + h.off, h.len);
+          out_.append(": ", 2);
+          break;
+        case Kind::Begin_list: out_.append(h.n == 0 ? "[]" : "[ ", 2); break;
+        case Kind::Begin_assoc: out_.append(h.n == 0 ? "{}" : "{ ", 2); break;
+        case Kind::End:
+          if (!h.empty) out_.append(h.n == 1 ? " ]" : " }", 2);
+          break;
+      }
+    }
+    release_held();
+    out_.maybe_flush();
+  }
+
+  void release_held() {
+    holding_ = false;
+    held_.clear();
+    held_text_.clear();
+    pstack_.clear();
+  }
+
+  // The held container breaks: its bracket now, then the held events again
+  // and the event that did not fit (text at `off` in the held text, or at
+  // `src`).
+  void break_held(Kind kind, std::size_t n, std::size_t off, std::size_t len, const char* src) {
+    std::vector<Held> events;
+    Out text;
+    events.swap(held_);
+    text.swap(held_text_);
+    if (!spare_events_.empty()) {
+      held_.swap(spare_events_.back());
+      spare_events_.pop_back();
+    }
+    if (!spare_texts_.empty()) {
+      held_text_.swap(spare_texts_.back());
+      spare_texts_.pop_back();
+    }
+    holding_ = false;
+    pstack_.clear();
+
+    const Held& first = events.front();
+    bool is_list = first.kind == Kind::Begin_list;
+    out_.push_back(is_list ? '[' : '{');
+    cstack_.push_back({first.n, 0, is_list, false, line_indent_, false});
+    for (std::size_t i = 1; i < events.size(); ++i) {
+      const Held& h = events[i];
+      feed(h.kind, h.n, text.data() + h.off, h.len);
+    }
+    feed(kind, n, src ? src : text.data() + off, len);
+
+    events.clear();
+    text.clear();
+    spare_events_.push_back(std::move(events));
+    spare_texts_.push_back(std::move(text));
+  }
+
+  // An event with its text at `text`, outside the held text.
+  void feed(Kind kind, std::size_t n, const char* text, std::size_t len) {
+    if (holding_) {
+      hold(kind, n, 0, len, text);
+      return;
+    }
+    direct(kind, n, text, len, {});
+  }
+
+  Out out_;
+  bool pretty_;
+  std::size_t width_;
+  std::size_t step_;
+  std::size_t max_indent_;
+  bool root_done_ = false;
+  std::vector<Frame> cstack_;  // containers being written (broken ones, in the pretty form)
+  std::size_t line_start_ = 0;
+  std::size_t line_indent_ = 0;
+
+  bool holding_ = false;
+  std::size_t room_ = 0;        // room of the outermost held container
+  std::size_t held_width_ = 0;  // one-line width of the held events
+  std::vector<Held> held_;
+  Out held_text_;
+  std::vector<Held_frame> pstack_;
+  std::vector<std::vector<Held>> spare_events_;
+  std::vector<Out> spare_texts_;
+};
+
+Writer::Writer(Sink& sink) : impl_(std::make_unique<Impl>(&sink, false, Pretty_options{})) {}
+Writer::Writer(Sink& sink, const Pretty_options& opts) : impl_(std::make_unique<Impl>(&sink, true, opts)) {}
+Writer::~Writer() = default;
+
+void Writer::null() {
+  impl_->scalar([](Out& o) { o.append("null", 4); });
 }
-
-std::size_t container_size(const t& v) {
-  return v.is_list() ? v.get_list().size() : v.get_assoc().size();
+void Writer::bool_(bool b) {
+  impl_->scalar([b](Out& o) { b ? o.append("true", 4) : o.append("false", 5); });
 }
+void Writer::int_(std::int64_t i) {
+  impl_->scalar([i](Out& o) { o.advance(int_chars(o.reserve(24), i)); });
+}
+void Writer::intlit(std::string_view text) {
+  impl_->scalar([text](Out& o) { o.append(text.data(), text.size()); });
+}
+void Writer::float_(double d) {
+  impl_->scalar([d](Out& o) { o.advance(float_chars(o.reserve(40), d)); });
+}
+void Writer::string(std::string_view s) {
+  impl_->scalar([s](Out& o) { quote_into(o, s); });
+}
+void Writer::begin_list(std::size_t n) { impl_->begin(true, n); }
+void Writer::end_list() { impl_->end(true); }
+void Writer::begin_assoc(std::size_t n) { impl_->begin(false, n); }
+void Writer::key(std::string_view k) { impl_->key(k); }
+void Writer::end_assoc() { impl_->end(false); }
+void Writer::finish() { impl_->finish(); }
 
-// ---- Compact form ----
+namespace {
 
-void compact(Out& out, const t& root) {
+// Feeds a value tree to a writer, with an explicit stack so that any depth
+// is fine.
+void write_tree(Writer& w, const t& root) {
   struct Frame {
     const t* node;
     std::size_t next;
   };
   std::vector<Frame> stack;
-  Out& b = out;
   auto value = [&](const t& v) {
-    if (v.is_list() || v.is_assoc()) {
-      b.push_back(v.is_list() ? '[' : '{');
-      stack.push_back({&v, 0});
-    } else {
-      scalar_into(b, v);
+    switch (v.tag()) {
+      case Tag::Null: w.null(); break;
+      case Tag::Bool: w.bool_(v.get_bool()); break;
+      case Tag::Int: w.int_(v.get_int()); break;
+      case Tag::Intlit: w.intlit(v.get_intlit()); break;
+      case Tag::Float: w.float_(v.get_float()); break;
+      case Tag::String: w.string(v.get_string()); break;
+      case Tag::List:
+        w.begin_list(v.get_list().size());
+        stack.push_back({&v, 0});
+        break;
+      case Tag::Assoc:
+        w.begin_assoc(v.get_assoc().size());
+        stack.push_back({&v, 0});
+        break;
     }
   };
   value(root);
   while (!stack.empty()) {
     Frame& f = stack.back();
     const t& node = *f.node;
-    bool is_list = node.is_list();
-    std::size_t n = container_size(node);
-    if (f.next == n) {
-      b.push_back(is_list ? ']' : '}');
-      stack.pop_back();
-      continue;
-    }
-    if (f.next > 0) b.push_back(',');
-    std::size_t i = f.next++;
-    out.maybe_flush();
-    if (is_list) {
-      value(node.get_list()[i]);  // may grow `stack`; `f` is not used after
+    if (node.is_list()) {
+      const array& a = node.get_list();
+      if (f.next == a.size()) {
+        stack.pop_back();
+        w.end_list();
+        continue;
+      }
+      value(a[f.next++]);  // may grow `stack`; `f` is not used after
     } else {
-      const field& m = node.get_assoc()[i];
-      quote_into(b, m.key);
-      b.push_back(':');
+      const object& o = node.get_assoc();
+      if (f.next == o.size()) {
+        stack.pop_back();
+        w.end_assoc();
+        continue;
+      }
+      const field& m = o[f.next++];
+      w.key(m.key);
       value(m.value);
     }
   }
-  out.flush();
+  w.finish();
 }
 
-// ---- Pretty form ----
-
-class Pretty {
- public:
-  Pretty(Out& out, const Pretty_options& opts)
-      : out_(out),
-        width_(opts.width < 0 ? 0 : static_cast<std::size_t>(opts.width)),
-        step_(opts.indent < 0 ? 0 : static_cast<std::size_t>(opts.indent)) {}
-
-  void run(const t& root) {
-    value(root, false);
-    while (!stack_.empty()) {
-      Frame& f = stack_.back();
-      const t& node = *f.node;
-      bool is_list = node.is_list();
-      std::size_t n = container_size(node);
-      std::size_t indent = f.indent;
-      if (f.next == n) {
-        stack_.pop_back();
-        newline(indent);
-        out_.push_back(is_list ? ']' : '}');
-        continue;
-      }
-      if (f.next > 0) out_.push_back(',');
-      std::size_t i = f.next++;
-      bool trailing = f.next < n;
-      out_.maybe_flush();
-      newline(indent + step_);
-      if (is_list) {
-        value(node.get_list()[i], trailing);
-      } else {
-        const field& m = node.get_assoc()[i];
-        quote_into(out_, m.key);
-        out_.append(": ", 2);
-        value(m.value, trailing);
-      }
-    }
-    out_.flush();
-  }
-
- private:
-  struct Frame {
-    const t* node;
-    std::size_t next;
-    std::size_t indent;  // indentation of the line on which it opened
-  };
-
-  std::size_t column() const { return out_.pos() - line_start_; }
-
-  void newline(std::size_t indent) {
-    Out& b = out_;
-    b.push_back('\n');
-    line_start_ = out_.pos();
-    b.append(indent, ' ');
-    line_indent_ = indent;
-  }
-
-  // Writes `v` at the current position; `trailing` tells whether a comma
-  // will follow it on the same line.
-  void value(const t& v, bool trailing) {
-    if (!(v.is_list() || v.is_assoc())) {
-      scalar_into(out_, v);
-      return;
-    }
-    if (container_size(v) == 0) {
-      out_.append(v.is_list() ? "[]" : "{}", 2);
-      return;
-    }
-    std::size_t col = column();
-    std::size_t need = trailing ? 1 : 0;
-    std::size_t room = col + need <= width_ ? width_ - col - need : 0;
-    if (measure(v, room) <= room) {
-      flat(v);
-      return;
-    }
-    out_.push_back(v.is_list() ? '[' : '{');
-    stack_.push_back({&v, 0, line_indent_});
-  }
-
-  // Width of the one-line form of `v`, or a value above `budget` once it is
-  // known to exceed it.
-  std::size_t measure(const t& v, std::size_t budget) {
-    if (!(v.is_list() || v.is_assoc())) return scalar_width(v, budget);
-    std::size_t n = container_size(v);
-    if (n == 0) return 2;
-    common::Depth_guard guard;
-    // "[ " + elements joined by ", " + " ]"
-    std::size_t w = 4 + 2 * (n - 1);
-    if (w > budget) return w;
-    if (v.is_list()) {
-      for (const t& e : v.get_list()) {
-        w += measure(e, budget - w);
-        if (w > budget) return w;
-      }
-    } else {
-      for (const field& m : v.get_assoc()) {
-        w += quoted_width(m.key, budget - w) + 2;  // the key and ": "
-        if (w > budget) return w;
-        w += measure(m.value, budget - w);
-        if (w > budget) return w;
-      }
-    }
-    return w;
-  }
-
-  // The one-line form; only called on values that fit, so its depth is
-  // bounded by the line width.
-  void flat(const t& v) {
-    Out& b = out_;
-    if (!(v.is_list() || v.is_assoc())) {
-      scalar_into(b, v);
-      return;
-    }
-    if (container_size(v) == 0) {
-      b.append(v.is_list() ? "[]" : "{}", 2);
-      return;
-    }
-    common::Depth_guard guard;
-    if (v.is_list()) {
-      b.append("[ ", 2);
-      bool first = true;
-      for (const t& e : v.get_list()) {
-        if (!first) b.append(", ", 2);
-        first = false;
-        flat(e);
-      }
-      b.append(" ]", 2);
-    } else {
-      b.append("{ ", 2);
-      bool first = true;
-      for (const field& m : v.get_assoc()) {
-        if (!first) b.append(", ", 2);
-        first = false;
-        quote_into(b, m.key);
-        b.append(": ", 2);
-        flat(m.value);
-      }
-      b.append(" }", 2);
-    }
-  }
-
-  Out& out_;
-  std::size_t width_;
-  std::size_t step_;
-  std::size_t line_start_ = 0;
-  std::size_t line_indent_ = 0;
-  std::vector<Frame> stack_;
-};
-
 }  // namespace
+
+void String_sink::write(const char* data, std::size_t size) { text.append(data, size); }
 
 void Fd_sink::write(const char* data, std::size_t size) {
   while (size > 0) {
@@ -536,25 +782,57 @@ void Fd_sink::write(const char* data, std::size_t size) {
 }
 
 std::string compact_string(const t& v) {
-  Out out(nullptr);
-  compact(out, v);
-  return out.take();
+  String_sink s;
+  write_compact(s, v);
+  return std::move(s.text);
 }
 
 void write_compact(Sink& sink, const t& v) {
-  Out out(&sink);
-  compact(out, v);
+  Writer w(sink);
+  write_tree(w, v);
 }
 
 std::string pretty_string(const t& v, const Pretty_options& opts) {
-  Out out(nullptr);
-  Pretty(out, opts).run(v);
-  return out.take();
+  String_sink s;
+  write_pretty(s, v, opts);
+  return std::move(s.text);
 }
 
 void write_pretty(Sink& sink, const t& v, const Pretty_options& opts) {
-  Out out(&sink);
-  Pretty(out, opts).run(v);
+  Writer w(sink, opts);
+  write_tree(w, v);
+}
+
+// ---- Builder ----
+
+void Value_builder::add(t v) {
+  if (open_.empty()) {
+    root_ = std::move(v);
+    return;
+  }
+  Open& top = open_.back();
+  if (top.value.is_list())
+    top.value.get_list().push_back(std::move(v));
+  else
+    top.value.get_assoc().push_back(field{std::move(top.key), std::move(v)});
+}
+
+void Value_builder::begin_list(std::size_t n) {
+  array a;
+  a.reserve(n);
+  open_.push_back({list(std::move(a)), {}});
+}
+
+void Value_builder::begin_assoc(std::size_t n) {
+  object o;
+  o.reserve(n);
+  open_.push_back({assoc(std::move(o)), {}});
+}
+
+void Value_builder::close() {
+  t v = std::move(open_.back().value);
+  open_.pop_back();
+  add(std::move(v));
 }
 
 std::string float_text(double d) {

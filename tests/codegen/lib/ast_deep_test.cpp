@@ -59,6 +59,10 @@ TEST(AstDeep, WalksStopAtTheDepthLimit) {
   EXPECT_THROW(A::equal_expr(deep, deep), C::Stack_overflow);
   EXPECT_THROW(A::show_expr(deep), C::Stack_overflow);
   EXPECT_THROW(A::expr_of_yojson(deep_json), C::Stack_overflow);
+  EXPECT_THROW(A::charge_statements({deep_stmt}), C::Stack_overflow);
+  J::String_sink sink;
+  J::Writer w(sink);
+  EXPECT_THROW(A::write_statements(w, {deep_stmt}), C::Stack_overflow);
   // Shallow values still work under the limit, and the limit is balanced
   // after the failures.
   EXPECT_TRUE(A::equal_expr(nested_calls(10), nested_calls(10)));
@@ -73,7 +77,18 @@ TEST(AstDeep, DeepTreesConvertOnALargeStack) {
     ASSERT_TRUE(back.is_ok());
     EXPECT_TRUE(A::equal_expr(back.value(), deep));
     text = J::compact_string(j);
+    // Written straight from the tree.
+    J::String_sink compact;
+    J::Writer wc(compact);
+    A::write_statements(wc, {A::ExprStmt{deep}});
+    EXPECT_EQ(compact.text, R"([["ExprStmt",{"value":)" + text + "}]]");
   });
+  // The pretty form of a deep tree starts no line past column 68.
+  J::String_sink pretty;
+  J::Writer wp(pretty, J::Pretty_options{});
+  A::write_statements(wp, {A::ExprStmt{nested_calls(1000)}});
+  EXPECT_EQ(pretty.text.find("\n" + std::string(69, ' ')), std::string::npos);
+  EXPECT_NE(pretty.text.find("\n" + std::string(68, ' ') + "["), std::string::npos);
   EXPECT_EQ(text.rfind(R"(["Call",{"func":["Name",{"id":"Cons","ctx":["Load"]}],"args":[["Constant",{"value":["Int",99999])", 0), 0u);
 }
 

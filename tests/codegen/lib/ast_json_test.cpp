@@ -3,8 +3,10 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
+#include "kit/common/exn.hpp"
 #include "tests/codegen/lib/ast_test_util.hpp"
 
 namespace {
@@ -208,6 +210,48 @@ TEST(AstJson, EveryConstructorReadsBack) {
     ASSERT_TRUE(pretty.is_ok());
     EXPECT_TRUE(A::equal_ast(pretty.value(), a));
   }
+}
+
+// The output is written straight from the tree: the same text, in both
+// forms, as the value that `stmt_to_yojson` builds, and the same charge to
+// the node budget, made ahead by `charge_statements` and not again while
+// writing.
+TEST(AstJson, StatementsWrittenStraightFromTheTree) {
+  std::vector<stmt> body;
+  for (const A::ast& a : every_constructor()) {
+    if (const auto* m = std::get_if<A::Module>(&a))
+      for (const stmt& s : m->v.body) body.push_back(s);
+    else if (const auto* e = std::get_if<A::Expr>(&a))
+      body.push_back(A::ExprStmt{e->v});
+  }
+  // Deep enough for the pretty form to reach its maximum indentation.
+  expr deep = int_c(0);
+  for (int i = 0; i < 60; ++i) deep = A::BinOp{A::bin_op{deep, A::operator_::BitOr, str_c(std::string(i, 'x'))}};
+  body.push_back(A::ExprStmt{deep});
+
+  std::int64_t built_units = 0;
+  J::t tree;
+  {
+    A::Node_budget budget(1 << 20, 1);
+    J::array a;
+    for (const stmt& s : body) a.push_back(A::stmt_to_yojson(s));
+    tree = J::list(std::move(a));
+    built_units = budget.used();
+  }
+  for (bool pretty : {false, true}) {
+    SCOPED_TRACE(pretty ? "pretty" : "compact");
+    A::Node_budget budget(1 << 20, 1);
+    J::String_sink sink;
+    std::unique_ptr<J::Writer> w =
+        pretty ? std::make_unique<J::Writer>(sink, J::Pretty_options{}) : std::make_unique<J::Writer>(sink);
+    A::write_statements(*w, body);
+    EXPECT_EQ(budget.used(), 0);
+    EXPECT_EQ(sink.text, pretty ? J::pretty_string(tree) : J::compact_string(tree));
+    A::charge_statements(body);
+    EXPECT_EQ(budget.used(), built_units);
+  }
+  A::Node_budget small(built_units - 1, 1);
+  EXPECT_THROW(A::charge_statements(body), orvanekit::common::Failure);
 }
 
 TEST(AstJson, StatementReaderOnItsOwnForm) {

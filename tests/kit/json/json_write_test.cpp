@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -243,6 +244,34 @@ TEST(JsonWrite, PrettyMemberValueMeasuredFromAfterTheKey) {
   EXPECT_NE(s.find("  \"key\": [\n    \"" + std::string(63, 'z') + "\"\n  ],\n"), std::string::npos) << s;
 }
 
+// Past the maximum indentation, deeper levels start at that column: the
+// value stays the same and no line starts further right.
+TEST(JsonWrite, PrettyIndentationStopsAtTheMaximum) {
+  json::Pretty_options small;
+  small.width = 12;
+  small.max_indent = 4;
+  t v = json::list_of(json::list_of(json::list_of(json::string("abcdefghij"))));
+  EXPECT_EQ(json::pretty_string(v, small), "[\n  [\n    [\n    \"abcdefghij\"\n    ]\n  ]\n]");
+
+  // With the default settings, 60 levels around an array too wide for a line.
+  t deep = sevens(30);
+  for (int i = 0; i < 60; ++i) deep = json::list_of(json::int_(i), std::move(deep));
+  std::string p = json::pretty_string(deep);
+  std::size_t deepest = 0, at_max = 0, start = 0;
+  while (start <= p.size()) {
+    std::size_t end = p.find('\n', start);
+    if (end == std::string::npos) end = p.size();
+    std::size_t blanks = 0;
+    while (start + blanks < end && p[start + blanks] == ' ') ++blanks;
+    deepest = std::max(deepest, blanks);
+    if (blanks == 68) ++at_max;
+    start = end + 1;
+  }
+  EXPECT_EQ(deepest, 68u);
+  EXPECT_GT(at_max, 30u);  // the levels past 34 and the sevens
+  EXPECT_TRUE(json::from_string(p) == deep);
+}
+
 TEST(JsonWrite, PrettyOptions) {
   json::Pretty_options narrow;
   narrow.width = 10;
@@ -292,10 +321,12 @@ TEST(JsonWrite, DeepTreesAreWrittenWithoutRecursion) {
   std::string s = json::compact_string(v);
   ASSERT_EQ(s.size(), 2 * (depth + 1));
   EXPECT_EQ(s.substr(0, 3), "[[[");
-  // Pretty indentation grows with depth; keep the text moderate.
+  // The pretty form stops indenting at column 68, so its size grows only
+  // linearly with depth.
   t w = nested_lists(3000);
   std::string p = json::pretty_string(w);
   EXPECT_EQ(p.substr(0, 6), "[\n  [\n");
+  EXPECT_LT(p.size(), 3001u * 2 * 70);
   EXPECT_EQ(p.back(), ']');
   json::Read_options deep;
   deep.max_depth = 5000;

@@ -1,0 +1,235 @@
+// Writing from events: the same text as the value tree's writer, checked
+// against a plain recursive layout on many random trees, and the refusal of
+// events that do not make one value of the announced sizes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kit/common/exn.hpp"
+#include "kit/json/json.hpp"
+
+namespace json = orvanekit::json;
+using json::t;
+
+namespace {
+
+// The layout rules written the obvious way: measure the one-line form, then
+// write it or break.  Slow and recursive, but plainly right.
+struct Reference {
+  Reference(std::size_t w, std::size_t s, std::size_t m) : width(w), step(s), max_indent(m) {}
+  std::size_t width, step, max_indent;
+  std::string out;
+  std::size_t line_start = 0, line_indent = 0;
+
+  static std::size_t size(const t& v) { return v.is_list() ? v.get_list().size() : v.get_assoc().size(); }
+  static std::string flat(const t& v) {
+    if (!(v.is_list() || v.is_assoc())) return json::compact_string(v);
+    if (size(v) == 0) return v.is_list() ? "[]" : "{}";
+    std::string s = v.is_list() ? "[ " : "{ ";
+    for (std::size_t i = 0; i < size(v); ++i) {
+      if (i > 0) s += ", ";
+      if (v.is_list()) {
+        s += flat(v.get_list()[i]);
+      } else {
+        std::string k;
+        json::append_quoted(k, v.get_assoc()[i].key);
+        s += k + ": " + flat(v.get_assoc()[i].value);
+      }
+    }
+    return s + (v.is_list() ? " ]" : " }");
+  }
+  void newline(std::size_t indent) {
+    indent = std::min(indent, max_indent);
+    out += '\n';
+    line_start = out.size();
+    out.append(indent, ' ');
+    line_indent = indent;
+  }
+  void value(const t& v, bool trailing) {
+    std::string f = flat(v);
+    std::size_t col = out.size() - line_start;
+    std::size_t need = trailing ? 1 : 0;
+    std::size_t room = col + need <= width ? width - col - need : 0;
+    if (!(v.is_list() || v.is_assoc()) || size(v) == 0 || f.size() <= room) {
+      out += f;
+      return;
+    }
+    std::size_t indent = line_indent;
+    out += v.is_list() ? '[' : '{';
+    for (std::size_t i = 0; i < size(v); ++i) {
+      if (i > 0) out += ',';
+      newline(indent + step);
+      bool more = i + 1 < size(v);
+      if (v.is_list()) {
+        value(v.get_list()[i], more);
+      } else {
+        json::append_quoted(out, v.get_assoc()[i].key);
+        out += ": ";
+        value(v.get_assoc()[i].value, more);
+      }
+    }
+    newline(indent);
+    out += v.is_list() ? ']' : '}';
+  }
+};
+
+t random_tree(std::mt19937& rng, int depth) {
+  std::uniform_int_distribution<int> pick(0, 9);
+  int k = depth <= 0 ? pick(rng) % 5 : pick(rng);
+  switch (k) {
+    case 0: return json::null();
+    case 1: return json::int_(static_cast<std::int64_t>(rng() % 100000) - 500);
+    case 2: return json::string(std::string(rng() % 40, static_cast<char>('a' + rng() % 26)));
+    case 3: return json::bool_(rng() % 2 == 0);
+    case 4: return json::float_(static_cast<double>(rng() % 1000) / 8.0);
+    case 5:
+    case 6:
+    case 7: {
+      json::array a;
+      int n = static_cast<int>(rng() % 6);
+      for (int i = 0; i < n; ++i) a.push_back(random_tree(rng, depth - 1));
+      return json::list(std::move(a));
+    }
+    default: {
+      json::object o;
+      int n = static_cast<int>(rng() % 5);
+      for (int i = 0; i < n; ++i) o.push_back({std::string(1 + rng() % 6, 'k'), random_tree(rng, depth - 1)});
+      return json::assoc(std::move(o));
+    }
+  }
+}
+
+TEST(JsonWriter, PrettyMatchesThePlainLayoutOnRandomTrees) {
+  std::mt19937 rng(20261213);
+  struct Setting {
+    int width, indent, max_indent;
+  };
+  for (Setting s : {Setting{78, 2, 68}, Setting{30, 2, 10}, Setting{12, 4, 6}, Setting{0, 2, 68}}) {
+    json::Pretty_options opts;
+    opts.width = s.width;
+    opts.indent = s.indent;
+    opts.max_indent = s.max_indent;
+    for (int i = 0; i < 400; ++i) {
+      t v = random_tree(rng, 2 + i % 9);
+      Reference ref(static_cast<std::size_t>(s.width), static_cast<std::size_t>(s.indent),
+                    static_cast<std::size_t>(s.max_indent));
+      ref.value(v, false);
+      ASSERT_EQ(json::pretty_string(v, opts), ref.out) << "width " << s.width << ", tree " << i;
+    }
+  }
+}
+
+// Feeds the events of `v` to a writer.
+template <class W>
+void feed(W& w, const t& v) {
+  switch (v.tag()) {
+    case json::Tag::Null: w.null(); break;
+    case json::Tag::Bool: w.bool_(v.get_bool()); break;
+    case json::Tag::Int: w.int_(v.get_int()); break;
+    case json::Tag::Intlit: w.intlit(v.get_intlit()); break;
+    case json::Tag::Float: w.float_(v.get_float()); break;
+    case json::Tag::String: w.string(v.get_string()); break;
+    case json::Tag::List:
+      w.begin_list(v.get_list().size());
+      for (const t& e : v.get_list()) feed(w, e);
+      w.end_list();
+      break;
+    case json::Tag::Assoc:
+      w.begin_assoc(v.get_assoc().size());
+      for (const json::field& m : v.get_assoc()) {
+        w.key(m.key);
+        feed(w, m.value);
+      }
+      w.end_assoc();
+      break;
+  }
+}
+
+TEST(JsonWriter, BuilderMakesTheTreeOfTheEvents) {
+  std::mt19937 rng(7);
+  for (int i = 0; i < 100; ++i) {
+    t v = random_tree(rng, 6);
+    json::Value_builder b;
+    feed(b, v);
+    EXPECT_TRUE(b.take() == v);
+  }
+  json::Value_builder b;
+  b.begin_list(2);
+  b.intlit("123456789012345678901234567890");
+  b.string("\xff");
+  b.end_list();
+  EXPECT_EQ(json::compact_string(b.take()), R"([123456789012345678901234567890,"\u00ff"])");
+}
+
+// Strings passed to the writer need to live only for their call.
+TEST(JsonWriter, KeepsNoReferenceToTheCallersText) {
+  json::String_sink sink;
+  {
+    json::Writer w(sink, json::Pretty_options{});
+    w.begin_assoc(2);
+    for (const char* k : {"first", "second"}) {
+      std::string key = k, text(10, k[0]);
+      w.key(key);
+      w.string(text);
+      key.assign(key.size(), '#');
+      text.assign(text.size(), '#');
+    }
+    w.end_assoc();
+    w.finish();
+  }
+  EXPECT_EQ(sink.text, R"({ "first": "ffffffffff", "second": "ssssssssss" })");
+}
+
+TEST(JsonWriter, RefusesEventsThatAreNotOneValue) {
+  struct Case {
+    const char* what;
+    std::function<void(json::Writer&)> events;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](json::Writer&) {}},
+      {"two values", [](json::Writer& w) { w.null(), w.null(); }},
+      {"too few elements", [](json::Writer& w) { w.begin_list(2), w.null(), w.end_list(); }},
+      {"too many elements", [](json::Writer& w) { w.begin_list(1), w.null(), w.null(); }},
+      {"an element of an empty array", [](json::Writer& w) { w.begin_list(0), w.null(); }},
+      {"a value without a key", [](json::Writer& w) { w.begin_assoc(1), w.null(); }},
+      {"a key without a value", [](json::Writer& w) { w.begin_assoc(1), w.key("k"), w.end_assoc(); }},
+      {"a key in an array", [](json::Writer& w) { w.begin_list(1), w.key("k"); }},
+      {"two keys", [](json::Writer& w) { w.begin_assoc(2), w.key("a"), w.key("b"); }},
+      {"a mismatched end", [](json::Writer& w) { w.begin_list(0), w.end_assoc(); }},
+      {"an open array", [](json::Writer& w) { w.begin_list(1), w.int_(1); }},
+  };
+  for (const Case& c : cases) {
+    for (bool pretty : {false, true}) {
+      json::String_sink sink;
+      bool refused = false;
+      try {
+        std::unique_ptr<json::Writer> w =
+            pretty ? std::make_unique<json::Writer>(sink, json::Pretty_options{}) : std::make_unique<json::Writer>(sink);
+        c.events(*w);
+        w->finish();
+      } catch (const orvanekit::common::Invalid_argument&) {
+        refused = true;
+      }
+      EXPECT_TRUE(refused) << c.what << (pretty ? " (pretty)" : " (compact)");
+    }
+  }
+}
+
+// A container wider than any line breaks at once, however deep, and a long
+// string in it is written once, whole.
+TEST(JsonWriter, LongTextInsideDeepNesting) {
+  std::string long_text(100000, 'q');
+  t v = json::string(long_text);
+  for (int i = 0; i < 50; ++i) v = json::list_of(std::move(v));
+  std::string p = json::pretty_string(v);
+  Reference ref(78, 2, 68);
+  ref.value(v, false);
+  EXPECT_EQ(p, ref.out);
+  EXPECT_TRUE(json::from_string(p) == v);
+}
+
+}  // namespace
