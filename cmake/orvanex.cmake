@@ -46,6 +46,11 @@ function(orvanex_layer target)
   target_compile_options(${target} PRIVATE ${ORVANEX_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${ORVANEX_UNITY} UNITY_BUILD_BATCH_SIZE ${ORVANEX_UNITY_BATCH})
+  if(ORVANEX_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # A batch includes sources as if they were headers, so g++ takes a source's file-local types in its own classes
+    # for a header's fault; that warning means nothing here.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 function(orvanex_test target)
