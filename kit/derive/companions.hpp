@@ -52,16 +52,24 @@ constexpr bool is_location_text(const char* s) {
   return last_dot == nullptr;
 }
 
+// A location text checked where it is written: a placeholder cannot be given one with a file extension.
+struct Location_text {
+  const char* text;
+  consteval Location_text(const char* s) : text(s) {
+    if (!is_location_text(s)) throw "a location text has no file extension";
+  }
+};
+
 // Raises Assert_failure(file, line, column, column + 5).
 [[noreturn]] void placeholder_hit(const char* file, int line, int column);
 
 template <class T>
-Writer_cell<T> placeholder_writer(const char* file, int line, int column = 2) {
-  return [=](Encoder&, const T&) -> Immediate { placeholder_hit(file, line, column); };
+Writer_cell<T> placeholder_writer(Location_text file, int line, int column = 2) {
+  return [file = file.text, line, column](Encoder&, const T&) -> Immediate { placeholder_hit(file, line, column); };
 }
 template <class T>
-Reader_cell<T> placeholder_reader(const char* file, int line, int column = 2) {
-  return [=](Decoder&, Offset) -> T { placeholder_hit(file, line, column); };
+Reader_cell<T> placeholder_reader(Location_text file, int line, int column = 2) {
+  return [file = file.text, line, column](Decoder&, Offset) -> T { placeholder_hit(file, line, column); };
 }
 
 template <class T>
@@ -129,7 +137,6 @@ void share(Writer_cell<T>& w, Reader_cell<T>& r, Eq eq, Hash hash, std::int64_t 
   T OF_IMPL(::orvanekit::derive::Decoder& d, ::orvanekit::derive::Offset o) {                                  \
     return ::orvanekit::derive::of_braxel<T>(d, o);                                                            \
   }                                                                                                            \
-  static_assert(::orvanekit::derive::is_location_text(FILE), "a location text has no file extension");    \
   ::orvanekit::derive::Writer_cell<T> TO_REF = ::orvanekit::derive::placeholder_writer<T>(FILE, LINE);         \
   ::orvanekit::derive::Reader_cell<T> OF_REF = ::orvanekit::derive::placeholder_reader<T>(FILE, LINE);
 
