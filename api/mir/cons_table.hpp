@@ -1,69 +1,108 @@
-// The hash-consing table behind a MIR type or term state.
+// The hash-consing table behind a MIR type or term state, and the arenas its
+// nodes live in.
 //
-// It keeps every node made in its state alive for the state's whole life (in
-// the order they were made) and finds a stored node by a hash and an equality
-// given at each lookup, so that a candidate is compared before any node is
-// allocated for it.  The hash is the caller's: MIR states hash a node by its
-// own layer with its children's identities, since children are already
-// hash-consed.  Destroying a table lets its nodes go newest first, so that no
-// node is ever the last holder of a long chain (see release.hpp).
+// Nodes are built in place in large chunks and never freed one by one: a
+// handle is a plain pointer, copying it costs nothing, and a chain of a
+// million cells is neither counted nor torn down cell by cell.  When a table
+// goes, its chunks are handed to the process (`Arena::~Arena`), so a handle
+// never dangles, whoever still holds it: the decode of an artifact returns
+// terms whose decoder and state are long gone.  The price is that MIR nodes
+// are kept to the end of the process, as the command keeps its state anyway.
+//
+// The table finds a stored node by a hash and an equality given at each
+// lookup, so that a candidate is compared before any node is built for it.
+// The hash is the caller's: MIR states hash a node by its own layer with its
+// children's identities, since children are already hash-consed.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
-#include "api/mir/release.hpp"
-
 namespace orvanex::api::mir {
+
+// A bump allocator of nodes in chunks of growing size.  Not thread-safe; its
+// chunks outlive it (they join the process's kept chunks).
+class Arena {
+ public:
+  Arena() = default;
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+  ~Arena();
+
+  template <class Node, class... Args>
+  const Node* make(Args&&... args) {
+    void* p = allocate(sizeof(Node), alignof(Node));
+    return ::new (p) Node{std::forward<Args>(args)...};
+  }
+
+  void* allocate(std::size_t size, std::size_t align) {
+    auto at = (cur_ + (align - 1)) & ~(static_cast<std::uintptr_t>(align) - 1);
+    if (at + size > end_) [[unlikely]]
+      return allocate_slow(size, align);
+    cur_ = at + size;
+    return reinterpret_cast<void*>(at);
+  }
+
+ private:
+  void* allocate_slow(std::size_t size, std::size_t align);
+
+  std::uintptr_t cur_ = 0;
+  std::uintptr_t end_ = 0;
+  std::size_t next_chunk_ = 0;
+  std::vector<std::unique_ptr<std::byte[]>> chunks_;
+};
+
+// A node built in the arena shared by every state without a table (the dummy
+// states); thread-safe.
+void* shared_allocate(std::size_t size, std::size_t align);
+template <class Node, class... Args>
+const Node* make_shared_node(Args&&... args) {
+  void* p = shared_allocate(sizeof(Node), alignof(Node));
+  return ::new (p) Node{std::forward<Args>(args)...};
+}
 
 template <class Node>
 class Cons_table {
  public:
-  using handle = std::shared_ptr<const Node>;
-
   explicit Cons_table(std::size_t size) {
     std::size_t n = 16;
     while (n < size * 2 && n < (std::size_t{1} << 40)) n <<= 1;
-    slots_.assign(n, Slot{0, empty});
-    owned_.reserve(size);
+    slots_.assign(n, Slot{0, nullptr});
   }
   Cons_table(const Cons_table&) = delete;
   Cons_table& operator=(const Cons_table&) = delete;
-  ~Cons_table() {
-    while (!owned_.empty()) {
-      Release::release(owned_.back());
-      owned_.pop_back();
-    }
-  }
 
   // The stored node for which `same(node)` holds among those of hash h, or null.
   template <class Same>
-  const handle* find(std::uint64_t h, Same&& same) const {
+  const Node* find(std::uint64_t h, Same&& same) const {
     std::size_t mask = slots_.size() - 1;
     for (std::size_t i = spread(h) & mask;; i = (i + 1) & mask) {
       const Slot& s = slots_[i];
-      if (s.index == empty) return nullptr;
-      if (s.hash == h && same(*owned_[s.index])) return &owned_[s.index];
+      if (s.node == nullptr) return nullptr;
+      if (s.hash == h && same(*s.node)) return s.node;
     }
   }
 
-  // Stores a node known not to be there yet.
-  const handle& insert(std::uint64_t h, handle n) {
-    if ((owned_.size() + 1) * 2 > slots_.size()) grow();
-    owned_.push_back(std::move(n));
-    place(h, owned_.size() - 1);
-    return owned_.back();
+  // Builds and stores a node known not to be there yet.
+  template <class... Args>
+  const Node* insert(std::uint64_t h, Args&&... args) {
+    if ((size_ + 1) * 2 > slots_.size()) grow();
+    const Node* n = arena_.template make<Node>(std::forward<Args>(args)...);
+    place(h, n);
+    ++size_;
+    return n;
   }
 
-  std::size_t size() const noexcept { return owned_.size(); }
+  std::size_t size() const noexcept { return size_; }
 
  private:
-  static constexpr std::size_t empty = ~std::size_t{0};
   struct Slot {
     std::uint64_t hash;
-    std::size_t index;
+    const Node* node;
   };
 
   static std::size_t spread(std::uint64_t h) noexcept {
@@ -74,21 +113,22 @@ class Cons_table {
     h ^= h >> 33;
     return static_cast<std::size_t>(h);
   }
-  void place(std::uint64_t h, std::size_t index) {
+  void place(std::uint64_t h, const Node* n) {
     std::size_t mask = slots_.size() - 1;
     std::size_t i = spread(h) & mask;
-    while (slots_[i].index != empty) i = (i + 1) & mask;
-    slots_[i] = Slot{h, index};
+    while (slots_[i].node != nullptr) i = (i + 1) & mask;
+    slots_[i] = Slot{h, n};
   }
   void grow() {
-    std::vector<Slot> old(slots_.size() * 2, Slot{0, empty});
+    std::vector<Slot> old(slots_.size() * 2, Slot{0, nullptr});
     old.swap(slots_);
     for (const Slot& s : old)
-      if (s.index != empty) place(s.hash, s.index);
+      if (s.node != nullptr) place(s.hash, s.node);
   }
 
   std::vector<Slot> slots_;
-  std::vector<handle> owned_;
+  std::size_t size_ = 0;
+  Arena arena_;
 };
 
 // Mixing of identities and small hashes for the tables (not the specified

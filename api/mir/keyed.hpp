@@ -23,11 +23,14 @@ struct Less {
 };
 
 // The decode cache keeps the value's node itself, so that a value read again
-// is the same node.
+// is the same node.  Nodes live in their state's arena: the cache holds a
+// bare pointer (a shared_ptr that owns nothing, so no count is touched).
 template <class T, class Node>
 struct Node_cache_traits {
-  static std::shared_ptr<const void> store(const T& v) { return v.handle(); }
-  static T load(const std::shared_ptr<const void>& p) { return T(std::static_pointer_cast<const Node>(p)); }
+  static std::shared_ptr<const void> store(const T& v) {
+    return std::shared_ptr<const void>(std::shared_ptr<const void>(), static_cast<const void*>(v.get()));
+  }
+  static T load(const std::shared_ptr<const void>& p) { return T(static_cast<const Node*>(p.get())); }
 };
 
 }  // namespace orvanex::api::mir::Keyed

@@ -1,11 +1,11 @@
 #include "api/mir/term.hpp"
 
 #include <array>
+#include <deque>
 #include <atomic>
 #include <mutex>
 
 #include "api/mir/cons_table.hpp"
-#include "api/mir/release.hpp"
 #include "kit/braxel/sharing.hpp"
 #include "kit/common/exn.hpp"
 #include "kit/typereg/typereg.hpp"
@@ -35,69 +35,7 @@ std::atomic<std::int64_t> next_generation{0};
 
 const V::view::variant& alt_of(const V::view& v) { return static_cast<const V::view::variant&>(v); }
 
-// Calls f on every sub-term position of the view (mutable, for release).
-template <class F>
-void each_sub_term(V::view& v, F&& f) {
-  auto& x = static_cast<V::view::variant&>(v);
-  auto list = [&](std::vector<t>& l) {
-    for (auto& y : l) f(y);
-  };
-  auto rows = [&](std::vector<std::pair<applied<Type::t>, t>>& l) {
-    for (auto& y : l) f(y.second);
-  };
-  switch (x.index()) {
-    case 1: {
-      auto& a = std::get<1>(x);
-      f(a.cond);
-      f(a.then_);
-      f(a.else_);
-      break;
-    }
-    case 2:
-      f(std::get<2>(x).f);
-      list(std::get<2>(x).l);
-      break;
-    case 5:
-      list(std::get<5>(x).args);
-      break;
-    case 6:
-      f(std::get<6>(x).t);
-      break;
-    case 7:
-      f(std::get<7>(x).t);
-      break;
-    case 8:
-      list(std::get<8>(x).l);
-      break;
-    case 9:
-      f(std::get<9>(x).t);
-      break;
-    case 10:
-      f(std::get<10>(x).t);
-      break;
-    case 11:
-      rows(std::get<11>(x).rows);
-      if (std::get<11>(x).rest) f(*std::get<11>(x).rest);
-      break;
-    case 12:
-      f(std::get<12>(x).u);
-      rows(std::get<12>(x).cases);
-      if (std::get<12>(x).default_) f(*std::get<12>(x).default_);
-      break;
-    case 13:
-      list(std::get<13>(x).l);
-      f(std::get<13>(x).t);
-      break;
-    default:
-      break;
-  }
-}
 }  // namespace
-
-node::~node() {
-  each_sub_term(view, [](t& x) { Release::release(x.handle()); });
-  Release::release(ty.handle());
-}
 
 // ---- States ----
 
@@ -229,11 +167,10 @@ bool table_equal(const node& n, const V::view& v, const Type::t& ty, const std::
 }
 
 t make_in(const state& st, std::int64_t generation, V::view v, Type::t ty, std::optional<Sub_anchor::t> sa) {
-  if (!st.tbl)
-    return t(std::make_shared<const node>(node{std::move(v), std::move(ty), generation, std::move(sa)}));
+  if (!st.tbl) return t(make_shared_node<node>(std::move(v), std::move(ty), generation, std::move(sa)));
   std::uint64_t h = table_hash(v, ty, sa);
-  if (const auto* found = st.tbl->find(h, [&](const node& n) { return table_equal(n, v, ty, sa); })) return t(*found);
-  return t(st.tbl->insert(h, std::make_shared<const node>(node{std::move(v), std::move(ty), generation, std::move(sa)})));
+  if (const node* found = st.tbl->find(h, [&](const node& n) { return table_equal(n, v, ty, sa); })) return t(found);
+  return t(st.tbl->insert(h, std::move(v), std::move(ty), generation, std::move(sa)));
 }
 
 }  // namespace
@@ -577,7 +514,7 @@ std::optional<D::cursor> apply_view(Decoder& d, Offset o) {
 }
 
 t read_apply_chain(const state& st, Decoder& d, Offset o) {
-  std::vector<Apply_cell> cells;
+  std::deque<Apply_cell> cells;
   // The inner cells' claimed cache entries, released on a failure.
   std::vector<Offset> claimed;
   const std::uint64_t key = term_cache_key().id();
@@ -645,7 +582,7 @@ t of_braxel_impl(Decoder& d, Offset o) {
     ser s = ser_of_braxel(d, o);
     return make(st, std::move(s.view), std::move(s.ty), std::move(s.sub_anchor));
   }
-  std::vector<Chain_cell> cells;
+  std::deque<Chain_cell> cells;  // no copies as it grows
   Offset cur = o;
   Offset last = 0;
   for (;;) {

@@ -396,20 +396,19 @@ using generation_t = std::int64_t;
 
 struct node;
 
-// A MIR term: a shared, immutable node.
+// A MIR term: a handle to an immutable node that lives in its state's arena
+// (see cons_table.hpp); copying it copies a pointer.
 class t {
  public:
   const node& operator*() const noexcept { return *p_; }
-  const node* operator->() const noexcept { return p_.get(); }
-  const node* get() const noexcept { return p_.get(); }
+  const node* operator->() const noexcept { return p_; }
+  const node* get() const noexcept { return p_; }
   bool same(const t& o) const noexcept { return p_ == o.p_; }
 
-  const std::shared_ptr<const node>& handle() const noexcept { return p_; }
-  std::shared_ptr<const node>& handle() noexcept { return p_; }
-  explicit t(std::shared_ptr<const node> p) noexcept : p_(std::move(p)) {}
+  explicit t(const node* p) noexcept : p_(p) {}
 
  private:
-  std::shared_ptr<const node> p_;
+  const node* p_;
 };
 
 using term = t;
@@ -438,7 +437,6 @@ struct node {
   Type::t ty;
   std::int64_t generation;
   std::optional<Sub_anchor::t> sub_anchor;
-  ~node();
 };
 
 // The serialised form of a term: the term less its generation.

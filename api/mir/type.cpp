@@ -6,7 +6,6 @@
 
 #include "api/base/hash.hpp"
 #include "api/mir/cons_table.hpp"
-#include "api/mir/release.hpp"
 #include "kit/common/exn.hpp"
 #include "kit/common/stack.hpp"
 #include "kit/derive/derive.hpp"
@@ -31,28 +30,6 @@ unit unit_of_braxel(Decoder& d, Offset o) {
   return unit{};
 }
 }  // namespace
-
-node::~node() {
-  // Children go through the release queue, so a deep type never unwinds
-  // recursively.
-  auto& alt = static_cast<Type::view::variant&>(view);
-  switch (alt.index()) {
-    case 1: {
-      auto& a = std::get<1>(alt);
-      Release::release(a.arg.handle());
-      Release::release(a.ret.handle());
-      break;
-    }
-    case 2:
-      for (auto& x : std::get<2>(alt).ts) Release::release(x.handle());
-      break;
-    case 3:
-      for (auto& x : std::get<3>(alt).args) Release::release(x.handle());
-      break;
-    default:
-      break;
-  }
-}
 
 // ---- States ----
 
@@ -129,10 +106,10 @@ bool table_equal(const view& a, const view& b) {
 }  // namespace
 
 t make(const state& st, view v) {
-  if (!st.tbl) return t(std::make_shared<const node>(node{std::move(v), st.generation}));
+  if (!st.tbl) return t(make_shared_node<node>(std::move(v), st.generation));
   std::uint64_t h = table_hash(v);
-  if (const auto* found = st.tbl->find(h, [&](const node& n) { return table_equal(n.view, v); })) return t(*found);
-  return t(st.tbl->insert(h, std::make_shared<const node>(node{std::move(v), st.generation})));
+  if (const node* found = st.tbl->find(h, [&](const node& n) { return table_equal(n.view, v); })) return t(found);
+  return t(st.tbl->insert(h, std::move(v), st.generation));
 }
 
 t ser_to_ty(const state& st, ser s) { return make(st, std::move(s.view)); }

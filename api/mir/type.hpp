@@ -60,24 +60,22 @@ inline constexpr std::int64_t dummy_generation = -42;
 
 struct node;
 
-// A MIR type: a shared, immutable node.
+// A MIR type: a handle to an immutable node that lives in its state's arena
+// (see cons_table.hpp); copying it copies a pointer.
 class t {
  public:
   const node& operator*() const noexcept { return *p_; }
-  const node* operator->() const noexcept { return p_.get(); }
-  const node* get() const noexcept { return p_.get(); }
+  const node* operator->() const noexcept { return p_; }
+  const node* get() const noexcept { return p_; }
   const Ty_view::view<unit, var, t>& view() const noexcept;
   std::int64_t generation() const noexcept;
   // The very same node.
   bool same(const t& o) const noexcept { return p_ == o.p_; }
 
-  // For the decode cache and for releasing deep types.
-  const std::shared_ptr<const node>& handle() const noexcept { return p_; }
-  std::shared_ptr<const node>& handle() noexcept { return p_; }
-  explicit t(std::shared_ptr<const node> p) noexcept : p_(std::move(p)) {}
+  explicit t(const node* p) noexcept : p_(p) {}
 
  private:
-  std::shared_ptr<const node> p_;
+  const node* p_;
 };
 
 using view = Ty_view::view<unit, var, t>;
@@ -86,7 +84,6 @@ using def = Ty_view::def_poly<t>;
 struct node {
   Type::view view;
   std::int64_t generation;
-  ~node();
 };
 
 inline const view& t::view() const noexcept { return p_->view; }

@@ -81,7 +81,8 @@ TEST_F(MirTerm, HashConsingAndEquality) {
   EXPECT_EQ(Tm::hash(d1), Tm::hash(one));
 
   // A stray record of a real state is unequal to the stored one.
-  Tm::t stray(std::make_shared<const Tm::node>(Tm::node{one->view, one->ty, st.generation, std::nullopt}));
+  const Tm::node stray_node{one->view, one->ty, st.generation, std::nullopt};
+  Tm::t stray(&stray_node);
   EXPECT_FALSE(Tm::equal(stray, one));
   // The same terms in two states are equal and hash alike.
   Tm::state other = Tm::create();

@@ -67,7 +67,8 @@ TEST_F(MirType, EqualityIsByPointerWithinARealState) {
   Ty::state other = Ty::create();
   Ty::t a = tcon(st, "int");
   // A record of the same state and view that did not come from the table.
-  Ty::t stray(std::make_shared<const Ty::node>(Ty::node{a->view, st.generation}));
+  const Ty::node stray_node{a->view, st.generation};
+  Ty::t stray(&stray_node);
   EXPECT_FALSE(Ty::equal(a, stray));
   EXPECT_EQ(Ty::compare(a, stray), 0);
   Ty::t b = tcon(other, "int");
