@@ -444,6 +444,31 @@ TEST_F(MirTerm, AMillionLongListDecodes) {
   back.reset();  // the state still holds the chain; its destruction is iterative too
 }
 
+// Handles stay valid after everything that made them is gone: the decoder,
+// the states attached to it, and the states the terms were built in.
+TEST_F(MirTerm, HandlesOutliveTheirDecoderAndStates) {
+  std::string bytes;
+  Tm::t expected = [&] {
+    Tm::state st = Tm::create();
+    Tm::t l = long_list(st, 2000);
+    orvanekit::common::run_with_large_stack([&] { bytes = encode_term(l); });
+    return l;
+  }();
+  Tm::t back = [&] {
+    Tm::state rd = Tm::create();
+    return decode_term(bytes, &rd);
+  }();
+  // Fresh states reuse nothing of the ones that went.
+  Tm::state later = Tm::create();
+  Tm::t noise = long_list(later, 2000);
+  EXPECT_FALSE(noise.same(back));
+  EXPECT_EQ(back->generation, later.generation - 1);
+  bool same = false;
+  orvanekit::common::run_with_large_stack([&] { same = Tm::equal(back, expected) && Tm::equal(back, noise); });
+  EXPECT_TRUE(same);
+  EXPECT_EQ(Tm::hash(back), Tm::hash(expected));
+}
+
 TEST_F(MirTerm, ALongListRoundTrips) {
   // Our writer on a long list, then our reader (on the large stack: writing recurses).
   std::string bytes;
