@@ -70,77 +70,12 @@ namespace {
 
 std::uint64_t id_of(const t& x) { return identity(x.get()); }
 std::uint64_t id_of(const Type::t& x) { return identity(x.get()); }
-std::uint64_t sym_key(const applied<Type::t>& s) {
-  std::uint64_t h = mix(static_cast<std::uint64_t>(Uid::hash(s.sym.id)), id_of(s.ty));
-  for (const auto& a : s.args) h = mix(h, id_of(a));
-  return h;
-}
-
-// The table's hash: this layer with the children's identities.
+// The table's hash: this layer's hash with its sub-terms hashed by their
+// identities, the type's identity and the sub-anchor.
 std::uint64_t table_hash(const V::view& v, const Type::t& ty, const std::optional<Sub_anchor::t>& sa) {
-  const auto& x = alt_of(v);
-  std::uint64_t h = mix(x.index() + 1, id_of(ty));
-  if (sa) h = mix(h, static_cast<std::uint64_t>(Sub_anchor::hash(*sa)));
-  auto list = [&](const std::vector<t>& l) {
-    h = mix(h, l.size());
-    for (const auto& y : l) h = mix(h, id_of(y));
-  };
-  auto rows = [&](const std::vector<std::pair<applied<Type::t>, t>>& l) {
-    h = mix(h, l.size());
-    for (const auto& y : l) h = mix(mix(h, sym_key(y.first)), id_of(y.second));
-  };
-  auto opt = [&](const std::optional<t>& o) { h = o ? mix(h, id_of(*o)) : mix(h, 42); };
-  switch (x.index()) {
-    case 0:
-      return mix(h, static_cast<std::uint64_t>(::orvanex::api::Const::hash(std::get<0>(x).c)));
-    case 1: {
-      const auto& a = std::get<1>(x);
-      return mix(mix(mix(h, id_of(a.cond)), id_of(a.then_)), id_of(a.else_));
-    }
-    case 2:
-      h = mix(h, id_of(std::get<2>(x).f));
-      list(std::get<2>(x).l);
-      return h;
-    case 3:
-      return mix(mix(h, static_cast<std::uint64_t>(Uid::hash(std::get<3>(x).v.id))), id_of(std::get<3>(x).v.ty));
-    case 4:
-      return mix(h, sym_key(std::get<4>(x).s));
-    case 5: {
-      const auto& a = std::get<5>(x);
-      h = mix(h, sym_key(a.c));
-      list(a.args);
-      if (a.labels) {
-        h = mix(h, a.labels->size());
-        for (const auto& u : *a.labels) h = mix(h, static_cast<std::uint64_t>(Uid::hash(u)));
-      }
-      return h;
-    }
-    case 6: {
-      const auto& a = std::get<6>(x);
-      return mix(mix(mix(h, sym_key(a.c)), static_cast<std::uint64_t>(a.i)), id_of(a.t));
-    }
-    case 7:
-      return mix(mix(h, sym_key(std::get<7>(x).c)), id_of(std::get<7>(x).t));
-    case 8:
-      list(std::get<8>(x).l);
-      return h;
-    case 9:
-      return mix(mix(h, sym_key(std::get<9>(x).f)), id_of(std::get<9>(x).t));
-    case 10:
-      return mix(mix(h, static_cast<std::uint64_t>(std::get<10>(x).i)), id_of(std::get<10>(x).t));
-    case 11:
-      rows(std::get<11>(x).rows);
-      opt(std::get<11>(x).rest);
-      return h;
-    case 12:
-      h = mix(h, id_of(std::get<12>(x).u));
-      rows(std::get<12>(x).cases);
-      opt(std::get<12>(x).default_);
-      return h;
-    default:
-      list(std::get<13>(x).l);
-      return mix(h, id_of(std::get<13>(x).t));
-  }
+  auto ident = [](const t& y) { return static_cast<std::int64_t>(id_of(y)); };
+  std::uint64_t h = mix(static_cast<std::uint64_t>(hash_view(ident, v)), id_of(ty));
+  return sa ? mix(h, static_cast<std::uint64_t>(Sub_anchor::hash(*sa))) : h;
 }
 
 bool same_or_equal(const t& a, const t& b) { return a.same(b) || equal(a, b); }

@@ -38,6 +38,7 @@
 #include "api/mir/keyed.hpp"
 #include "api/mir/type.hpp"
 #include "kit/braxel/decode.hpp"
+#include "kit/common/match.hpp"
 #include "kit/common/stack.hpp"
 #include "kit/derive/derive.hpp"
 
@@ -340,53 +341,28 @@ template <class F, class T>
 std::int64_t hash_view(const F& f, const view<T, Type::t>& v) {
   namespace H = ::orvanex::api::Hash;
   namespace As = ::orvanex::api::mir::Applied_symbol;
+  using Ty = Type::t;
   auto list = [&](const std::vector<T>& l) { return H::hash_list(f, l); };
-  auto pair = [&](const std::pair<applied<Type::t>, T>& p) { return H::combine2(As::hash(p.first), f(p.second)); };
+  auto pair = [&](const std::pair<applied<Ty>, T>& p) { return H::combine2(As::hash(p.first), f(p.second)); };
   auto opt = [&](const std::optional<T>& o) { return o ? H::combine2(43, f(*o)) : std::int64_t{42}; };
-  const auto& x = static_cast<const view_base<T, Type::t>&>(v);
-  switch (x.index()) {
-    case 0:
-      return H::combine2(1, ::orvanex::api::Const::hash(std::get<0>(x).c));
-    case 1: {
-      const auto& a = std::get<1>(x);
-      return H::combine4(2, f(a.cond), f(a.then_), f(a.else_));
-    }
-    case 2:
-      return H::combine3(4, f(std::get<2>(x).f), list(std::get<2>(x).l));
-    case 3:
-      return H::combine2(10, Uid::hash(std::get<3>(x).v.id));
-    case 4:
-      return H::combine2(11, As::hash(std::get<4>(x).s));
-    case 5: {
-      const auto& a = std::get<5>(x);
-      std::int64_t lh = a.labels ? H::combine2(43, H::hash_list(Uid::hash, *a.labels)) : 42;
-      return H::combine4(15, As::hash(a.c), list(a.args), lh);
-    }
-    case 6: {
-      const auto& a = std::get<6>(x);
-      return H::combine4(16, As::hash(a.c), H::hash_int(a.i), f(a.t));
-    }
-    case 7:
-      return H::combine3(17, As::hash(std::get<7>(x).c), f(std::get<7>(x).t));
-    case 8:
-      return H::combine2(20, list(std::get<8>(x).l));
-    case 9:
-      return H::combine3(30, As::hash(std::get<9>(x).f), f(std::get<9>(x).t));
-    case 10:
-      return H::combine3(31, H::hash_int(std::get<10>(x).i), f(std::get<10>(x).t));
-    case 11: {
-      const auto& a = std::get<11>(x);
-      return H::combine3(40, H::hash_list(pair, a.rows), opt(a.rest));
-    }
-    case 12: {
-      const auto& a = std::get<12>(x);
-      return H::combine4(50, f(a.u), H::hash_list(pair, a.cases), opt(a.default_));
-    }
-    default: {
-      const auto& a = std::get<13>(x);
-      return H::combine3(100, list(a.l), f(a.t));
-    }
-  }
+  return orvanekit::common::match(
+      v, [&](const Const<T, Ty>& a) { return H::combine2(1, ::orvanex::api::Const::hash(a.c)); },
+      [&](const If<T, Ty>& a) { return H::combine4(2, f(a.cond), f(a.then_), f(a.else_)); },
+      [&](const Apply<T, Ty>& a) { return H::combine3(4, f(a.f), list(a.l)); },
+      [&](const Var<T, Ty>& a) { return H::combine2(10, Uid::hash(a.v.id)); },
+      [&](const Sym<T, Ty>& a) { return H::combine2(11, As::hash(a.s)); },
+      [&](const Construct<T, Ty>& a) {
+        std::int64_t lh = a.labels ? H::combine2(43, H::hash_list(Uid::hash, *a.labels)) : 42;
+        return H::combine4(15, As::hash(a.c), list(a.args), lh);
+      },
+      [&](const Destruct<T, Ty>& a) { return H::combine4(16, As::hash(a.c), H::hash_int(a.i), f(a.t)); },
+      [&](const Is_a<T, Ty>& a) { return H::combine3(17, As::hash(a.c), f(a.t)); },
+      [&](const Tuple<T, Ty>& a) { return H::combine2(20, list(a.l)); },
+      [&](const Field<T, Ty>& a) { return H::combine3(30, As::hash(a.f), f(a.t)); },
+      [&](const Tuple_field<T, Ty>& a) { return H::combine3(31, H::hash_int(a.i), f(a.t)); },
+      [&](const Record<T, Ty>& a) { return H::combine3(40, H::hash_list(pair, a.rows), opt(a.rest)); },
+      [&](const Case<T, Ty>& a) { return H::combine4(50, f(a.u), H::hash_list(pair, a.cases), opt(a.default_)); },
+      [&](const Sequence<T, Ty>& a) { return H::combine3(100, list(a.l), f(a.t)); });
 }
 
 // ---- Terms ----

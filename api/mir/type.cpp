@@ -57,50 +57,19 @@ const state& get_from_dec_exn(const Decoder& d) {
 
 namespace {
 
-const view::variant& as_var(const view& v) { return static_cast<const view::variant&>(v); }
-
-// The table's hash: this layer with the children's identities.
+// The table's hash: this layer's hash with its sub-types hashed by their
+// identities.
 std::uint64_t table_hash(const view& v) {
-  const auto& x = as_var(v);
-  std::uint64_t h = x.index() + 1;
-  switch (x.index()) {
-    case 0:
-      return mix(h, static_cast<std::uint64_t>(Uid::hash(std::get<0>(x).v)));
-    case 1:
-      return mix(mix(h, identity(std::get<1>(x).arg.get())), identity(std::get<1>(x).ret.get()));
-    case 2:
-      for (const auto& c : std::get<2>(x).ts) h = mix(h, identity(c.get()));
-      return h;
-    default:
-      h = mix(h, static_cast<std::uint64_t>(Uid::hash(std::get<3>(x).c)));
-      for (const auto& c : std::get<3>(x).args) h = mix(h, identity(c.get()));
-      return h;
-  }
-}
-
-bool equal_list(const std::vector<t>& a, const std::vector<t>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (!equal(a[i], b[i])) return false;
-  return true;
+  return static_cast<std::uint64_t>(Ty_view::hash_view(
+      [](const unit&) -> std::int64_t { return 0; }, [](const Uid::t& u) { return Uid::hash(u); },
+      [](const t& x) { return static_cast<std::int64_t>(identity(x.get())); }, v));
 }
 
 // The table's equality: same layer, labels ignored, variables as identifiers,
 // sub-types by `equal` (a pointer test within the state).
 bool table_equal(const view& a, const view& b) {
-  const auto& x = as_var(a);
-  const auto& y = as_var(b);
-  if (x.index() != y.index()) return false;
-  switch (x.index()) {
-    case 0:
-      return Uid::equal(std::get<0>(x).v, std::get<0>(y).v);
-    case 1:
-      return equal(std::get<1>(x).arg, std::get<1>(y).arg) && equal(std::get<1>(x).ret, std::get<1>(y).ret);
-    case 2:
-      return equal_list(std::get<2>(x).ts, std::get<2>(y).ts);
-    default:
-      return Uid::equal(std::get<3>(x).c, std::get<3>(y).c) && equal_list(std::get<3>(x).args, std::get<3>(y).args);
-  }
+  return Ty_view::equal_view([](const unit&, const unit&) { return true; }, Uid::equal,
+                             [](const t& x, const t& y) { return equal(x, y); }, a, b);
 }
 
 }  // namespace
