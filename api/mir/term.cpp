@@ -336,14 +336,35 @@ const D::cache_key<t>& term_cache_key() {
   return k;
 }
 
+// What a cell of a chain keeps between the walk down and the build up, kept
+// small since a chain may have millions of cells: the symbol and the rare
+// labels and sub-anchor as indices into side tables (a list repeats one
+// symbol), the arguments before the last in one flat vector.
 struct Chain_cell {
   Offset off;
-  applied<Type::t> c;
-  std::vector<t> args;  // all but the last
-  std::optional<std::vector<Uid::t>> labels;
   Type::t ty;
+  std::uint32_t sym;
+  std::uint32_t extra;  // 1 + index into the extras, 0: no labels, no sub-anchor
+  std::uint32_t first;  // the arguments before the last: firsts[first, first + count)
+  std::uint32_t count;
+};
+
+struct Chain_extra {
+  std::optional<std::vector<Uid::t>> labels;
   std::optional<Sub_anchor::t> sa;
 };
+
+struct Chain {
+  std::vector<Chain_cell> cells;
+  std::vector<applied<Type::t>> syms;
+  std::vector<Chain_extra> extras;
+  std::vector<t> firsts;
+};
+
+bool same_symbol(const applied<Type::t>& a, const applied<Type::t>& b) {
+  return ::orvanex::api::common::Applied_symbol::equal_t_poly(
+      [](const Type::t& x, const Type::t& y) { return x.same(y); }, a, b);
+}
 
 // The offset of the view of the term array at o, when that view is a
 // constructor term with at least one argument and the array holds three items.
@@ -372,24 +393,25 @@ std::optional<Offset> chain_view(Decoder& d, Offset o) {
   }
 }
 
-// Reads one cell whose view is at vo, and the offset of its last argument.
-Chain_cell read_chain_cell(Decoder& d, Offset o, Offset vo, Offset& last) {
+// Reads one cell whose view is at vo into the chain, and the offset of its
+// last argument.
+void read_chain_cell(Decoder& d, Offset o, Offset vo, Offset& last, Chain& chain) {
   namespace C = ::orvanex::api::common;
   auto [idx, args] = D::cstor(d, vo);
   (void)idx;
   auto sym = detail::take(args, [&](Offset x) { return C::Applied_symbol::t_poly_of_braxel(read_type, d, x); });
+  if (chain.syms.empty() || !same_symbol(chain.syms.back(), sym)) chain.syms.push_back(std::move(sym));
   D::cursor items = D::array(d, args.off);
   D::consume(args);
-  std::vector<t> firsts;
+  const std::size_t first = chain.firsts.size();
   last = -1;
-  if (items.num_items > 1) firsts.reserve(static_cast<std::size_t>(items.num_items - 1));
   while (items.num_items > 0) {
     if (items.num_items == 1) {
       last = items.off;
       D::consume(items);
       break;
     }
-    firsts.push_back(detail::take(items, [&](Offset x) { return read_sub_term(d, x); }));
+    chain.firsts.push_back(detail::take(items, [&](Offset x) { return read_sub_term(d, x); }));
   }
   auto labels = detail::take(args, [&](Offset x) {
     return detail::option_at(d, x, [](Decoder& dd, Offset y) { return detail::list_at(dd, y, Uid::of_braxel); });
@@ -398,7 +420,14 @@ Chain_cell read_chain_cell(Decoder& d, Offset o, Offset vo, Offset& last) {
   D::consume(c);
   Type::t ty = detail::take(c, [&](Offset x) { return Type::of_braxel(d, x); });
   auto sa = detail::take(c, [&](Offset x) { return detail::option_at(d, x, read_sub_anchor); });
-  return Chain_cell{o, std::move(sym), std::move(firsts), std::move(labels), std::move(ty), std::move(sa)};
+  std::uint32_t extra = 0;
+  if (labels || sa) {
+    chain.extras.push_back(Chain_extra{std::move(labels), std::move(sa)});
+    extra = static_cast<std::uint32_t>(chain.extras.size());
+  }
+  chain.cells.push_back(Chain_cell{o, ty, static_cast<std::uint32_t>(chain.syms.size() - 1), extra,
+                                   static_cast<std::uint32_t>(first),
+                                   static_cast<std::uint32_t>(chain.firsts.size() - first)});
 }
 
 // ---- Reading long application chains ----
@@ -517,11 +546,11 @@ t of_braxel_impl(Decoder& d, Offset o) {
     ser s = ser_of_braxel(d, o);
     return make(st, std::move(s.view), std::move(s.ty), std::move(s.sub_anchor));
   }
-  std::deque<Chain_cell> cells;  // no copies as it grows
+  Chain chain;
   Offset cur = o;
   Offset last = 0;
   for (;;) {
-    cells.push_back(read_chain_cell(d, cur, *vo, last));
+    read_chain_cell(d, cur, *vo, last, chain);
     if (last < 0) orvanekit::common::fail("MIR term: constructor chain without arguments");  // checked by chain_view
     Offset next = D::deref_rec(d, last);
     // Offsets only go down along valid data; anything else takes the plain path.
@@ -531,13 +560,18 @@ t of_braxel_impl(Decoder& d, Offset o) {
     cur = next;
   }
   t tail = read_sub_term(d, last);
-  for (std::size_t i = cells.size(); i-- > 0;) {
-    Chain_cell& cell = cells[i];
-    cell.args.push_back(std::move(tail));
-    t x = make(st, V::view{V::Construct{std::move(cell.c), std::move(cell.args), std::move(cell.labels)}},
-               std::move(cell.ty), std::move(cell.sa));
+  for (std::size_t i = chain.cells.size(); i-- > 0;) {
+    const Chain_cell& cell = chain.cells[i];
+    std::vector<t> args;
+    args.reserve(cell.count + 1);
+    args.insert(args.end(), chain.firsts.begin() + cell.first, chain.firsts.begin() + cell.first + cell.count);
+    args.push_back(tail);
+    Chain_extra none;
+    Chain_extra& extra = cell.extra != 0 ? chain.extras[cell.extra - 1] : none;
+    t x = make(st, V::view{V::Construct{chain.syms[cell.sym], std::move(args), std::move(extra.labels)}}, cell.ty,
+               std::move(extra.sa));
     if (i > 0) d.cache.emplace(cell.off, Decoder::Cache_entry{term_cache_key().id(), D::cache_traits<t>::store(x)});
-    tail = std::move(x);
+    tail = x;
   }
   return tail;
 }
