@@ -584,49 +584,27 @@ using formatter = orvanekit::pp::Formatter;
 // ---------------------------------------------------------------------------
 // Operations
 
-#define ORVANEX_AST_TYPE_OPS_NAMED(N, T)   \
+// The types of the recursive group, as X(name, type): the operations of
+// `type` are named after `name`.  Also the list that ast_types.cpp defines
+// them from.
+#define ORVANEX_AST_TYPES(X)                                                                                        \
+  X(ast, ast) X(alias, alias) X(module_ast, module_ast) X(keyword, keyword) X(expr, expr) X(constant, constant)     \
+  X(constant_value, constant_value) X(bool_op, bool_op) X(bin_op, bin_op) X(operator, operator_)                    \
+  X(unary_op, unary_op) X(cmpop, cmpop) X(comprehension, comprehension) X(list_comp, list_comp)                     \
+  X(expr_context, expr_context) X(list_expr, list_expr) X(tuple_expr, tuple_expr) X(name_expr, name_expr)           \
+  X(attribute_expr, attribute_expr) X(subscript_expr, subscript_expr) X(call_expr, call_expr)                       \
+  X(lambda_expr, lambda_expr) X(dict_expr, dict_expr) X(stmt, stmt) X(function_def_stmt, function_def_stmt)         \
+  X(assign_stmt, assign_stmt) X(ann_assign_stmt, ann_assign_stmt) X(class_def_stmt, class_def_stmt)                \
+  X(arguments, arguments) X(arg, arg) X(type_param, type_param) X(type_var, type_var)
+
+#define ORVANEX_AST_TYPE_OPS(N, T)         \
   void pp_##N(formatter& fmt, const T& x); \
   std::string show_##N(const T& x);        \
   bool equal_##N(const T& a, const T& b);  \
   json N##_to_yojson(const T& x);          \
   result<T> N##_of_yojson(const json& j);
-#define ORVANEX_AST_TYPE_OPS(T) ORVANEX_AST_TYPE_OPS_NAMED(T, T)
-
-ORVANEX_AST_TYPE_OPS(ast)
-ORVANEX_AST_TYPE_OPS(alias)
-ORVANEX_AST_TYPE_OPS(module_ast)
-ORVANEX_AST_TYPE_OPS(keyword)
-ORVANEX_AST_TYPE_OPS(expr)
-ORVANEX_AST_TYPE_OPS(constant)
-ORVANEX_AST_TYPE_OPS(constant_value)
-ORVANEX_AST_TYPE_OPS(bool_op)
-ORVANEX_AST_TYPE_OPS(bin_op)
-ORVANEX_AST_TYPE_OPS_NAMED(operator, operator_)
-ORVANEX_AST_TYPE_OPS(unary_op)
-ORVANEX_AST_TYPE_OPS(cmpop)
-ORVANEX_AST_TYPE_OPS(comprehension)
-ORVANEX_AST_TYPE_OPS(list_comp)
-ORVANEX_AST_TYPE_OPS(expr_context)
-ORVANEX_AST_TYPE_OPS(list_expr)
-ORVANEX_AST_TYPE_OPS(tuple_expr)
-ORVANEX_AST_TYPE_OPS(name_expr)
-ORVANEX_AST_TYPE_OPS(attribute_expr)
-ORVANEX_AST_TYPE_OPS(subscript_expr)
-ORVANEX_AST_TYPE_OPS(call_expr)
-ORVANEX_AST_TYPE_OPS(lambda_expr)
-ORVANEX_AST_TYPE_OPS(dict_expr)
-ORVANEX_AST_TYPE_OPS(stmt)
-ORVANEX_AST_TYPE_OPS(function_def_stmt)
-ORVANEX_AST_TYPE_OPS(assign_stmt)
-ORVANEX_AST_TYPE_OPS(ann_assign_stmt)
-ORVANEX_AST_TYPE_OPS(class_def_stmt)
-ORVANEX_AST_TYPE_OPS(arguments)
-ORVANEX_AST_TYPE_OPS(arg)
-ORVANEX_AST_TYPE_OPS(type_param)
-ORVANEX_AST_TYPE_OPS(type_var)
-
+ORVANEX_AST_TYPES(ORVANEX_AST_TYPE_OPS)
 #undef ORVANEX_AST_TYPE_OPS
-#undef ORVANEX_AST_TYPE_OPS_NAMED
 
 // The JSON array of the statements' forms (what `stmt_to_yojson` makes of
 // each), written straight into `w` and finished; no value tree is built.

@@ -14,15 +14,29 @@
 //   - a list is an array, in order; a pair an array of its two forms; an
 //     absent option is null, a present one the form of its value;
 //   - strings, booleans, integers and floats are those scalars (a float stays
-//     a float when whole).
-// A type that is not described, or whose form is its own (handles, boxes,
-// enumerations), supplies `json_write(W&, const T&)`, found by argument-
-// dependent lookup and declared before the first use of `write_json`.
+//     a float when whole);
+//   - an enumeration that publishes its names (below) is a constructor without
+//     argument, ["Name"].
+// A type that is not described, or whose form is its own (handles, boxes),
+// supplies `json_write(W&, const T&)`, found by argument-dependent lookup and
+// declared before the first use of `write_json`.
+//
+// An enumeration (an `enum class` with the values 0, 1, ...) publishes its
+// constructor names, in the order of its values, with an ADL-found
+//
+//     constexpr auto json_enum(orvanekit::derive::Tag<op>) {
+//       return orvanekit::derive::json_enumeration<op>(info("Orvanex_x__Mod", "op"), "Add", "Sub");
+//     }
+//
+// The reader of the form is json_read.hpp.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <vector>
@@ -30,6 +44,24 @@
 #include "kit/derive/desc.hpp"
 
 namespace orvanekit::derive {
+
+// The JSON names of an enumeration's values, and who the enumeration is.
+template <class E, std::size_t N>
+struct Json_enum_d {
+  Info info;
+  std::array<std::string_view, N> names;
+};
+
+template <class E, class... S>
+constexpr Json_enum_d<E, sizeof...(S)> json_enumeration(Info i, S... names) {
+  return Json_enum_d<E, sizeof...(S)>{i, {std::string_view(names)...}};
+}
+
+template <class T>
+concept Json_enum = requires { json_enum(Tag<T>{}); };
+
+template <Json_enum T>
+inline constexpr auto json_enum_of = json_enum(Tag<T>{});
 
 namespace json_detail {
 
@@ -88,6 +120,10 @@ template <class W, class T>
 void value(W& w, const T& v) {
   if constexpr (Has_hook<W, T>) {
     json_write(w, v);
+  } else if constexpr (Json_enum<T>) {
+    w.begin_list(1);
+    w.string(json_enum_of<T>.names[static_cast<std::size_t>(v)]);
+    w.end_list();
   } else if constexpr (std::is_same_v<T, std::string>) {
     w.string(v);
   } else if constexpr (std::is_same_v<T, bool>) {

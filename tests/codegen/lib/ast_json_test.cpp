@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "kit/common/exn.hpp"
+#include "kit/common/stack.hpp"
 #include "tests/codegen/lib/ast_test_util.hpp"
 
 namespace {
@@ -275,21 +279,12 @@ struct Refusal {
   const char* error;
 };
 
+// The outcome of the reader named `reader` (the type's operation name).
 std::string read_with(const std::string& reader, const J::t& j) {
-  if (reader == "alias") return err_of(A::alias_of_yojson(j));
-  if (reader == "module_ast") return err_of(A::module_ast_of_yojson(j));
-  if (reader == "stmt") return err_of(A::stmt_of_yojson(j));
-  if (reader == "expr") return err_of(A::expr_of_yojson(j));
-  if (reader == "expr_context") return err_of(A::expr_context_of_yojson(j));
-  if (reader == "constant_value") return err_of(A::constant_value_of_yojson(j));
-  if (reader == "comprehension") return err_of(A::comprehension_of_yojson(j));
-  if (reader == "call_expr") return err_of(A::call_expr_of_yojson(j));
-  if (reader == "type_param") return err_of(A::type_param_of_yojson(j));
-  if (reader == "arguments") return err_of(A::arguments_of_yojson(j));
-  if (reader == "ann_assign_stmt") return err_of(A::ann_assign_stmt_of_yojson(j));
-  if (reader == "operator") return err_of(A::operator_of_yojson(j));
-  if (reader == "ast") return err_of(A::ast_of_yojson(j));
-  if (reader == "keyword") return err_of(A::keyword_of_yojson(j));
+#define ORVANEX_AST_READ_WITH(N, T) \
+  if (reader == #N) return err_of(A::N##_of_yojson(j));
+  ORVANEX_AST_TYPES(ORVANEX_AST_READ_WITH)
+#undef ORVANEX_AST_READ_WITH
   ADD_FAILURE() << "no reader " << reader;
   return "";
 }
@@ -420,6 +415,190 @@ TEST(AstJson, ReadValuesAreTheOnesWritten) {
       A::constant_value_to_yojson(A::Float{std::numeric_limits<double>::quiet_NaN()}))));
   ASSERT_TRUE(nan.is_ok());
   EXPECT_TRUE(std::isnan(std::get<A::Float>(nan.value()).v));
+}
+
+// Odd forms at every level, each with its exact outcome.
+TEST(AstJson, ReaderOutcomesOfOddForms) {
+  const std::string x = R"(["Name", {"id": "x", "ctx": ["Load"]}])";
+  const std::string no_args = R"({"posonlyargs": [], "args": [], "vararg": null, "kwonlyargs": [], "kw_defaults": [],
+                                  "kwarg": null, "defaults": []})";
+  struct Case {
+    const char* reader;
+    std::string json;
+    const char* outcome;
+  };
+  // clang-format off
+  const Case cases[] = {
+      // Members that are records refuse with their own texts when present,
+      // with the field's text when missing.
+      {"lambda_expr", R"({"args": )" + no_args + R"(, "body": )" + x + "}", "<ok>"},
+      {"lambda_expr", R"({"body": )" + x + "}", "Ast_types.lambda_expr.args"},
+      {"lambda_expr", R"({"args": 1, "body": )" + x + "}", "Ast_types.arguments"},
+      {"lambda_expr", R"({"args": {"args": []}, "body": )" + x + "}", "Ast_types.arguments.defaults"},
+      {"expr", R"(["Lambda", {"args": )" + no_args + R"(, "body": null}])", "Ast_types.expr"},
+      {"expr", R"(["Lambda", {"args": )" + no_args + "}]", "Ast_types.lambda_expr.body"},
+      {"arguments", R"({"posonlyargs": [], "args": [], "vararg": {"arg": "a", "annotation": null}, "kwonlyargs": [],
+                       "kw_defaults": [], "kwarg": null, "defaults": []})", "Ast_types.arg.type_comment"},
+      {"arguments", R"({"posonlyargs": [{"arg": 1, "annotation": null, "type_comment": null}], "args": [], "vararg": null,
+                       "kwonlyargs": [], "kw_defaults": [], "kwarg": null, "defaults": []})", "Ast_types.arg.arg"},
+      // The last declared failure is reported, whatever the member order.
+      {"arguments", R"({"defaults": 1, "posonlyargs": 2})", "Ast_types.arguments.defaults"},
+      {"arguments", R"({"posonlyargs": 2})", "Ast_types.arguments.defaults"},
+      {"tuple_expr", R"({"elts": [], "ctx": ["Load"]})", "Ast_types.tuple_expr.dims"},
+      {"tuple_expr", R"({"dims": [], "elts": [], "ctx": ["Lod"]})", "Ast_types.expr_context"},
+      {"attribute_expr", R"({"value": )" + x + R"(, "attr": 1, "ctx": ["Load"]})", "Ast_types.attribute_expr.attr"},
+      {"subscript_expr", R"({"value": )" + x + R"(, "slice": )" + x + R"(, "ctx": "Load"})", "Ast_types.expr_context"},
+      {"name_expr", R"({"id": "x", "ctx": ["Load"], "ctx": ["Store"]})", "<ok>"},
+      {"name_expr", R"({"id": "x", "ctx": ["Load"], "ctx": null})", "Ast_types.expr_context"},
+      // A later occurrence of a key replaces an earlier failed one; an unknown
+      // key after a failed member still gives the type's text.
+      {"call_expr", R"({"func": 5, "args": [], "keywords": [], "func": )" + x + "}", "<ok>"},
+      {"call_expr", R"({"func": 5, "zzz": 1})", "Ast_types.call_expr"},
+      {"call_expr", R"({"func": )" + x + R"(, "args": [], "keywords": [{"arg": null, "value": )" + x + R"(, "v": 1}]})",
+       "Ast_types.keyword"},
+      {"call_expr", R"({"func": )" + x + R"(, "args": [], "keywords": [{"arg": "k"}]})", "Ast_types.keyword.value"},
+      // Lists of optional expressions.
+      {"dict_expr", R"({"keys": [null, )" + x + R"(], "values": [)" + x + ", " + x + "]}", "<ok>"},
+      {"dict_expr", R"({"keys": [null, 1], "values": []})", "Ast_types.expr"},
+      {"dict_expr", R"({"keys": [], "values": [null]})", "Ast_types.expr"},
+      {"dict_expr", R"({"keys": "k", "values": []})", "Ast_types.dict_expr.keys"},
+      {"dict_expr", R"({"keys": [], "values": {}})", "Ast_types.dict_expr.values"},
+      // Scalars of constants, in a record and as a payload.
+      {"constant", R"({"value": ["Int", 1], "kind": null, "kind": 3})", "Ast_types.constant.kind"},
+      {"constant", R"({"value": ["Bytes", 1], "kind": null})", "Ast_types.constant_value"},
+      {"constant", R"({"value": ["Float", "1.0"], "kind": null})", "Ast_types.constant_value"},
+      {"constant", R"({"value": ["Float", true], "kind": null})", "Ast_types.constant_value"},
+      {"constant", R"({"value": ["Float", -5], "kind": "u"})", "<ok>"},
+      {"constant", R"({"value": ["Unit"], "kind": null})", "<ok>"},
+      {"constant", R"({"value": "Unit", "kind": null})", "Ast_types.constant_value"},
+      {"comprehension", R"({"target": )" + x + R"(, "iter": )" + x + R"(, "ifs": [],
+                           "is_async": 123456789012345678901234567890})", "Ast_types.comprehension.is_async"},
+      {"comprehension", R"({"target": )" + x + R"(, "iter": )" + x + R"(, "ifs": [], "is_async": true})",
+       "Ast_types.comprehension.is_async"},
+      // Enumerations in every position.
+      {"bool_op", R"(["And"])", "<ok>"},
+      {"bool_op", R"(["And", 1])", "Ast_types.bool_op"},
+      {"unary_op", R"("Not")", "Ast_types.unary_op"},
+      {"cmpop", R"([["Eq"]])", "Ast_types.cmpop"},
+      {"expr", R"(["BoolOp", ["Xor"]])", "Ast_types.bool_op"},
+      {"expr", R"(["UnaryOp", []])", "Ast_types.unary_op"},
+      {"bin_op", R"({"left": )" + x + R"(, "op": ["Add"], "right": )" + x + "}", "<ok>"},
+      {"bin_op", R"({"left": )" + x + R"(, "op": ["Add"]})", "Ast_types.bin_op.right"},
+      // IfExp: the second element fails first when the third is good.
+      {"expr", R"(["IfExp", [["Name", {"id": 1, "ctx": ["Load"]}], ["Name", {"id": "b", "ctx": 1}], )" + x + "]]",
+       "Ast_types.expr_context"},
+      {"expr", R"(["IfExp", [)" + x + ", " + x + ", " + x + ", " + x + "]]", "Ast_types.expr"},
+      // Variants of the group.
+      {"ast", R"(["Keyword", {"arg": null, "value": )" + x + "}]", "<ok>"},
+      {"ast", R"(["Expr"])", "Ast_types.ast"},
+      {"ast", R"(["Expr", )" + x + ", " + x + "]", "Ast_types.ast"},
+      {"ast", R"(["Module", {"body": [["Pass"], ["Pass", 1]]}])", "Ast_types.stmt"},
+      {"ast", R"(["TypeParam", ["TypeVar", {"name": "T", "bound": null, "default_value": 1}]])", "Ast_types.expr"},
+      {"ast", R"(["Arg", {"arg": "a", "annotation": 1, "type_comment": null}])", "Ast_types.expr"},
+      {"stmt", R"(["Assert", {"test": )" + x + R"(, "msg": 5}])", "Ast_types.expr"},
+      {"stmt", R"(["ExprStmt", []])", "Ast_types.stmt"},
+      {"stmt", R"(["Pass", {}])", "Ast_types.stmt"},
+      {"stmt", R"(["ImportFrom", {"names": [{"name": "os", "asname": false}]}])", "Ast_types.alias.asname"},
+      {"stmt", R"(["ClassDef", {"name": "C", "bases": [], "keywords": [], "body": [], "decorator_list": [1]}])",
+       "Ast_types.expr"},
+      {"stmt", R"(["ClassDef", {"name": "C", "bases": [], "keywords": [], "body": {}, "decorator_list": []}])",
+       "Ast_types.class_def_stmt.body"},
+      {"function_def_stmt", R"({"name": "f", "args": )" + no_args + R"(, "body": [], "decorator_list": [],
+                               "returns": null, "type_comment": null})", "Ast_types.function_def_stmt.type_params"},
+      {"function_def_stmt", R"({"name": "f", "args": )" + no_args + R"(, "body": [], "decorator_list": [],
+                               "returns": null, "type_comment": null, "type_params": [["ParamSepc", {"name": "P"}]]})",
+       "Ast_types.type_param.default_value"},
+      {"type_var", R"({"name": "T", "bound": null, "default_value": null})", "<ok>"},
+      {"type_var", R"(["TypeVar", {"name": "T", "bound": null, "default_value": null}])", "Ast_types.type_var"},
+      {"assign_stmt", R"({"targets": [], "value": )" + x + R"(, "type_comment": 1})", "Ast_types.assign_stmt.type_comment"},
+      {"list_comp", R"({"elt": )" + x + R"(, "generators": [{}]})", "Ast_types.comprehension.is_async"},
+      {"list_expr", R"({"elts": [], "ctx": ["Load"], "dims": []})", "Ast_types.list_expr"},
+      {"module_ast", R"({"body": [["Pass"]]})", "<ok>"},
+      {"module_ast", R"([["Pass"]])", "Ast_types.module_ast"},
+      {"class_def_stmt", R"({"name": "C", "bases": [], "keywords": [], "body": [], "decorator_list": []})", "<ok>"},
+      {"expr_context", R"(["Store"])", "<ok>"},
+      {"operator", R"(["Add", "Sub"])", "Ast_types.operator"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    EXPECT_EQ(read_with(c.reader, J::from_string(c.json)), c.outcome) << c.reader;
+  }
+}
+
+// The program's own output documents: each statement reads back into a tree
+// that writes the same text.
+TEST(AstJson, ExampleOutputsReadBack) {
+  const char* root = std::getenv("ORVANEX_SOURCE_DIR");
+  for (const char* name : {"model.out.json", "decl.out.json", "fun_decomp.out.json", "fun_decomp.as_dict.out.json",
+                           "model.pretty.json", "decl.pretty.json", "fun_decomp.pretty.json"}) {
+    SCOPED_TRACE(name);
+    std::ifstream in(std::string(root ? root : ORVANEX_SOURCE_DIR) + "/tests/fixtures/examples/" + name);
+    ASSERT_TRUE(in.good());
+    std::ostringstream text;
+    text << in.rdbuf();
+    J::t doc = J::from_string(text.str());
+    ASSERT_TRUE(doc.is_list());
+    ASSERT_FALSE(doc.get_list().empty());
+    J::array again;
+    for (const J::t& s : doc.get_list()) {
+      auto r = A::stmt_of_yojson(s);
+      ASSERT_TRUE(r.is_ok()) << r.error();
+      again.push_back(A::stmt_to_yojson(r.value()));
+    }
+    EXPECT_EQ(J::compact_string(J::list(std::move(again))), J::compact_string(doc));
+  }
+}
+
+// Reading builds each node once, charged as any construction: the units of
+// the tree that it reads, whatever it later writes.
+TEST(AstJson, ReadingChargesEachNodeOnce) {
+  for (const A::ast& a : every_constructor()) {
+    J::t j = A::ast_to_yojson(a);
+    SCOPED_TRACE(J::compact_string(j));
+    std::int64_t read_units = 0;
+    std::optional<A::ast> back;
+    {
+      A::Node_budget budget(1 << 20, 1);
+      auto r = A::ast_of_yojson(j);
+      ASSERT_TRUE(r.is_ok());
+      read_units = budget.used();
+      back = r.value();
+    }
+    A::Node_budget budget(1 << 20, 1);
+    (void)A::ast_to_yojson(*back);
+    EXPECT_EQ(budget.used(), read_units);
+  }
+  // Past the budget, reading fails with the budget's failure.
+  J::t wide = A::expr_to_yojson(A::list_of_exprs(std::vector<expr>(50, name("x"))));
+  A::Node_budget small(10, 77);
+  try {
+    (void)A::expr_of_yojson(wide);
+    ADD_FAILURE() << "no failure";
+  } catch (const orvanekit::common::Failure& e) {
+    EXPECT_EQ(e.message(), "Output too large: more than 10 syntax-tree nodes for 77 bytes of input");
+  }
+}
+
+// One level of depth per node of a handle, as the other walks: `k` calls
+// nested around a name read under a depth limit of k + 1 and not under k.
+TEST(AstJson, ReadingTakesOneDepthLevelPerNode) {
+  expr e = name("x");
+  for (int i = 0; i < 20; ++i) e = A::Call{A::call_expr{name("f"), {e}, {}}};
+  stmt s = A::Pass{};
+  for (int i = 0; i < 20; ++i)
+    s = A::FunctionDef{A::function_def_stmt{"f", A::empty_arguments(), {s}, {}, std::nullopt, std::nullopt, {}}};
+  J::t je = A::expr_to_yojson(e);
+  J::t js = A::stmt_to_yojson(s);
+  namespace C = orvanekit::common;
+  {
+    C::Scoped_depth_limit limit(21);
+    EXPECT_TRUE(A::expr_of_yojson(je).is_ok());
+    EXPECT_TRUE(A::stmt_of_yojson(js).is_ok());
+  }
+  C::Scoped_depth_limit limit(20);
+  EXPECT_THROW((void)A::expr_of_yojson(je), C::Stack_overflow);
+  EXPECT_THROW((void)A::stmt_of_yojson(js), C::Stack_overflow);
 }
 
 }  // namespace
