@@ -97,6 +97,12 @@ class Cons_table {
     return n;
   }
 
+  // A value kept in the table's arena beside its nodes (not hash-consed).
+  template <class X>
+  const X* keep(X x) {
+    return arena_.template make<X>(std::move(x));
+  }
+
   std::size_t size() const noexcept { return size_; }
 
  private:

@@ -37,6 +37,11 @@ const V::view::variant& alt_of(const V::view& v) { return static_cast<const V::v
 
 }  // namespace
 
+const Sub_anchor::t& sub_anchor_ref::value() const {
+  if (p_ == nullptr) throw std::bad_optional_access();
+  return *p_;
+}
+
 // ---- States ----
 
 const state dummy{Type::state{nullptr, Type::dummy_generation}, nullptr, dummy_generation};
@@ -81,7 +86,8 @@ std::uint64_t table_hash(const V::view& v, const Type::t& ty, const std::optiona
 bool same_or_equal(const t& a, const t& b) { return a.same(b) || equal(a, b); }
 bool type_equal(const Type::t& a, const Type::t& b) { return a.same(b) || Type::equal(a, b); }
 
-bool opt_sa_equal(const std::optional<Sub_anchor::t>& a, const std::optional<Sub_anchor::t>& b) {
+template <class A, class B>
+bool opt_sa_equal(const A& a, const B& b) {
   if (a && b) return Sub_anchor::equal(*a, *b);
   return !a && !b;
 }
@@ -102,10 +108,14 @@ bool table_equal(const node& n, const V::view& v, const Type::t& ty, const std::
 }
 
 t make_in(const state& st, std::int64_t generation, V::view v, Type::t ty, std::optional<Sub_anchor::t> sa) {
-  if (!st.tbl) return t(make_shared_node<node>(std::move(v), std::move(ty), generation, std::move(sa)));
+  if (!st.tbl) {
+    sub_anchor_ref r(sa ? make_shared_node<Sub_anchor::t>(std::move(*sa)) : nullptr);
+    return t(make_shared_node<node>(std::move(v), std::move(ty), generation, r));
+  }
   std::uint64_t h = table_hash(v, ty, sa);
   if (const node* found = st.tbl->find(h, [&](const node& n) { return table_equal(n, v, ty, sa); })) return t(found);
-  return t(st.tbl->insert(h, std::move(v), std::move(ty), generation, std::move(sa)));
+  sub_anchor_ref r(sa ? st.tbl->keep(std::move(*sa)) : nullptr);
+  return t(st.tbl->insert(h, std::move(v), std::move(ty), generation, r));
 }
 
 }  // namespace

@@ -408,11 +408,31 @@ using Case = Term::Case<Term::t, Type::t>;
 using Sequence = Term::Sequence<Term::t, Type::t>;
 }  // namespace V
 
+// A term's sub-anchor: most terms have none, so a node keeps a pointer to one
+// stored beside it in the state's arena.  Reads like a std::optional.
+class sub_anchor_ref {
+ public:
+  sub_anchor_ref() = default;
+  sub_anchor_ref(std::nullopt_t) noexcept {}
+  explicit sub_anchor_ref(const Sub_anchor::t* p) noexcept : p_(p) {}
+  bool has_value() const noexcept { return p_ != nullptr; }
+  explicit operator bool() const noexcept { return p_ != nullptr; }
+  const Sub_anchor::t& operator*() const noexcept { return *p_; }
+  const Sub_anchor::t* operator->() const noexcept { return p_; }
+  const Sub_anchor::t& value() const;
+  operator std::optional<Sub_anchor::t>() const {
+    return p_ ? std::optional<Sub_anchor::t>(*p_) : std::optional<Sub_anchor::t>();
+  }
+
+ private:
+  const Sub_anchor::t* p_ = nullptr;
+};
+
 struct node {
   V::view view;
   Type::t ty;
   std::int64_t generation;
-  std::optional<Sub_anchor::t> sub_anchor;
+  sub_anchor_ref sub_anchor;
 };
 
 // The serialised form of a term: the term less its generation.
