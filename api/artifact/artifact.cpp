@@ -166,11 +166,7 @@ std::string show_of_braxel(Decode::t& d, offset o) {
 
 void pp(Formatter& f, const t& a) { row_of(a.kind_of()).print(f, a.data); }
 
-std::string show(const t& a) {
-  Formatter f;
-  pp(f, a);
-  return f.take_contents();
-}
+std::string show(const t& a) { return orvanekit::pp::show(pp, a); }
 
 immediate string_as_bytes_to_braxel(Encode::t&, const string_as_bytes& b) { return Immediate::blob(b); }
 

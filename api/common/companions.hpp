@@ -27,12 +27,7 @@ using Offset = orvanekit::braxel::Types::offset;
 using Immediate = orvanekit::braxel::Immediate::t;
 
 // Renders a printer into a fresh formatter (margin 78, maximum indentation 68).
-template <class F>
-std::string render(const F& print) {
-  Formatter f;
-  print(f);
-  return f.take_contents();
-}
+using orvanekit::pp::render;
 
 }  // namespace orvanex::api::common
 

@@ -109,11 +109,7 @@ void pp(Formatter& f, const t& v) {
   }
 }
 
-std::string show(const t& v) {
-  Formatter f;
-  pp(f, v);
-  return f.take_contents();
-}
+std::string show(const t& v) { return orvanekit::pp::show(pp, v); }
 
 void init() {
   static std::once_flag once;

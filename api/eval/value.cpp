@@ -69,11 +69,7 @@ void pp(Formatter& f, const t& x) {
           [](Formatter& g, const erased_closure& c) { g.printf("<closure missing=%d>", c.missing); }, f, x.v);
 }
 
-std::string show(const t& x) {
-  Formatter f;
-  pp(f, x);
-  return f.take_contents();
-}
+std::string show(const t& x) { return orvanekit::pp::show(pp, x); }
 
 std::optional<std::vector<t>> to_list(const t& x) {
   std::vector<t> acc;

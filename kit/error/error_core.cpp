@@ -87,11 +87,7 @@ void pp_message(pp::Formatter& f, const message& m) {
   }
 }
 
-std::string show_message(const message& m) {
-  pp::Formatter f;
-  pp_message(f, m);
-  return f.take_contents();
-}
+std::string show_message(const message& m) { return pp::show(pp_message, m); }
 
 const std::string& context_separator() {
   static const std::string sep(76, '-');
