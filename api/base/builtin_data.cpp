@@ -23,7 +23,7 @@ void init() {
   static std::once_flag once;
   std::call_once(once, [] {
     namespace D = orvanekit::derive;
-    D::fill_cells(kind_to_braxel_ref, kind_of_braxel_ref, &kind_to_braxel_impl, &kind_of_braxel_impl);
+    D::fill(kind_codec_cell);
     D::declare_types<kind>();
   });
 }

@@ -10,8 +10,7 @@ namespace orvanex::api::Cname {
 
 ORVANEKIT_DERIVE_DEFINE(t_, "src/core/cname", 9)
 
-orvanekit::derive::Writer_cell<t> to_braxel_ref = orvanekit::derive::placeholder_writer<t>("src/core/cname", 18);
-orvanekit::derive::Reader_cell<t> of_braxel_ref = orvanekit::derive::placeholder_reader<t>("src/core/cname", 18);
+ORVANEKIT_DERIVE_CELLS_T(t, "src/core/cname", 18)
 
 Immediate to_braxel_impl(Encoder& e, const t& c) {
   return Util_braxel::With_tag6::to_braxel(t__to_braxel, e, static_cast<const t_&>(c));
@@ -65,9 +64,9 @@ void init() {
     namespace D = orvanekit::derive;
     Chash::init_module();
     Util_braxel::init();
-    D::fill_cells(t__to_braxel_ref, t__of_braxel_ref, &t__to_braxel_impl, &t__of_braxel_impl);
+    D::fill(t__codec_cell);
     D::declare_types<t_>();
-    D::fill_cells(to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl);
+    D::fill(codec_cell);
     D::declare({D::alias_decl("Orvanex_api__Cname", "t", {}, D::tcstor("Util_braxel.With_tag6.t", {D::tcstor("t_")}))});
     D::share(to_braxel_ref, of_braxel_ref, &equal, &hash);
   });

@@ -16,8 +16,7 @@ namespace orvanex::api::Const {
 
 namespace D = orvanekit::derive;
 
-D::Writer_cell<t> to_braxel_ref = D::placeholder_writer<t>("src/core/const", 1);
-D::Reader_cell<t> of_braxel_ref = D::placeholder_reader<t>("src/core/const", 1);
+ORVANEKIT_DERIVE_CELLS_T(t, "src/core/const", 1)
 
 Immediate to_braxel_impl(Encoder& e, const t& c) { return D::to_braxel(e, c); }
 t of_braxel_impl(Decoder& d, Offset o) { return D::of_braxel<t>(d, o); }
@@ -103,7 +102,7 @@ void init() {
   std::call_once(once, [] {
     Uid::init();
     Util_braxel::init();
-    D::fill_cells(to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl);
+    D::fill(codec_cell);
     D::declare_types<t>();
     D::share(to_braxel_ref, of_braxel_ref, &equal_for_sharing, &hash);
   });

@@ -26,8 +26,7 @@ data_bytes data_of_braxel(Decoder& d, Offset o) { return data_bytes(orvanekit::b
 void pp_raw(Formatter& f, const raw& r) { D::pp(f, r); }
 std::string show_raw(const raw& r) { return D::show(r); }
 
-D::Writer_cell<raw> raw_to_braxel_ref = D::placeholder_writer<raw>("src/core/in_mem_archive", 6);
-D::Reader_cell<raw> raw_of_braxel_ref = D::placeholder_reader<raw>("src/core/in_mem_archive", 6);
+ORVANEKIT_DERIVE_CELLS(raw, "src/core/in_mem_archive", 6)
 Immediate raw_to_braxel_impl(Encoder& e, const raw& r) { return D::to_braxel(e, r); }
 raw raw_of_braxel_impl(Decoder& d, Offset o) { return D::of_braxel<raw>(d, o); }
 
@@ -36,7 +35,7 @@ void init() {
   std::call_once(once, [] {
     namespace X = orvanekit::typereg::Ty_expr;
     namespace T = orvanekit::typereg::Ty_def;
-    D::fill_cells(raw_to_braxel_ref, raw_of_braxel_ref, &raw_to_braxel_impl, &raw_of_braxel_impl);
+    D::fill(raw_codec_cell);
     // The data field carries the attribute that makes it a Blob, which the
     // description's declarations cannot say: registered directly.
     T::Record rec;

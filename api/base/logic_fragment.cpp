@@ -22,8 +22,11 @@ std::string show(const t& s) { return orvanekit::pp::show(pp, s); }
 Immediate ser_(Encoder&, const t& s) { return orvanekit::braxel::Immediate::int64(s.bits); }
 t deser_(Decoder& d, Offset o) { return t{orvanekit::braxel::Decode::int_truncate(d, o)}; }
 
-D::Writer_cell<t> to_braxel_ref = D::placeholder_writer<t>("src/core/logic_fragment", 12);
-D::Reader_cell<t> of_braxel_ref = D::placeholder_reader<t>("src/core/logic_fragment", 12);
+D::Writer_cell<t> to_braxel_ref;
+D::Reader_cell<t> of_braxel_ref;
+namespace {
+const D::Codec_cell<t> codec_cell{to_braxel_ref, of_braxel_ref, &ser_, &deser_, {"src/core/logic_fragment", 12}};
+}  // namespace
 
 void init() {
   static std::once_flag once;
@@ -33,7 +36,7 @@ void init() {
       if (b.mk_field() != flag.bits) orvanekit::common::fail("Logic_fragment: flags out of order");
     }
     b.freeze();
-    D::fill_cells(to_braxel_ref, of_braxel_ref, &ser_, &deser_);
+    D::fill(codec_cell);
     D::declare({D::alias_decl("Orvanex_api__Logic_fragment", "t", {}, D::tcstor("B.t"))});
   });
 }

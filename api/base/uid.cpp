@@ -13,8 +13,7 @@ namespace D = orvanekit::derive;
 ORVANEKIT_DERIVE_DEFINE(gen_kind, "src/core/uid", 1)
 ORVANEKIT_DERIVE_DEFINE(view, "src/core/uid", 6)
 
-D::Writer_cell<t> to_braxel_ref = D::placeholder_writer<t>("src/core/uid", 16);
-D::Reader_cell<t> of_braxel_ref = D::placeholder_reader<t>("src/core/uid", 16);
+ORVANEKIT_DERIVE_CELLS_T(t, "src/core/uid", 16)
 
 Immediate to_braxel_impl(Encoder& e, const t& u) { return D::to_braxel(e, *u); }
 t of_braxel_impl(Decoder& d, Offset o) { return t(std::make_shared<node>(D::of_braxel<node>(d, o))); }
@@ -79,11 +78,11 @@ void init() {
   std::call_once(once, [] {
     api::Cname::init();
     Builtin_data::init();
-    D::fill_cells(gen_kind_to_braxel_ref, gen_kind_of_braxel_ref, &gen_kind_to_braxel_impl, &gen_kind_of_braxel_impl);
+    D::fill(gen_kind_codec_cell);
     D::declare_types<gen_kind>();
-    D::fill_cells(view_to_braxel_ref, view_of_braxel_ref, &view_to_braxel_impl, &view_of_braxel_impl);
+    D::fill(view_codec_cell);
     D::declare_types<view>();
-    D::fill_cells(to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl);
+    D::fill(codec_cell);
     D::declare_types<node>();
     hash_local = Hash::hash_int(1);
     hash_temp = Hash::hash_int(2);

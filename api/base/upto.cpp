@@ -12,7 +12,7 @@ void init() {
   static std::once_flag once;
   std::call_once(once, [] {
     namespace D = orvanekit::derive;
-    D::fill_cells(to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl);
+    D::fill(codec_cell);
     D::declare_types<t>();
   });
 }

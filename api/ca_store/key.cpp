@@ -19,10 +19,7 @@ namespace Err = orvanekit::error::Error;
 namespace H = ::orvanex::api::Chash;
 namespace N = ::orvanex::api::Cname;
 
-orvanekit::derive::Writer_cell<t> to_braxel_ref =
-    orvanekit::derive::placeholder_writer<t>("src/lib/ca_store/key", 1);
-orvanekit::derive::Reader_cell<t> of_braxel_ref =
-    orvanekit::derive::placeholder_reader<t>("src/lib/ca_store/key", 1);
+ORVANEKIT_DERIVE_CELLS_T(t, "src/lib/ca_store/key", 1)
 
 namespace {
 
@@ -146,7 +143,7 @@ void init() {
     Util_braxel::init();
     H::init_module();
     N::init();
-    D::fill_cells(to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl);
+    D::fill(codec_cell);
     D::declare(
         {D::alias_decl("Orvanex_api_ca_store__Key", "t", {}, D::tcstor("Util_braxel.With_tag7.t", {D::tcstor("string")}))});
     D::share(to_braxel_ref, of_braxel_ref, &equal, &hash);

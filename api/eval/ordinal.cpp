@@ -38,8 +38,7 @@ constexpr Dv::Info ordinal_info =
     Dv::info("Orvanex_api_eval__Ordinal", "t").loc("src/lib/eval/ordinal", 2, 0, 101);
 }
 
-Dv::Writer_cell<t> to_braxel_ref = Dv::placeholder_writer<t>("src/lib/eval/ordinal", 2, 0);
-Dv::Reader_cell<t> of_braxel_ref = Dv::placeholder_reader<t>("src/lib/eval/ordinal", 2, 0);
+ORVANEKIT_DERIVE_CELLS_T(t, "src/lib/eval/ordinal", 2, 0)
 
 Immediate to_braxel_impl(Encoder& e, const t& v) {
   orvanekit::common::Depth_guard guard;
@@ -114,7 +113,7 @@ std::string show(const t& v) { return orvanekit::pp::show(pp, v); }
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
-    Dv::fill_cells(to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl);
+    Dv::fill(codec_cell);
     Dv::Decl d;
     d.unit = "Orvanex_api_eval__Ordinal";
     d.name = "t";
