@@ -9,7 +9,7 @@
 
 namespace orvanex::api::Sub_anchor {
 
-namespace D = orvanekit::derive;
+namespace Dv = orvanekit::derive;
 namespace Dec = orvanekit::braxel::Decode;
 
 bool equal_fname(const fname& a, const fname& b) { return static_cast<const std::string&>(a) == b; }
@@ -33,17 +33,17 @@ std::int64_t hash(const t& s) { return Hash::combine2(Hash::hash_string(s.fname)
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
-    D::fill(fname_codec_cell);
-    D::declare({D::alias_decl("Orvanex_api__Sub_anchor", "fname", {}, D::tcstor("string"))});
-    D::fill(codec_cell);
-    D::declare_types<t>();
-    D::share(
+    Dv::fill(fname_codec_cell);
+    Dv::declare({Dv::alias_decl("Orvanex_api__Sub_anchor", "fname", {}, Dv::tcstor("string"))});
+    Dv::fill(codec_cell);
+    Dv::declare_types<t>();
+    Dv::share(
         fname_to_braxel_ref, fname_of_braxel_ref, &equal_fname,
         [](const fname& n) {
           return static_cast<std::int64_t>(std::hash<std::string_view>{}(n) & ((std::uint64_t{1} << 62) - 1));
         },
         12);
-    D::share(to_braxel_ref, of_braxel_ref, &equal, &hash);
+    Dv::share(to_braxel_ref, of_braxel_ref, &equal, &hash);
   });
 }
 
@@ -51,7 +51,7 @@ void init() {
 
 namespace orvanex::api::Anchor {
 
-namespace D = orvanekit::derive;
+namespace Dv = orvanekit::derive;
 
 ORVANEKIT_DERIVE_DEFINE_T(t, "src/core/anchor", 1)
 
@@ -67,8 +67,8 @@ void init() {
   static std::once_flag once;
   std::call_once(once, [] {
     Cname::init();
-    D::fill(codec_cell);
-    D::declare_types<t>();
+    Dv::fill(codec_cell);
+    Dv::declare_types<t>();
   });
 }
 

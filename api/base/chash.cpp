@@ -173,11 +173,11 @@ void q(builder& b, const Util_braxel::Q::t& r) {
 void init_module() {
   static std::once_flag once;
   std::call_once(once, [] {
-    namespace D = orvanekit::derive;
+    namespace Dv = orvanekit::derive;
     if (sodium_init() < 0) orvanekit::common::fail("libsodium could not be initialised");
-    D::declare({D::alias_decl("Orvanex_api__Chash", "t", {}, D::tcstor("string"))});
-    D::fill(codec_cell);
-    D::share(to_braxel_ref, of_braxel_ref, &equal, &hash, 0);
+    Dv::declare({Dv::alias_decl("Orvanex_api__Chash", "t", {}, Dv::tcstor("string"))});
+    Dv::fill(codec_cell);
+    Dv::share(to_braxel_ref, of_braxel_ref, &equal, &hash, 0);
   });
 }
 

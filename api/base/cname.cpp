@@ -61,14 +61,14 @@ std::optional<t> unslugify(std::string_view text) {
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
-    namespace D = orvanekit::derive;
+    namespace Dv = orvanekit::derive;
     Chash::init_module();
     Util_braxel::init();
-    D::fill(t__codec_cell);
-    D::declare_types<t_>();
-    D::fill(codec_cell);
-    D::declare({D::alias_decl("Orvanex_api__Cname", "t", {}, D::tcstor("Util_braxel.With_tag6.t", {D::tcstor("t_")}))});
-    D::share(to_braxel_ref, of_braxel_ref, &equal, &hash);
+    Dv::fill(t__codec_cell);
+    Dv::declare_types<t_>();
+    Dv::fill(codec_cell);
+    Dv::declare({Dv::alias_decl("Orvanex_api__Cname", "t", {}, Dv::tcstor("Util_braxel.With_tag6.t", {Dv::tcstor("t_")}))});
+    Dv::share(to_braxel_ref, of_braxel_ref, &equal, &hash);
   });
 }
 

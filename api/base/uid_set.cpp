@@ -10,7 +10,7 @@
 
 namespace orvanex::api::Uid_set {
 
-namespace D = orvanekit::derive;
+namespace Dv = orvanekit::derive;
 namespace Dec = orvanekit::braxel::Decode;
 namespace Enc = orvanekit::braxel::Encode;
 
@@ -71,8 +71,8 @@ void init() {
   static std::once_flag once;
   std::call_once(once, [] {
     Uid::init();
-    D::fill(codec_cell);
-    D::declare({D::alias_decl("Orvanex_api__Uid_set", "t", {}, D::tcstor("Uid.Set.t"))});
+    Dv::fill(codec_cell);
+    Dv::declare({Dv::alias_decl("Orvanex_api__Uid_set", "t", {}, Dv::tcstor("Uid.Set.t"))});
   });
 }
 
@@ -80,7 +80,7 @@ void init() {
 
 namespace orvanex::api::Clique {
 
-namespace D = orvanekit::derive;
+namespace Dv = orvanekit::derive;
 
 namespace {
 Immediate to_braxel_impl(Encoder& e, const t& s) { return Uid_set::to_braxel(e, s); }
@@ -97,8 +97,8 @@ void init() {
   static std::once_flag once;
   std::call_once(once, [] {
     Uid_set::init();
-    D::fill(codec_cell);
-    D::declare({D::alias_decl("Orvanex_api__Clique", "t", {}, D::tcstor("Uid_set.t"))});
+    Dv::fill(codec_cell);
+    Dv::declare({Dv::alias_decl("Orvanex_api__Clique", "t", {}, Dv::tcstor("Uid_set.t"))});
   });
 }
 

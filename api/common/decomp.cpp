@@ -20,11 +20,11 @@ void init() {
   std::call_once(once, [] {
     Uid::init();
     Uid_set::init();
-    namespace D = orvanekit::derive;
-    D::fill(lift_bool_codec_cell);
-    D::fill(t__codec_cell);
-    D::declare_types<lift_bool>();
-    D::declare_types<t_>();
+    namespace Dv = orvanekit::derive;
+    Dv::fill(lift_bool_codec_cell);
+    Dv::fill(t__codec_cell);
+    Dv::declare_types<lift_bool>();
+    Dv::declare_types<t_>();
   });
 }
 

@@ -147,15 +147,15 @@ constexpr auto describe(orvanekit::derive::Tag<t_poly<Ty>>) {
 // that holds patterns.
 template <bool Cmp, class Ty, class Ps>
 std::conditional_t<Cmp, int, bool> described(const t_poly<Ty>& a, const t_poly<Ty>& b, const Ps& ps) {
-  namespace Q = orvanekit::derive::eq_detail;
+  namespace Eqd = orvanekit::derive::eq_detail;
   using S = orvanekit::derive::P<0>;
   using V = Fo_pattern::view<t_poly<S>, S>;
   orvanekit::common::Depth_guard guard;
   if constexpr (Cmp) {
-    int c = Q::at<true, V>(a.view, b.view, ps);
-    return c != 0 ? c : Q::at<true, S>(a.ty, b.ty, ps);
+    int c = Eqd::at<true, V>(a.view, b.view, ps);
+    return c != 0 ? c : Eqd::at<true, S>(a.ty, b.ty, ps);
   } else {
-    return Q::at<false, V>(a.view, b.view, ps) && Q::at<false, S>(a.ty, b.ty, ps);
+    return Eqd::at<false, V>(a.view, b.view, ps) && Eqd::at<false, S>(a.ty, b.ty, ps);
   }
 }
 

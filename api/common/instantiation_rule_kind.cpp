@@ -18,9 +18,9 @@ ORVANEKIT_DERIVE_CELLS_T(t, "src/lib/common/instantiation_rule_kind", 1)
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
-    namespace D = orvanekit::derive;
-    D::fill(codec_cell);
-    D::declare_types<t>();
+    namespace Dv = orvanekit::derive;
+    Dv::fill(codec_cell);
+    Dv::declare_types<t>();
   });
 }
 
