@@ -67,7 +67,8 @@ void init() {
     Dv::fill(t__codec_cell);
     Dv::declare_types<t_>();
     Dv::fill(codec_cell);
-    Dv::declare({Dv::alias_decl("Orvanex_api__Cname", "t", {}, Dv::tcstor("Util_braxel.With_tag6.t", {Dv::tcstor("t_")}))});
+    Dv::declare(
+        {Dv::alias_decl("Orvanex_api__Cname", "t", {}, Dv::tcstor("Util_braxel.With_tag6.t", {Dv::tcstor("t_")}))});
     Dv::share(to_braxel_ref, of_braxel_ref, &equal, &hash);
   });
 }

@@ -144,8 +144,8 @@ void init() {
     Ch::init_module();
     Cn::init();
     Dv::fill(codec_cell);
-    Dv::declare(
-        {Dv::alias_decl("Orvanex_api_ca_store__Key", "t", {}, Dv::tcstor("Util_braxel.With_tag7.t", {Dv::tcstor("string")}))});
+    Dv::declare({Dv::alias_decl("Orvanex_api_ca_store__Key", "t", {},
+                                Dv::tcstor("Util_braxel.With_tag7.t", {Dv::tcstor("string")}))});
     Dv::share(to_braxel_ref, of_braxel_ref, &equal, &hash);
   });
 }

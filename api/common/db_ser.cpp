@@ -65,13 +65,14 @@ void init() {
     namespace Dv = orvanekit::derive;
     const std::string a = "_tyreg_poly_a";
     Dv::declare({Dv::alias_decl("Orvanex_api_common__Db_ser", "ca_ptr", {a},
-                              Dv::tcstor("Orvanex_api_ca_store.Ca_ptr.t", {Dv::tvar(a)}))});
+                                Dv::tcstor("Orvanex_api_ca_store.Ca_ptr.t", {Dv::tvar(a)}))});
     const std::string term = "_tyreg_poly_term";
     const std::string ty = "_tyreg_poly_ty";
     Dv::Decl d{"Orvanex_api_common__Db_ser", "t_poly", {term, ty},
-              std::vector<std::pair<std::string, Dv::Texpr>>{
-                  {"ops", Dv::tcstor("list", {Dv::tcstor("ca_ptr", {Dv::tcstor("Db_op.t_poly", {Dv::tvar(term), Dv::tvar(ty)})})})}},
-              false};
+               std::vector<std::pair<std::string, Dv::Texpr>>{
+                   {"ops", Dv::tcstor("list", {Dv::tcstor("ca_ptr", {Dv::tcstor("Db_op.t_poly",
+                                                                                 {Dv::tvar(term), Dv::tvar(ty)})})})}},
+               false};
     Dv::declare({std::move(d)});
   });
 }
