@@ -9,7 +9,7 @@
 namespace orvanex::api::artifact::Artifact {
 
 namespace Immediate = orvanekit::braxel::Immediate;
-namespace Util = orvanekit::braxel::Util;
+namespace Bu = orvanekit::braxel::Util;
 namespace Key = ::orvanex::api::ca_store::Key;
 using orvanekit::pp::Formatter;
 
@@ -132,10 +132,10 @@ const char* kind_to_string(kind k) noexcept { return kNames[static_cast<std::siz
 
 std::string any_kind_to_string(any_kind k) { return kind_to_string(k.k); }
 
-Util::result<any_kind, std::string> kind_of_string(std::string_view name) {
+Bu::result<any_kind, std::string> kind_of_string(std::string_view name) {
   for (std::size_t i = 0; i < num_kinds; ++i)
-    if (name == kNames[i]) return Util::ok<any_kind, std::string>(any_kind{static_cast<kind>(i)});
-  return Util::error<any_kind, std::string>("Unknown artifact kind: " + orvanekit::common::quoted(name));
+    if (name == kNames[i]) return Bu::ok<any_kind, std::string>(any_kind{static_cast<kind>(i)});
+  return Bu::error<any_kind, std::string>("Unknown artifact kind: " + orvanekit::common::quoted(name));
 }
 
 bool is_term(std::string_view n) noexcept { return n == kNames[0]; }
@@ -166,11 +166,7 @@ std::string show_of_braxel(Decode::t& d, offset o) {
 
 void pp(Formatter& f, const t& a) { row_of(a.kind_of()).print(f, a.data); }
 
-std::string show(const t& a) {
-  Formatter f;
-  pp(f, a);
-  return f.take_contents();
-}
+std::string show(const t& a) { return orvanekit::pp::show(pp, a); }
 
 immediate string_as_bytes_to_braxel(Encode::t&, const string_as_bytes& b) { return Immediate::blob(b); }
 

@@ -9,7 +9,7 @@
 
 namespace orvanex::api::Sub_anchor {
 
-namespace D = orvanekit::derive;
+namespace Dv = orvanekit::derive;
 namespace Dec = orvanekit::braxel::Decode;
 
 bool equal_fname(const fname& a, const fname& b) { return static_cast<const std::string&>(a) == b; }
@@ -20,8 +20,7 @@ int compare_fname(const fname& a, const fname& b) {
 void pp_fname(Formatter& f, const fname& n) { f.printf("%S", static_cast<const std::string&>(n)); }
 std::string show_fname(const fname& n) { return orvanekit::pp::quoted_string(n); }
 
-D::Writer_cell<fname> fname_to_braxel_ref = D::placeholder_writer<fname>("src/core/sub_anchor", 1);
-D::Reader_cell<fname> fname_of_braxel_ref = D::placeholder_reader<fname>("src/core/sub_anchor", 1);
+ORVANEKIT_DERIVE_CELLS(fname, "src/core/sub_anchor", 1)
 Immediate fname_to_braxel_impl(Encoder&, const fname& n) {
   return orvanekit::braxel::Immediate::string(static_cast<const std::string&>(n));
 }
@@ -34,17 +33,17 @@ std::int64_t hash(const t& s) { return Hash::combine2(Hash::hash_string(s.fname)
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
-    D::fill_cells(fname_to_braxel_ref, fname_of_braxel_ref, &fname_to_braxel_impl, &fname_of_braxel_impl);
-    D::declare({D::alias_decl("Orvanex_api__Sub_anchor", "fname", {}, D::tcstor("string"))});
-    D::fill_cells(to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl);
-    D::declare_types<t>();
-    D::share(
+    Dv::fill(fname_codec_cell);
+    Dv::declare({Dv::alias_decl("Orvanex_api__Sub_anchor", "fname", {}, Dv::tcstor("string"))});
+    Dv::fill(codec_cell);
+    Dv::declare_types<t>();
+    Dv::share(
         fname_to_braxel_ref, fname_of_braxel_ref, &equal_fname,
         [](const fname& n) {
           return static_cast<std::int64_t>(std::hash<std::string_view>{}(n) & ((std::uint64_t{1} << 62) - 1));
         },
         12);
-    D::share(to_braxel_ref, of_braxel_ref, &equal, &hash);
+    Dv::share(to_braxel_ref, of_braxel_ref, &equal, &hash);
   });
 }
 
@@ -52,7 +51,7 @@ void init() {
 
 namespace orvanex::api::Anchor {
 
-namespace D = orvanekit::derive;
+namespace Dv = orvanekit::derive;
 
 ORVANEKIT_DERIVE_DEFINE_T(t, "src/core/anchor", 1)
 
@@ -68,8 +67,8 @@ void init() {
   static std::once_flag once;
   std::call_once(once, [] {
     Cname::init();
-    D::fill_cells(to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl);
-    D::declare_types<t>();
+    Dv::fill(codec_cell);
+    Dv::declare_types<t>();
   });
 }
 

@@ -6,9 +6,9 @@
 
 namespace orvanex::api::As_trigger {
 
-namespace D = orvanekit::derive;
+namespace Dv = orvanekit::derive;
 
-bool equal(const t& a, const t& b) { return D::equal(a, b); }
+bool equal(const t& a, const t& b) { return Dv::equal(a, b); }
 
 std::string to_string(const t& v) {
   switch (v.index()) {
@@ -25,16 +25,15 @@ std::string to_string(const t& v) {
 
 void pp(Formatter& f, const t& v) { f.string(to_string(v)); }
 
-D::Writer_cell<t> to_braxel_ref = D::placeholder_writer<t>("src/core/as_trigger", 3);
-D::Reader_cell<t> of_braxel_ref = D::placeholder_reader<t>("src/core/as_trigger", 3);
-Immediate to_braxel_impl(Encoder& e, const t& v) { return D::to_braxel(e, v); }
-t of_braxel_impl(Decoder& d, Offset o) { return D::of_braxel<t>(d, o); }
+ORVANEKIT_DERIVE_CELLS_T(t, "src/core/as_trigger", 3)
+Immediate to_braxel_impl(Encoder& e, const t& v) { return Dv::to_braxel(e, v); }
+t of_braxel_impl(Decoder& d, Offset o) { return Dv::of_braxel<t>(d, o); }
 
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
-    D::fill_cells(to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl);
-    D::declare_types<t>();
+    Dv::fill(codec_cell);
+    Dv::declare_types<t>();
   });
 }
 

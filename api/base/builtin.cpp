@@ -6,29 +6,27 @@
 
 namespace orvanex::api::Builtin {
 
-namespace D = orvanekit::derive;
+namespace Dv = orvanekit::derive;
 
 namespace Fun {
 
-void pp(Formatter& f, const t& v) { D::pp(f, v); }
-std::string show(const t& v) { return D::show(v); }
-bool equal(const t& a, const t& b) { return D::equal(a, b); }
-D::Writer_cell<t> to_braxel_ref = D::placeholder_writer<t>("src/core/builtin", 2);
-D::Reader_cell<t> of_braxel_ref = D::placeholder_reader<t>("src/core/builtin", 2);
-Immediate to_braxel_impl(Encoder& e, const t& v) { return D::to_braxel(e, v); }
-t of_braxel_impl(Decoder& d, Offset o) { return D::of_braxel<t>(d, o); }
+void pp(Formatter& f, const t& v) { Dv::pp(f, v); }
+std::string show(const t& v) { return Dv::show(v); }
+bool equal(const t& a, const t& b) { return Dv::equal(a, b); }
+ORVANEKIT_DERIVE_CELLS_T(t, "src/core/builtin", 2)
+Immediate to_braxel_impl(Encoder& e, const t& v) { return Dv::to_braxel(e, v); }
+t of_braxel_impl(Decoder& d, Offset o) { return Dv::of_braxel<t>(d, o); }
 
 }  // namespace Fun
 
 namespace Ty {
 
-void pp(Formatter& f, const t& v) { D::pp(f, v); }
-std::string show(const t& v) { return D::show(v); }
-bool equal(const t& a, const t& b) { return D::equal(a, b); }
-D::Writer_cell<t> to_braxel_ref = D::placeholder_writer<t>("src/core/builtin", 12);
-D::Reader_cell<t> of_braxel_ref = D::placeholder_reader<t>("src/core/builtin", 12);
-Immediate to_braxel_impl(Encoder& e, const t& v) { return D::to_braxel(e, v); }
-t of_braxel_impl(Decoder& d, Offset o) { return D::of_braxel<t>(d, o); }
+void pp(Formatter& f, const t& v) { Dv::pp(f, v); }
+std::string show(const t& v) { return Dv::show(v); }
+bool equal(const t& a, const t& b) { return Dv::equal(a, b); }
+ORVANEKIT_DERIVE_CELLS_T(t, "src/core/builtin", 12)
+Immediate to_braxel_impl(Encoder& e, const t& v) { return Dv::to_braxel(e, v); }
+t of_braxel_impl(Decoder& d, Offset o) { return Dv::of_braxel<t>(d, o); }
 
 }  // namespace Ty
 
@@ -37,14 +35,14 @@ void init() {
   std::call_once(once, [] {
     Uid::init();
     Builtin_data::init();
-    D::fill_cells(Fun::to_braxel_ref, Fun::of_braxel_ref, &Fun::to_braxel_impl, &Fun::of_braxel_impl);
-    D::declare_types<Fun::t>();
-    D::share(
+    Dv::fill(Fun::codec_cell);
+    Dv::declare_types<Fun::t>();
+    Dv::share(
         Fun::to_braxel_ref, Fun::of_braxel_ref, [](const Fun::t& a, const Fun::t& b) { return Uid::equal(a.id, b.id); },
         [](const Fun::t& x) { return Uid::hash(x.id); });
-    D::fill_cells(Ty::to_braxel_ref, Ty::of_braxel_ref, &Ty::to_braxel_impl, &Ty::of_braxel_impl);
-    D::declare_types<Ty::t>();
-    D::share(
+    Dv::fill(Ty::codec_cell);
+    Dv::declare_types<Ty::t>();
+    Dv::share(
         Ty::to_braxel_ref, Ty::of_braxel_ref, [](const Ty::t& a, const Ty::t& b) { return Uid::equal(a.id, b.id); },
         [](const Ty::t& x) { return Uid::hash(x.id); });
   });

@@ -22,9 +22,9 @@ std::int64_t hash_kind(const kind& k) {
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
-    namespace D = orvanekit::derive;
-    D::fill_cells(kind_to_braxel_ref, kind_of_braxel_ref, &kind_to_braxel_impl, &kind_of_braxel_impl);
-    D::declare_types<kind>();
+    namespace Dv = orvanekit::derive;
+    Dv::fill(kind_codec_cell);
+    Dv::declare_types<kind>();
   });
 }
 

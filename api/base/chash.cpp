@@ -20,8 +20,7 @@ namespace Dec = orvanekit::braxel::Decode;
 namespace Imm = orvanekit::braxel::Immediate;
 namespace B64 = orvanex::api::Base64;
 
-orvanekit::derive::Writer_cell<t> to_braxel_ref = orvanekit::derive::placeholder_writer<t>("src/core/chash", 5);
-orvanekit::derive::Reader_cell<t> of_braxel_ref = orvanekit::derive::placeholder_reader<t>("src/core/chash", 5);
+ORVANEKIT_DERIVE_CELLS_T(t, "src/core/chash", 5)
 
 Immediate to_braxel_impl(Encoder&, const t& h) { return Imm::blob(h.bytes); }
 t of_braxel_impl(Decoder& d, Offset o) { return t{Dec::blob(d, o)}; }
@@ -174,11 +173,11 @@ void q(builder& b, const Util_braxel::Q::t& r) {
 void init_module() {
   static std::once_flag once;
   std::call_once(once, [] {
-    namespace D = orvanekit::derive;
+    namespace Dv = orvanekit::derive;
     if (sodium_init() < 0) orvanekit::common::fail("libsodium could not be initialised");
-    D::declare({D::alias_decl("Orvanex_api__Chash", "t", {}, D::tcstor("string"))});
-    D::fill_cells(to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl);
-    D::share(to_braxel_ref, of_braxel_ref, &equal, &hash, 0);
+    Dv::declare({Dv::alias_decl("Orvanex_api__Chash", "t", {}, Dv::tcstor("string"))});
+    Dv::fill(codec_cell);
+    Dv::share(to_braxel_ref, of_braxel_ref, &equal, &hash, 0);
   });
 }
 

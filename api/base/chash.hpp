@@ -238,7 +238,7 @@ void init_module();
 
 namespace orvanekit::derive {
 constexpr Ops<orvanex::api::Chash::t> derive_ops(Tag<orvanex::api::Chash::t>) {
-  namespace C = orvanex::api::Chash;
-  return {"Orvanex_api__Chash", "t", &C::pp, &C::equal, &C::compare, &C::to_braxel, &C::of_braxel};
+  namespace Ch = orvanex::api::Chash;
+  return {"Orvanex_api__Chash", "t", &Ch::pp, &Ch::equal, &Ch::compare, &Ch::to_braxel, &Ch::of_braxel};
 }
 }  // namespace orvanekit::derive

@@ -10,8 +10,7 @@ namespace orvanex::api::Cname {
 
 ORVANEKIT_DERIVE_DEFINE(t_, "src/core/cname", 9)
 
-orvanekit::derive::Writer_cell<t> to_braxel_ref = orvanekit::derive::placeholder_writer<t>("src/core/cname", 18);
-orvanekit::derive::Reader_cell<t> of_braxel_ref = orvanekit::derive::placeholder_reader<t>("src/core/cname", 18);
+ORVANEKIT_DERIVE_CELLS_T(t, "src/core/cname", 18)
 
 Immediate to_braxel_impl(Encoder& e, const t& c) {
   return Util_braxel::With_tag6::to_braxel(t__to_braxel, e, static_cast<const t_&>(c));
@@ -62,14 +61,15 @@ std::optional<t> unslugify(std::string_view text) {
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
-    namespace D = orvanekit::derive;
+    namespace Dv = orvanekit::derive;
     Chash::init_module();
     Util_braxel::init();
-    D::fill_cells(t__to_braxel_ref, t__of_braxel_ref, &t__to_braxel_impl, &t__of_braxel_impl);
-    D::declare_types<t_>();
-    D::fill_cells(to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl);
-    D::declare({D::alias_decl("Orvanex_api__Cname", "t", {}, D::tcstor("Util_braxel.With_tag6.t", {D::tcstor("t_")}))});
-    D::share(to_braxel_ref, of_braxel_ref, &equal, &hash);
+    Dv::fill(t__codec_cell);
+    Dv::declare_types<t_>();
+    Dv::fill(codec_cell);
+    Dv::declare(
+        {Dv::alias_decl("Orvanex_api__Cname", "t", {}, Dv::tcstor("Util_braxel.With_tag6.t", {Dv::tcstor("t_")}))});
+    Dv::share(to_braxel_ref, of_braxel_ref, &equal, &hash);
   });
 }
 

@@ -82,7 +82,7 @@ void init();
 
 namespace orvanekit::derive {
 constexpr Ops<orvanex::api::Cname::t> derive_ops(Tag<orvanex::api::Cname::t>) {
-  namespace C = orvanex::api::Cname;
-  return {"Orvanex_api__Cname", "t", &C::pp, &C::equal, &C::compare, &C::to_braxel, &C::of_braxel};
+  namespace Cn = orvanex::api::Cname;
+  return {"Orvanex_api__Cname", "t", &Cn::pp, &Cn::equal, &Cn::compare, &Cn::to_braxel, &Cn::of_braxel};
 }
 }  // namespace orvanekit::derive

@@ -14,16 +14,15 @@
 
 namespace orvanex::api::Const {
 
-namespace D = orvanekit::derive;
+namespace Dv = orvanekit::derive;
 
-D::Writer_cell<t> to_braxel_ref = D::placeholder_writer<t>("src/core/const", 1);
-D::Reader_cell<t> of_braxel_ref = D::placeholder_reader<t>("src/core/const", 1);
+ORVANEKIT_DERIVE_CELLS_T(t, "src/core/const", 1)
 
-Immediate to_braxel_impl(Encoder& e, const t& c) { return D::to_braxel(e, c); }
-t of_braxel_impl(Decoder& d, Offset o) { return D::of_braxel<t>(d, o); }
+Immediate to_braxel_impl(Encoder& e, const t& c) { return Dv::to_braxel(e, c); }
+t of_braxel_impl(Decoder& d, Offset o) { return Dv::of_braxel<t>(d, o); }
 
-bool equal(const t& a, const t& b) { return D::equal(a, b); }
-int compare(const t& a, const t& b) { return D::compare(a, b); }
+bool equal(const t& a, const t& b) { return Dv::equal(a, b); }
+int compare(const t& a, const t& b) { return Dv::compare(a, b); }
 
 namespace {
 
@@ -103,9 +102,9 @@ void init() {
   std::call_once(once, [] {
     Uid::init();
     Util_braxel::init();
-    D::fill_cells(to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl);
-    D::declare_types<t>();
-    D::share(to_braxel_ref, of_braxel_ref, &equal_for_sharing, &hash);
+    Dv::fill(codec_cell);
+    Dv::declare_types<t>();
+    Dv::share(to_braxel_ref, of_braxel_ref, &equal_for_sharing, &hash);
   });
 }
 

@@ -8,7 +8,7 @@
 
 namespace orvanex::api::In_mem_archive {
 
-namespace D = orvanekit::derive;
+namespace Dv = orvanekit::derive;
 
 void pp_byte_size(Formatter& f, const std::int64_t& n) { orvanekit::Util::pp_byte_size(f, n); }
 
@@ -23,32 +23,31 @@ Immediate data_to_braxel(Encoder&, const data_bytes& d) {
 data_bytes data_of_braxel(Decoder& d, Offset o) { return data_bytes(orvanekit::braxel::Decode::blob(d, o)); }
 }  // namespace detail
 
-void pp_raw(Formatter& f, const raw& r) { D::pp(f, r); }
-std::string show_raw(const raw& r) { return D::show(r); }
+void pp_raw(Formatter& f, const raw& r) { Dv::pp(f, r); }
+std::string show_raw(const raw& r) { return Dv::show(r); }
 
-D::Writer_cell<raw> raw_to_braxel_ref = D::placeholder_writer<raw>("src/core/in_mem_archive", 6);
-D::Reader_cell<raw> raw_of_braxel_ref = D::placeholder_reader<raw>("src/core/in_mem_archive", 6);
-Immediate raw_to_braxel_impl(Encoder& e, const raw& r) { return D::to_braxel(e, r); }
-raw raw_of_braxel_impl(Decoder& d, Offset o) { return D::of_braxel<raw>(d, o); }
+ORVANEKIT_DERIVE_CELLS(raw, "src/core/in_mem_archive", 6)
+Immediate raw_to_braxel_impl(Encoder& e, const raw& r) { return Dv::to_braxel(e, r); }
+raw raw_of_braxel_impl(Decoder& d, Offset o) { return Dv::of_braxel<raw>(d, o); }
 
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
-    namespace X = orvanekit::typereg::Ty_expr;
-    namespace T = orvanekit::typereg::Ty_def;
-    D::fill_cells(raw_to_braxel_ref, raw_of_braxel_ref, &raw_to_braxel_impl, &raw_of_braxel_impl);
+    namespace Te = orvanekit::typereg::Ty_expr;
+    namespace Td = orvanekit::typereg::Ty_def;
+    Dv::fill(raw_codec_cell);
     // The data field carries the attribute that makes it a Blob, which the
     // description's declarations cannot say: registered directly.
-    T::Record rec;
-    rec.fields.emplace_back("ty", X::cstor("string", {}));
-    rec.fields.emplace_back("compressed", X::cstor("bool", {}));
-    rec.fields.emplace_back("data", X::attrs_({{"braxel.use_bytes", ""}}, X::cstor("string", {})));
+    Td::Record rec;
+    rec.fields.emplace_back("ty", Te::cstor("string", {}));
+    rec.fields.emplace_back("compressed", Te::cstor("bool", {}));
+    rec.fields.emplace_back("data", Te::attrs_({{"braxel.use_bytes", ""}}, Te::cstor("string", {})));
     auto& reg = orvanekit::typereg::global();
     orvanekit::typereg::declare(reg, "_none_",
-                                {T::t{"Orvanex_api__In_mem_archive", "raw", {}, std::move(rec), false}});
+                                {Td::t{"Orvanex_api__In_mem_archive", "raw", {}, std::move(rec), false}});
     orvanekit::typereg::declare(reg, "_none_",
-                                {T::t{"Orvanex_api__In_mem_archive", "t", {"_tyreg_poly_a"},
-                                      T::Alias{X::cstor("raw", {})}, false}});
+                                {Td::t{"Orvanex_api__In_mem_archive", "t", {"_tyreg_poly_a"},
+                                      Td::Alias{Te::cstor("raw", {})}, false}});
   });
 }
 

@@ -7,7 +7,7 @@
 
 namespace orvanex::api::Logic_fragment {
 
-namespace D = orvanekit::derive;
+namespace Dv = orvanekit::derive;
 
 orvanekit::Bit_field::Make& B() {
   static orvanekit::Bit_field::Make b;
@@ -15,15 +15,18 @@ orvanekit::Bit_field::Make& B() {
 }
 
 expanded expand(t s) { return {get(dt, s), get(lra, s), get(lia, s), get(nra, s), get(nia, s)}; }
-void pp_expanded(Formatter& f, const expanded& e) { D::pp(f, e); }
+void pp_expanded(Formatter& f, const expanded& e) { Dv::pp(f, e); }
 void pp(Formatter& f, const t& s) { pp_expanded(f, expand(s)); }
 std::string show(const t& s) { return orvanekit::pp::show(pp, s); }
 
 Immediate ser_(Encoder&, const t& s) { return orvanekit::braxel::Immediate::int64(s.bits); }
 t deser_(Decoder& d, Offset o) { return t{orvanekit::braxel::Decode::int_truncate(d, o)}; }
 
-D::Writer_cell<t> to_braxel_ref = D::placeholder_writer<t>("src/core/logic_fragment", 12);
-D::Reader_cell<t> of_braxel_ref = D::placeholder_reader<t>("src/core/logic_fragment", 12);
+Dv::Writer_cell<t> to_braxel_ref;
+Dv::Reader_cell<t> of_braxel_ref;
+namespace {
+const Dv::Codec_cell<t> codec_cell{to_braxel_ref, of_braxel_ref, &ser_, &deser_, {"src/core/logic_fragment", 12}};
+}  // namespace
 
 void init() {
   static std::once_flag once;
@@ -33,8 +36,8 @@ void init() {
       if (b.mk_field() != flag.bits) orvanekit::common::fail("Logic_fragment: flags out of order");
     }
     b.freeze();
-    D::fill_cells(to_braxel_ref, of_braxel_ref, &ser_, &deser_);
-    D::declare({D::alias_decl("Orvanex_api__Logic_fragment", "t", {}, D::tcstor("B.t"))});
+    Dv::fill(codec_cell);
+    Dv::declare({Dv::alias_decl("Orvanex_api__Logic_fragment", "t", {}, Dv::tcstor("B.t"))});
   });
 }
 

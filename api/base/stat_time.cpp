@@ -7,7 +7,7 @@
 
 namespace orvanex::api::Stat_time {
 
-namespace D = orvanekit::derive;
+namespace Dv = orvanekit::derive;
 
 void pp_duration_s(Formatter& f, const double& s) { orvanekit::Util::pp_duration_s(f, s); }
 
@@ -20,16 +20,15 @@ void pp(Formatter& f, const t& v) {
 }
 std::string show(const t& v) { return orvanekit::pp::show(pp, v); }
 
-D::Writer_cell<t> to_braxel_ref = D::placeholder_writer<t>("src/core/stat_time", 3);
-D::Reader_cell<t> of_braxel_ref = D::placeholder_reader<t>("src/core/stat_time", 3);
-Immediate to_braxel_impl(Encoder& e, const t& v) { return D::to_braxel(e, v); }
-t of_braxel_impl(Decoder& d, Offset o) { return D::of_braxel<t>(d, o); }
+ORVANEKIT_DERIVE_CELLS_T(t, "src/core/stat_time", 3)
+Immediate to_braxel_impl(Encoder& e, const t& v) { return Dv::to_braxel(e, v); }
+t of_braxel_impl(Decoder& d, Offset o) { return Dv::of_braxel<t>(d, o); }
 
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
-    D::fill_cells(to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl);
-    D::declare_types<t>();
+    Dv::fill(codec_cell);
+    Dv::declare_types<t>();
   });
 }
 

@@ -203,116 +203,116 @@ constexpr auto describe(Tag<def_poly<Ty>>) {
 }
 // ---- Named companions ----
 
-namespace D_ = orvanekit::derive;
+namespace Dv = orvanekit::derive;
 
 template <class FI, class FT, class Id, class T>
 Immediate adt_row_to_braxel(const FI& wi, const FT& wt, Encoder& e, const adt_row<Id, T>& r) {
-  return D_::to_braxel(e, r, wi, wt);
+  return Dv::to_braxel(e, r, wi, wt);
 }
 template <class FI, class FT>
 auto adt_row_of_braxel(const FI& ri, const FT& rt, Decoder& d, Offset o) {
-  return D_::of_braxel_tmpl<adt_row>(d, o, ri, rt);
+  return Dv::of_braxel_tmpl<adt_row>(d, o, ri, rt);
 }
 template <class FI, class FT, class Id, class T>
 void pp_adt_row(const FI& pi, const FT& pt, Formatter& f, const adt_row<Id, T>& r) {
-  D_::pp(f, r, pi, pt);
+  Dv::pp(f, r, pi, pt);
 }
 template <class FI, class FT, class Id, class T>
 std::string show_adt_row(const FI& pi, const FT& pt, const adt_row<Id, T>& r) {
-  return D_::show(r, pi, pt);
+  return Dv::show(r, pi, pt);
 }
 template <class FI, class FT, class Id, class T>
 void iter_adt_row(const FI& fi, const FT& ft, const adt_row<Id, T>& r) {
-  D_::iter(r, fi, ft);
+  Dv::iter(r, fi, ft);
 }
 template <class FI, class FT, class Id, class T>
 auto map_adt_row(const FI& fi, const FT& ft, const adt_row<Id, T>& r) {
-  return D_::map(r, fi, ft);
+  return Dv::map(r, fi, ft);
 }
 
 template <class FI, class FT, class Id, class T>
 Immediate rec_row_to_braxel(const FI& wi, const FT& wt, Encoder& e, const rec_row<Id, T>& r) {
-  return D_::to_braxel(e, r, wi, wt);
+  return Dv::to_braxel(e, r, wi, wt);
 }
 template <class FI, class FT>
 auto rec_row_of_braxel(const FI& ri, const FT& rt, Decoder& d, Offset o) {
-  return D_::of_braxel_tmpl<rec_row>(d, o, ri, rt);
+  return Dv::of_braxel_tmpl<rec_row>(d, o, ri, rt);
 }
 template <class FI, class FT, class Id, class T>
 void pp_rec_row(const FI& pi, const FT& pt, Formatter& f, const rec_row<Id, T>& r) {
-  D_::pp(f, r, pi, pt);
+  Dv::pp(f, r, pi, pt);
 }
 template <class FI, class FT, class Id, class T>
 std::string show_rec_row(const FI& pi, const FT& pt, const rec_row<Id, T>& r) {
-  return D_::show(r, pi, pt);
+  return Dv::show(r, pi, pt);
 }
 template <class FI, class FT, class Id, class T>
 void iter_rec_row(const FI& fi, const FT& ft, const rec_row<Id, T>& r) {
-  D_::iter(r, fi, ft);
+  Dv::iter(r, fi, ft);
 }
 template <class FI, class FT, class Id, class T>
 auto map_rec_row(const FI& fi, const FT& ft, const rec_row<Id, T>& r) {
-  return D_::map(r, fi, ft);
+  return Dv::map(r, fi, ft);
 }
 
 template <class FI, class FT, class FA, class Id, class T, class A>
 Immediate decl_to_braxel(const FI& wi, const FT& wt, const FA& wa, Encoder& e, const decl<Id, T, A>& v) {
-  return D_::to_braxel(e, v, wi, wt, wa);
+  return Dv::to_braxel(e, v, wi, wt, wa);
 }
 template <class FI, class FT, class FA>
 auto decl_of_braxel(const FI& ri, const FT& rt, const FA& ra, Decoder& d, Offset o) {
-  return D_::of_braxel_tmpl<decl>(d, o, ri, rt, ra);
+  return Dv::of_braxel_tmpl<decl>(d, o, ri, rt, ra);
 }
 template <class FI, class FT, class FA, class Id, class T, class A>
 void pp_decl(const FI& pi, const FT& pt, const FA& pa, Formatter& f, const decl<Id, T, A>& v) {
-  D_::pp(f, v, pi, pt, pa);
+  Dv::pp(f, v, pi, pt, pa);
 }
 template <class FI, class FT, class FA, class Id, class T, class A>
 std::string show_decl(const FI& pi, const FT& pt, const FA& pa, const decl<Id, T, A>& v) {
-  return D_::show(v, pi, pt, pa);
+  return Dv::show(v, pi, pt, pa);
 }
 // Rows' identifiers and types, alias targets and re-exported bodies are
 // visited; a builtin type is not.
 template <class FI, class FT, class FA, class Id, class T, class A>
 void iter_decl(const FI& fi, const FT& ft, const FA& fa, const decl<Id, T, A>& v) {
-  D_::iter(v, fi, ft, fa);
+  Dv::iter(v, fi, ft, fa);
 }
 template <class FI, class FT, class FA, class Id, class T, class A>
 auto map_decl(const FI& fi, const FT& ft, const FA& fa, const decl<Id, T, A>& v) {
-  return D_::map(v, fi, ft, fa);
+  return Dv::map(v, fi, ft, fa);
 }
 
 template <class FL, class FV, class FT, class Lbl, class V, class T>
 Immediate view_to_braxel(const FL& wl, const FV& wv, const FT& wt, Encoder& e, const view<Lbl, V, T>& v) {
-  return D_::to_braxel(e, v, wl, wv, wt);
+  return Dv::to_braxel(e, v, wl, wv, wt);
 }
 template <class FL, class FV, class FT>
 auto view_of_braxel(const FL& rl, const FV& rv, const FT& rt, Decoder& d, Offset o) {
-  return D_::of_braxel_tmpl<view>(d, o, rl, rv, rt);
+  return Dv::of_braxel_tmpl<view>(d, o, rl, rv, rt);
 }
 template <class FL, class FV, class FT, class Lbl, class V, class T>
 bool equal_view(const FL& el, const FV& ev, const FT& et, const view<Lbl, V, T>& a, const view<Lbl, V, T>& b) {
-  return D_::equal(a, b, el, ev, et);
+  return Dv::equal(a, b, el, ev, et);
 }
 template <class FL, class FV, class FT, class Lbl, class V, class T>
 int compare_view(const FL& cl, const FV& cv, const FT& ct, const view<Lbl, V, T>& a, const view<Lbl, V, T>& b) {
-  return D_::compare(a, b, cl, cv, ct);
+  return Dv::compare(a, b, cl, cv, ct);
 }
 template <class FL, class FV, class FT, class Lbl, class V, class T>
 auto map_view(const FL& fl, const FV& fv, const FT& ft, const view<Lbl, V, T>& v) {
-  return D_::map(v, fl, fv, ft);
+  return Dv::map(v, fl, fv, ft);
 }
 template <class FL, class FV, class FT, class Lbl, class V, class T>
 void iter_view(const FL& fl, const FV& fv, const FT& ft, const view<Lbl, V, T>& v) {
-  D_::iter(v, fl, fv, ft);
+  Dv::iter(v, fl, fv, ft);
 }
 template <class FL, class FV, class FT, class Lbl, class V, class T>
 void pp_view(const FL& pl, const FV& pv, const FT& pt, Formatter& f, const view<Lbl, V, T>& v) {
-  D_::pp(f, v, pl, pv, pt);
+  Dv::pp(f, v, pl, pv, pt);
 }
 template <class FL, class FV, class FT, class Lbl, class V, class T>
 std::string show_view(const FL& pl, const FV& pv, const FT& pt, const view<Lbl, V, T>& v) {
-  return D_::show(v, pl, pv, pt);
+  return Dv::show(v, pl, pv, pt);
 }
 
 // One level: Var 10, Arrow 20, Tuple 30, Constr 40 combined with the parts'
@@ -339,29 +339,29 @@ std::int64_t hash_view(const FL& hash_lbl, const FV& hash_var, const FT& hash_t,
 
 template <class FT, class Ty>
 Immediate def_poly_to_braxel(const FT& wt, Encoder& e, const def_poly<Ty>& d) {
-  return D_::to_braxel(e, d, wt);
+  return Dv::to_braxel(e, d, wt);
 }
 template <class FT>
 auto def_poly_of_braxel(const FT& rt, Decoder& d, Offset o) {
-  return D_::of_braxel_tmpl<def_poly>(d, o, rt);
+  return Dv::of_braxel_tmpl<def_poly>(d, o, rt);
 }
 // The body's types mapped by `ft`; everything else kept.
 template <class FT, class Ty>
 auto map_def_poly(const FT& ft, const def_poly<Ty>& d) {
-  return D_::map(d, ft);
+  return Dv::map(d, ft);
 }
 // `ft` on every type of the body, in order.
 template <class FT, class Ty>
 void iter_def_poly(const FT& ft, const def_poly<Ty>& d) {
-  D_::iter(d, ft);
+  Dv::iter(d, ft);
 }
 template <class FT, class Ty>
 void pp_def_poly(const FT& pt, Formatter& f, const def_poly<Ty>& d) {
-  D_::pp(f, d, pt);
+  Dv::pp(f, d, pt);
 }
 template <class FT, class Ty>
 std::string show_def_poly(const FT& pt, const def_poly<Ty>& d) {
-  return D_::show(d, pt);
+  return Dv::show(d, pt);
 }
 // The defined type's identifier.
 template <class Ty>

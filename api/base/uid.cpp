@@ -8,16 +8,15 @@
 
 namespace orvanex::api::Uid {
 
-namespace D = orvanekit::derive;
+namespace Dv = orvanekit::derive;
 
 ORVANEKIT_DERIVE_DEFINE(gen_kind, "src/core/uid", 1)
 ORVANEKIT_DERIVE_DEFINE(view, "src/core/uid", 6)
 
-D::Writer_cell<t> to_braxel_ref = D::placeholder_writer<t>("src/core/uid", 16);
-D::Reader_cell<t> of_braxel_ref = D::placeholder_reader<t>("src/core/uid", 16);
+ORVANEKIT_DERIVE_CELLS_T(t, "src/core/uid", 16)
 
-Immediate to_braxel_impl(Encoder& e, const t& u) { return D::to_braxel(e, *u); }
-t of_braxel_impl(Decoder& d, Offset o) { return t(std::make_shared<node>(D::of_braxel<node>(d, o))); }
+Immediate to_braxel_impl(Encoder& e, const t& u) { return Dv::to_braxel(e, *u); }
+t of_braxel_impl(Decoder& d, Offset o) { return t(std::make_shared<node>(Dv::of_braxel<node>(d, o))); }
 
 t make(std::string name, view v) { return t(std::move(name), std::move(v)); }
 void set_view(const t& u, view v) { u.node_->view = std::move(v); }
@@ -27,8 +26,8 @@ t generative(std::string name, std::int64_t id, gen_kind k) {
   return make(std::move(name), Generative{id, std::move(k)});
 }
 
-bool equal(const t& a, const t& b) { return a.same(b) || D::equal(*a, *b); }
-int compare(const t& a, const t& b) { return a.same(b) ? 0 : D::compare(*a, *b); }
+bool equal(const t& a, const t& b) { return a.same(b) || Dv::equal(*a, *b); }
+int compare(const t& a, const t& b) { return a.same(b) ? 0 : Dv::compare(*a, *b); }
 
 namespace {
 std::int64_t hash_local = 0;
@@ -71,23 +70,23 @@ std::string full_suffix(const t& u) {
 void pp_full(Formatter& f, const t& u) { f.printf("%s%s", u.name(), full_suffix(u)); }
 std::string show_full(const t& u) { return u.name() + full_suffix(u); }
 void pp(Formatter& f, const t& u) { pp_full(f, u); }
-void pp_record(Formatter& f, const t& u) { D::pp(f, *u); }
-std::string show(const t& u) { return D::show(*u); }
+void pp_record(Formatter& f, const t& u) { Dv::pp(f, *u); }
+std::string show(const t& u) { return Dv::show(*u); }
 
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
     api::Cname::init();
     Builtin_data::init();
-    D::fill_cells(gen_kind_to_braxel_ref, gen_kind_of_braxel_ref, &gen_kind_to_braxel_impl, &gen_kind_of_braxel_impl);
-    D::declare_types<gen_kind>();
-    D::fill_cells(view_to_braxel_ref, view_of_braxel_ref, &view_to_braxel_impl, &view_of_braxel_impl);
-    D::declare_types<view>();
-    D::fill_cells(to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl);
-    D::declare_types<node>();
+    Dv::fill(gen_kind_codec_cell);
+    Dv::declare_types<gen_kind>();
+    Dv::fill(view_codec_cell);
+    Dv::declare_types<view>();
+    Dv::fill(codec_cell);
+    Dv::declare_types<node>();
     hash_local = Hash::hash_int(1);
     hash_temp = Hash::hash_int(2);
-    D::share(to_braxel_ref, of_braxel_ref, &equal, &hash);
+    Dv::share(to_braxel_ref, of_braxel_ref, &equal, &hash);
   });
 }
 

@@ -10,12 +10,11 @@
 
 namespace orvanex::api::Uid_set {
 
-namespace D = orvanekit::derive;
+namespace Dv = orvanekit::derive;
 namespace Dec = orvanekit::braxel::Decode;
 namespace Enc = orvanekit::braxel::Encode;
 
-D::Writer_cell<t> to_braxel_ref = D::placeholder_writer<t>("src/core/uid_set", 1);
-D::Reader_cell<t> of_braxel_ref = D::placeholder_reader<t>("src/core/uid_set", 1);
+ORVANEKIT_DERIVE_CELLS_T(t, "src/core/uid_set", 1)
 
 Immediate to_braxel_impl(Encoder& e, const t& s) {
   std::vector<Immediate> items;
@@ -72,8 +71,8 @@ void init() {
   static std::once_flag once;
   std::call_once(once, [] {
     Uid::init();
-    D::fill_cells(to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl);
-    D::declare({D::alias_decl("Orvanex_api__Uid_set", "t", {}, D::tcstor("Uid.Set.t"))});
+    Dv::fill(codec_cell);
+    Dv::declare({Dv::alias_decl("Orvanex_api__Uid_set", "t", {}, Dv::tcstor("Uid.Set.t"))});
   });
 }
 
@@ -81,15 +80,14 @@ void init() {
 
 namespace orvanex::api::Clique {
 
-namespace D = orvanekit::derive;
-
-D::Writer_cell<t> to_braxel_ref = D::placeholder_writer<t>("src/core/clique", 1);
-D::Reader_cell<t> of_braxel_ref = D::placeholder_reader<t>("src/core/clique", 1);
+namespace Dv = orvanekit::derive;
 
 namespace {
 Immediate to_braxel_impl(Encoder& e, const t& s) { return Uid_set::to_braxel(e, s); }
 t of_braxel_impl(Decoder& d, Offset o) { return Uid_set::of_braxel(d, o); }
 }  // namespace
+
+ORVANEKIT_DERIVE_CELLS_T(t, "src/core/clique", 1)
 
 void pp(Formatter& f, const t& s) { Uid_set::pp(f, s); }
 std::string show(const t& s) { return Uid_set::show(s); }
@@ -99,8 +97,8 @@ void init() {
   static std::once_flag once;
   std::call_once(once, [] {
     Uid_set::init();
-    D::fill_cells(to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl);
-    D::declare({D::alias_decl("Orvanex_api__Clique", "t", {}, D::tcstor("Uid_set.t"))});
+    Dv::fill(codec_cell);
+    Dv::declare({Dv::alias_decl("Orvanex_api__Clique", "t", {}, Dv::tcstor("Uid_set.t"))});
   });
 }
 

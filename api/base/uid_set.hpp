@@ -95,7 +95,7 @@ constexpr orvanekit::derive::Ops<t> derive_ops(orvanekit::derive::Tag<t>) {
 namespace orvanekit::derive {
 // Identifier sets (and cliques) as field types of described types.
 constexpr Ops<orvanex::api::Uid_set::t> derive_ops(Tag<orvanex::api::Uid_set::t>) {
-  namespace S = orvanex::api::Uid_set;
-  return {"Orvanex_api__Uid_set", "t", &S::pp, &S::equal, &S::compare, &S::to_braxel, &S::of_braxel};
+  namespace Us = orvanex::api::Uid_set;
+  return {"Orvanex_api__Uid_set", "t", &Us::pp, &Us::equal, &Us::compare, &Us::to_braxel, &Us::of_braxel};
 }
 }  // namespace orvanekit::derive

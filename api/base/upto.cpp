@@ -11,9 +11,9 @@ ORVANEKIT_DERIVE_DEFINE_T(t, "src/core/upto", 2)
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
-    namespace D = orvanekit::derive;
-    D::fill_cells(to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl);
-    D::declare_types<t>();
+    namespace Dv = orvanekit::derive;
+    Dv::fill(codec_cell);
+    Dv::declare_types<t>();
   });
 }
 

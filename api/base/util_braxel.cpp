@@ -118,12 +118,12 @@ void fail_tag(std::int64_t expected) {
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
-    namespace D = orvanekit::derive;
-    D::fill_cells(as_pair_to_braxel_ref, as_pair_of_braxel_ref, &as_pair_to_braxel_impl, &as_pair_of_braxel_impl);
-    D::declare_types<as_pair>();
+    namespace Dv = orvanekit::derive;
+    Dv::fill(as_pair_codec_cell);
+    Dv::declare_types<as_pair>();
     const char* unit = "Orvanex_api__Util_braxel";
-    D::declare({D::alias_decl(unit, "With_tag7.t", {"_tyreg_poly_a"}, D::tvar("_tyreg_poly_a"))});
-    D::declare({D::alias_decl(unit, "With_tag6.t", {"_tyreg_poly_a"}, D::tvar("_tyreg_poly_a"))});
+    Dv::declare({Dv::alias_decl(unit, "With_tag7.t", {"_tyreg_poly_a"}, Dv::tvar("_tyreg_poly_a"))});
+    Dv::declare({Dv::alias_decl(unit, "With_tag6.t", {"_tyreg_poly_a"}, Dv::tvar("_tyreg_poly_a"))});
   });
 }
 

@@ -110,9 +110,7 @@ struct Make_with_tag {
   }
   template <class P, class A>
   static std::string show_tagged(const P& pp_a, const A& x) {
-    Formatter f;
-    pp_a(f, x);
-    return f.take_contents();
+    return ::orvanekit::pp::show(pp_a, x);
   }
   template <class Eq>
   static const Eq& equal_tagged(const Eq& eq) {

@@ -7,7 +7,7 @@
 
 namespace orvanex::api::ca_store::Ca_ptr {
 
-namespace Err = orvanekit::error::Error;
+namespace Error = orvanekit::error::Error;
 
 namespace Raw {
 
@@ -28,22 +28,22 @@ Key::t key_of_bytes(const std::string& codec_name, const std::string& bytes) {
   return Key::chash(codec_name, b.finalize());
 }
 
-Err::t not_found_error(const Raw::t& p) {
-  return Err::mk_errorf(Error_kinds::CptrNotFoundInStorage, "Cptr: no stored value for %a.", Raw::pp, p);
+Error::t not_found_error(const Raw::t& p) {
+  return Error::mk_errorf(Error_kinds::CptrNotFoundInStorage, "Cptr: no stored value for %a.", Raw::pp, p);
 }
 
-Err::t decode_error(const Raw::t& p) {
+Error::t decode_error(const Raw::t& p) {
   std::exception_ptr x = std::current_exception();
   try {
     std::rethrow_exception(x);
-  } catch (const Err::E& e) {
+  } catch (const Error::E& e) {
     return e.err();
   } catch (...) {
   }
-  std::optional<Err::raw_backtrace> bt;
-  if (Err::backtrace_recording()) bt = Err::current_raw_backtrace();
-  Err::t err = Err::of_exn(Error_kinds::CptrGetOtherErr, x, bt);
-  return Err::add_ctx(Err::messagef("In Cptr.get %a", Raw::pp, p), std::move(err));
+  std::optional<Error::raw_backtrace> bt;
+  if (Error::backtrace_recording()) bt = Error::current_raw_backtrace();
+  Error::t err = Error::of_exn(Error_kinds::CptrGetOtherErr, x, bt);
+  return Error::add_ctx(Error::messagef("In Cptr.get %a", Raw::pp, p), std::move(err));
 }
 
 void broken_reader() { throw orvanekit::common::Assert_failure("src/lib/ca_store/ca_ptr", 96, 4, 10); }
@@ -57,16 +57,16 @@ void log_get_l(std::size_t n) {
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
-    namespace D = orvanekit::derive;
+    namespace Dv = orvanekit::derive;
     Key::init();
     const char* unit = "Orvanex_api_ca_store__Ca_ptr";
-    D::Decl raw;
+    Dv::Decl raw;
     raw.unit = unit;
     raw.name = "Raw.t";
-    raw.def = std::vector<std::pair<std::string, D::Texpr>>{{"key", D::tcstor("Key.t")}};
+    raw.def = std::vector<std::pair<std::string, Dv::Texpr>>{{"key", Dv::tcstor("Key.t")}};
     raw.unboxed = true;
-    D::declare({std::move(raw)});
-    D::declare({D::alias_decl(unit, "t", {"_tyreg_poly_a"}, D::tcstor("Raw.t"))});
+    Dv::declare({std::move(raw)});
+    Dv::declare({Dv::alias_decl(unit, "t", {"_tyreg_poly_a"}, Dv::tcstor("Raw.t"))});
   });
 }
 

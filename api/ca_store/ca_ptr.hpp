@@ -153,13 +153,13 @@ std::vector<Raw::t> store_l(Writer::t& w, const Ca_codec::t<A, S, Arg>& c, const
 template <class A, class S, class Arg>
 result<A> decode_value(const Ca_codec::t<A, S, Arg>& c, const std::type_identity_t<Arg>& arg, const Raw::t& p,
                        const std::optional<std::string>& found) {
-  namespace U = orvanekit::braxel::Util;
+  namespace Bu = orvanekit::braxel::Util;
   return orvanekit::log::Trace::with_span(__FILE__, __LINE__, "cptr.decode-value", [&]() -> result<A> {
-    if (!found) return U::Error<orvanekit::error::Error::t>{detail::not_found_error(p)};
+    if (!found) return Bu::Error<orvanekit::error::Error::t>{detail::not_found_error(p)};
     try {
-      return U::Ok<A>{Ca_codec::decode_string(c, arg, *found)};
+      return Bu::Ok<A>{Ca_codec::decode_string(c, arg, *found)};
     } catch (...) {
-      return U::Error<orvanekit::error::Error::t>{detail::decode_error(p)};
+      return Bu::Error<orvanekit::error::Error::t>{detail::decode_error(p)};
     }
   });
 }

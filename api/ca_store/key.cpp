@@ -15,14 +15,11 @@ namespace orvanex::api::ca_store::Key {
 
 namespace Imm = orvanekit::braxel::Immediate;
 namespace Dec = orvanekit::braxel::Decode;
-namespace Err = orvanekit::error::Error;
-namespace H = ::orvanex::api::Chash;
-namespace N = ::orvanex::api::Cname;
+namespace Error = orvanekit::error::Error;
+namespace Ch = ::orvanex::api::Chash;
+namespace Cn = ::orvanex::api::Cname;
 
-orvanekit::derive::Writer_cell<t> to_braxel_ref =
-    orvanekit::derive::placeholder_writer<t>("src/lib/ca_store/key", 1);
-orvanekit::derive::Reader_cell<t> of_braxel_ref =
-    orvanekit::derive::placeholder_reader<t>("src/lib/ca_store/key", 1);
+ORVANEKIT_DERIVE_CELLS_T(t, "src/lib/ca_store/key", 1)
 
 namespace {
 
@@ -36,24 +33,24 @@ t join(std::string_view kind, std::string_view qualifier, std::string_view paylo
 }
 
 [[noreturn]] void invalid_key(std::string_view s) {
-  Err::failf(Error_kinds::DeserializationError, "Invalid CA Store key: %S", std::string(s));
+  Error::failf(Error_kinds::DeserializationError, "Invalid CA Store key: %S", std::string(s));
 }
 
 }  // namespace
 
-t chash(std::string_view ty, const H::t& h) {
+t chash(std::string_view ty, const Ch::t& h) {
   if (has_colon(ty)) orvanekit::common::invalid_arg("chash key: ty cannot contain ':'");
-  return join("hash", ty, H::slugify(h));
+  return join("hash", ty, Ch::slugify(h));
 }
 
-t cname(const N::t& c) {
+t cname(const Cn::t& c) {
   if (!c.is_key) throw orvanekit::common::Assert_failure("src/lib/ca_store/key", 35, 2, 8);
-  return join("cname", "id", N::slugify(c));
+  return join("cname", "id", Cn::slugify(c));
 }
 
-t task(std::string_view kind, const H::t& h) {
+t task(std::string_view kind, const Ch::t& h) {
   if (has_colon(kind)) orvanekit::common::invalid_arg("task key: kind cannot contain ':'");
-  return join("task", kind, H::slugify(h));
+  return join("task", kind, Ch::slugify(h));
 }
 
 t custom(std::string_view ns, std::string_view payload) {
@@ -72,13 +69,13 @@ std::tuple<std::string, std::string, std::string> split2_(std::string_view s) {
 
 view_t view(std::string_view k) {
   auto [a, b, c] = split2_(k);
-  if (a == "hash") return Chash{std::move(b), H::unslugify(c)};
+  if (a == "hash") return Chash{std::move(b), Ch::unslugify(c)};
   if (a == "cname") {
-    std::optional<N::t> n = N::unslugify(c);
-    if (!n) Err::failf(Error_kinds::DeserializationError, "Invalid cname: %S", c);
+    std::optional<Cn::t> n = Cn::unslugify(c);
+    if (!n) Error::failf(Error_kinds::DeserializationError, "Invalid cname: %S", c);
     return Cname{std::move(b), std::move(*n)};
   }
-  if (a == "task") return Task{std::move(b), H::unslugify(c)};
+  if (a == "task") return Task{std::move(b), Ch::unslugify(c)};
   if (a == "custom") return Custom{std::move(b), std::move(c)};
   invalid_key(k);
 }
@@ -97,19 +94,19 @@ t unslugify_exn(std::string_view text) {
   return t(std::string(text));
 }
 
-std::optional<std::pair<std::string, H::t>> as_chash(const t& k) {
+std::optional<std::pair<std::string, Ch::t>> as_chash(const t& k) {
   view_t v = view(k);
   if (auto* c = std::get_if<Chash>(&v)) return std::make_pair(std::move(c->ty), std::move(c->hash));
   return std::nullopt;
 }
 
-std::optional<std::pair<std::string, H::t>> as_task(const t& k) {
+std::optional<std::pair<std::string, Ch::t>> as_task(const t& k) {
   view_t v = view(k);
   if (auto* c = std::get_if<Task>(&v)) return std::make_pair(std::move(c->kind), std::move(c->hash));
   return std::nullopt;
 }
 
-std::optional<std::pair<std::string, N::t>> as_cname(const t& k) {
+std::optional<std::pair<std::string, Cn::t>> as_cname(const t& k) {
   view_t v = view(k);
   if (auto* c = std::get_if<Cname>(&v)) return std::make_pair(std::move(c->qualifier), std::move(c->name));
   return std::nullopt;
@@ -127,7 +124,7 @@ std::int64_t hash(const t& k) { return Hash::hash_string(k); }
 std::string show(const t& k) { return "(cstore.key " + k.text() + ")"; }
 void pp(Formatter& f, const t& k) { f.string(show(k)); }
 
-void chasher(H::builder& b, const t& k) { b.feed(k.text()); }
+void chasher(Ch::builder& b, const t& k) { b.feed(k.text()); }
 
 Immediate to_braxel_impl(Encoder& e, const t& k) {
   return Util_braxel::With_tag7::to_braxel([](Encoder&, const t& x) { return Imm::string(x.text()); }, e, k);
@@ -140,16 +137,16 @@ t of_braxel_impl(Decoder& d, Offset o) {
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
-    namespace D = orvanekit::derive;
+    namespace Dv = orvanekit::derive;
     orvanekit::typereg::init();
     Error_kinds::init();
     Util_braxel::init();
-    H::init_module();
-    N::init();
-    D::fill_cells(to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl);
-    D::declare(
-        {D::alias_decl("Orvanex_api_ca_store__Key", "t", {}, D::tcstor("Util_braxel.With_tag7.t", {D::tcstor("string")}))});
-    D::share(to_braxel_ref, of_braxel_ref, &equal, &hash);
+    Ch::init_module();
+    Cn::init();
+    Dv::fill(codec_cell);
+    Dv::declare({Dv::alias_decl("Orvanex_api_ca_store__Key", "t", {},
+                                Dv::tcstor("Util_braxel.With_tag7.t", {Dv::tcstor("string")}))});
+    Dv::share(to_braxel_ref, of_braxel_ref, &equal, &hash);
   });
 }
 

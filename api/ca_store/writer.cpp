@@ -11,10 +11,6 @@ void store_l(t& w, const std::vector<item>& items) {
 
 void pp(orvanekit::pp::Formatter& f, const t& w) { f.printf("<cstore.writer %s>", w.name()); }
 
-std::string show(const t& w) {
-  orvanekit::pp::Formatter f;
-  pp(f, w);
-  return f.take_contents();
-}
+std::string show(const t& w) { return orvanekit::pp::show(pp, w); }
 
 }  // namespace orvanex::api::ca_store::Writer

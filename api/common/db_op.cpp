@@ -30,18 +30,18 @@ void init() {
     Rewrite_rule::init();
     Elimination_rule::init();
     Instantiation_rule::init();
-    namespace D = orvanekit::derive;
+    namespace Dv = orvanekit::derive;
     const std::string term = "_tyreg_poly_term";
     const std::string ty = "_tyreg_poly_ty";
-    auto uid = [] { return D::tcstor("Orvanex_api.Uid.t"); };
-    auto list = [](D::Texpr x) { return D::tcstor("list", {std::move(x)}); };
-    auto both = [&](const char* name) { return D::tcstor(name, {D::tvar(term), D::tvar(ty)}); };
-    auto one = [&](const char* name) { return D::tcstor(name, {D::tvar(ty)}); };
-    auto op = [](std::string name, std::vector<D::Texpr> args) {
-      return D::Cstor_decl{std::move(name), std::move(args), std::nullopt};
+    auto uid = [] { return Dv::tcstor("Orvanex_api.Uid.t"); };
+    auto list = [](Dv::Texpr x) { return Dv::tcstor("list", {std::move(x)}); };
+    auto both = [&](const char* name) { return Dv::tcstor(name, {Dv::tvar(term), Dv::tvar(ty)}); };
+    auto one = [&](const char* name) { return Dv::tcstor(name, {Dv::tvar(ty)}); };
+    auto op = [](std::string name, std::vector<Dv::Texpr> args) {
+      return Dv::Cstor_decl{std::move(name), std::move(args), std::nullopt};
     };
-    D::Decl d{"Orvanex_api_common__Db_op", "t_poly", {term, ty},
-              std::vector<D::Cstor_decl>{
+    Dv::Decl d{"Orvanex_api_common__Db_op", "t_poly", {term, ty},
+              std::vector<Dv::Cstor_decl>{
                   op("Op_enable", {list(uid())}),
                   op("Op_disable", {list(uid())}),
                   op("Op_add_decls", {list(both("Orvanex_api_common.Decl.t_poly"))}),
@@ -50,7 +50,7 @@ void init() {
                   op("Op_add_elim", {one("Pattern_head.t_poly"), both("Elimination_rule.t_poly")}),
                   op("Op_add_gen_trigger", {one("Pattern_head.t_poly"), one("Trigger.t_poly")}),
                   op("Op_add_count_fun", {uid(), both("Orvanex_api_common.Fun_def.t_poly")}),
-                  op("Op_set_admission", {uid(), D::tcstor("Orvanex_api_common.Admission.t")}),
+                  op("Op_set_admission", {uid(), Dv::tcstor("Orvanex_api_common.Admission.t")}),
                   op("Op_set_thm_as_rw", {uid(), list(both("Rewrite_rule.t_poly"))}),
                   op("Op_set_thm_as_fc", {uid(), list(both("Instantiation_rule.t_poly"))}),
                   op("Op_set_thm_as_elim", {uid(), list(both("Elimination_rule.t_poly"))}),
@@ -60,7 +60,7 @@ void init() {
                   op("Op_add_rule_spec_rw", {uid(), list(both("Rewrite_rule.t_poly"))}),
               },
               false};
-    D::declare({std::move(d)});
+    Dv::declare({std::move(d)});
   });
 }
 

@@ -241,9 +241,9 @@ struct Reader {
   Admission::t operator()(Tag<Admission::t>, Decoder& d, Offset o) const { return Admission::of_braxel(d, o); }
   template <class X>
   std::vector<X> operator()(Tag<std::vector<X>>, Decoder& d, Offset o) const {
-    namespace D = orvanekit::braxel::Decode;
-    D::cursor c = D::array(d, o);
-    return D::to_list_of([&](Offset io) { return (*this)(Tag<X>{}, d, io); }, c);
+    namespace Dec = orvanekit::braxel::Decode;
+    Dec::cursor c = Dec::array(d, o);
+    return Dec::to_list_of([&](Offset io) { return (*this)(Tag<X>{}, d, io); }, c);
   }
   template <class A, class B>
   Decl::t_poly<A, B> operator()(Tag<Decl::t_poly<A, B>>, Decoder& d, Offset o) const {
@@ -406,7 +406,7 @@ std::string show_t_poly(const P& pp_term, const Q& pp_ty, const t_poly<Tm, Ty>& 
 // the pointer to it.
 template <class W, class V, class Tm, class Ty>
 Immediate t_poly_to_braxel(const W& w_term, const V& w_ty, Encoder& e, const t_poly<Tm, Ty>& op) {
-  namespace E = orvanekit::braxel::Encode;
+  namespace Enc = orvanekit::braxel::Encode;
   orvanekit::common::Depth_guard guard;
   detail::Writer<W, V> each{w_term, w_ty};
   Immediate out;
@@ -414,13 +414,13 @@ Immediate t_poly_to_braxel(const W& w_term, const V& w_ty, Encoder& e, const t_p
     if constexpr (detail::arity[i] == 1) {
       const auto& [a] = alt;
       std::array<Immediate, 1> imms{each(e, a)};
-      out = E::cstor(e, static_cast<std::int64_t>(i.value), std::span<const Immediate>(imms));
+      out = Enc::cstor(e, static_cast<std::int64_t>(i.value), std::span<const Immediate>(imms));
     } else {
       const auto& [a, b] = alt;
       std::array<Immediate, 2> imms;
       imms[1] = each(e, b);
       imms[0] = each(e, a);
-      out = E::cstor(e, static_cast<std::int64_t>(i.value), std::span<const Immediate>(imms));
+      out = Enc::cstor(e, static_cast<std::int64_t>(i.value), std::span<const Immediate>(imms));
     }
   });
   return out;
@@ -429,21 +429,21 @@ Immediate t_poly_to_braxel(const W& w_term, const V& w_ty, Encoder& e, const t_p
 template <class R, class S>
 auto t_poly_of_braxel(const R& r_term, const S& r_ty, Decoder& d, Offset o)
     -> t_poly<detail::read_t<R>, detail::read_t<S>> {
-  namespace D = orvanekit::braxel::Decode;
+  namespace Dec = orvanekit::braxel::Decode;
   using Tm = detail::read_t<R>;
   using Ty = detail::read_t<S>;
   using Out = t_poly<Tm, Ty>;
   orvanekit::common::Depth_guard guard;
   detail::Reader<R, S> each{r_term, r_ty};
-  D::value v = D::read(d, o);
-  const auto* cn = std::get_if<D::CstorN>(&v);
+  Dec::value v = Dec::read(d, o);
+  const auto* cn = std::get_if<Dec::CstorN>(&v);
   if (cn == nullptr || cn->idx < 0 || cn->idx >= static_cast<std::int64_t>(detail::n_ops) ||
       cn->c.num_items < detail::arity[static_cast<std::size_t>(cn->idx)])
     detail::fail_op(v);
-  D::cursor c = cn->c;
+  Dec::cursor c = cn->c;
   auto next = [&](auto tag) {
     auto x = each(tag, d, c.off);
-    D::consume(c);
+    Dec::consume(c);
     return x;
   };
   std::optional<Out> out;

@@ -21,21 +21,21 @@ void pp_ca_ptr_(Formatter& f, const Ptr::Raw::t& p) { Ptr::pp(f, p); }
 namespace detail {
 
 Immediate to_braxel(Encoder& e, const ptrs& ops) {
-  namespace E = orvanekit::braxel::Encode;
+  namespace Enc = orvanekit::braxel::Encode;
   std::vector<Immediate> keys;
   keys.reserve(ops.size());
   for (const Ptr::Raw::t& p : ops) keys.push_back(ca_ptr_to_braxel_(e, p));
-  std::array<Immediate, 1> record{E::list(e, std::span<const Immediate>(keys))};
-  return E::array(e, std::span<const Immediate>(record));
+  std::array<Immediate, 1> record{Enc::list(e, std::span<const Immediate>(keys))};
+  return Enc::array(e, std::span<const Immediate>(record));
 }
 
 ptrs of_braxel(Decoder& d, Offset o) {
-  namespace D = orvanekit::braxel::Decode;
-  D::cursor record = D::array(d, o);
-  if (record.num_items <= 0) D::consume(record);  // "Braxel: cursor: no more elements"
-  D::cursor items = D::array(d, record.off);
-  ptrs out = D::to_list_of([&](Offset io) { return ca_ptr_of_braxel_(d, io); }, items);
-  D::consume(record);
+  namespace Dec = orvanekit::braxel::Decode;
+  Dec::cursor record = Dec::array(d, o);
+  if (record.num_items <= 0) Dec::consume(record);  // "Braxel: cursor: no more elements"
+  Dec::cursor items = Dec::array(d, record.off);
+  ptrs out = Dec::to_list_of([&](Offset io) { return ca_ptr_of_braxel_(d, io); }, items);
+  Dec::consume(record);
   return out;
 }
 
@@ -62,17 +62,18 @@ void init() {
     ca_store::Key::init();
     ca_store::Ca_ptr::init();
     Db_op::init();
-    namespace D = orvanekit::derive;
+    namespace Dv = orvanekit::derive;
     const std::string a = "_tyreg_poly_a";
-    D::declare({D::alias_decl("Orvanex_api_common__Db_ser", "ca_ptr", {a},
-                              D::tcstor("Orvanex_api_ca_store.Ca_ptr.t", {D::tvar(a)}))});
+    Dv::declare({Dv::alias_decl("Orvanex_api_common__Db_ser", "ca_ptr", {a},
+                                Dv::tcstor("Orvanex_api_ca_store.Ca_ptr.t", {Dv::tvar(a)}))});
     const std::string term = "_tyreg_poly_term";
     const std::string ty = "_tyreg_poly_ty";
-    D::Decl d{"Orvanex_api_common__Db_ser", "t_poly", {term, ty},
-              std::vector<std::pair<std::string, D::Texpr>>{
-                  {"ops", D::tcstor("list", {D::tcstor("ca_ptr", {D::tcstor("Db_op.t_poly", {D::tvar(term), D::tvar(ty)})})})}},
-              false};
-    D::declare({std::move(d)});
+    Dv::Decl d{"Orvanex_api_common__Db_ser", "t_poly", {term, ty},
+               std::vector<std::pair<std::string, Dv::Texpr>>{
+                   {"ops", Dv::tcstor("list", {Dv::tcstor("ca_ptr", {Dv::tcstor("Db_op.t_poly",
+                                                                                 {Dv::tvar(term), Dv::tvar(ty)})})})}},
+               false};
+    Dv::declare({std::move(d)});
   });
 }
 

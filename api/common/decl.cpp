@@ -25,23 +25,23 @@ void init() {
     common::Theorem::init();
     common::Rule_spec::init();
     common::Verify::init();
-    namespace D = orvanekit::derive;
+    namespace Dv = orvanekit::derive;
     const std::string term = "_tyreg_poly_term";
     const std::string ty = "_tyreg_poly_ty";
-    auto both = [&](const char* name) { return D::tcstor(name, {D::tvar(term), D::tvar(ty)}); };
-    auto one = [](std::string name, D::Texpr arg) {
-      return D::Cstor_decl{std::move(name), {std::move(arg)}, std::nullopt};
+    auto both = [&](const char* name) { return Dv::tcstor(name, {Dv::tvar(term), Dv::tvar(ty)}); };
+    auto one = [](std::string name, Dv::Texpr arg) {
+      return Dv::Cstor_decl{std::move(name), {std::move(arg)}, std::nullopt};
     };
-    D::Decl d{"Orvanex_api_common__Decl", "t_poly", {term, ty},
-              std::vector<D::Cstor_decl>{
+    Dv::Decl d{"Orvanex_api_common__Decl", "t_poly", {term, ty},
+              std::vector<Dv::Cstor_decl>{
                   one("Fun", both("Fun_def.t_poly")),
-                  one("Ty", D::tcstor("Orvanex_api.Ty_view.def_poly", {D::tvar(ty)})),
+                  one("Ty", Dv::tcstor("Orvanex_api.Ty_view.def_poly", {Dv::tvar(ty)})),
                   one("Theorem", both("Theorem.t_poly")),
                   one("Rule_spec", both("Rule_spec.t_poly")),
                   one("Verify", both("Verify.t_poly")),
               },
               false};
-    D::declare({std::move(d)});
+    Dv::declare({std::move(d)});
   });
 }
 

@@ -128,29 +128,29 @@ void iter_t_poly(const F& f_term, const G& f_ty, const t_poly<Tm, Tp>& d) {
 // The payload first, then the constructor around its immediate.
 template <class W, class V, class Tm, class Tp>
 Immediate t_poly_to_braxel(const W& w_term, const V& w_ty, Encoder& e, const t_poly<Tm, Tp>& d) {
-  namespace E = orvanekit::braxel::Encode;
+  namespace Enc = orvanekit::braxel::Encode;
   switch (d.index()) {
     case 0:
-      return E::cstor(e, 0, {Fun_def::t_poly_to_braxel(w_term, w_ty, e, std::get<0>(d).def)});
+      return Enc::cstor(e, 0, {Fun_def::t_poly_to_braxel(w_term, w_ty, e, std::get<0>(d).def)});
     case 1:
-      return E::cstor(e, 1, {Ty_view::def_poly_to_braxel(w_ty, e, std::get<1>(d).def)});
+      return Enc::cstor(e, 1, {Ty_view::def_poly_to_braxel(w_ty, e, std::get<1>(d).def)});
     case 2:
-      return E::cstor(e, 2, {common::Theorem::t_poly_to_braxel(w_term, w_ty, e, std::get<2>(d).thm)});
+      return Enc::cstor(e, 2, {common::Theorem::t_poly_to_braxel(w_term, w_ty, e, std::get<2>(d).thm)});
     case 3:
-      return E::cstor(e, 3, {common::Rule_spec::t_poly_to_braxel(w_term, w_ty, e, std::get<3>(d).spec)});
+      return Enc::cstor(e, 3, {common::Rule_spec::t_poly_to_braxel(w_term, w_ty, e, std::get<3>(d).spec)});
     default:
-      return E::cstor(e, 4, {common::Verify::t_poly_to_braxel(w_term, w_ty, e, std::get<4>(d).req)});
+      return Enc::cstor(e, 4, {common::Verify::t_poly_to_braxel(w_term, w_ty, e, std::get<4>(d).req)});
   }
 }
 
 template <class R, class S>
 auto t_poly_of_braxel(const R& r_term, const S& r_ty, Decoder& d, Offset o)
     -> t_poly<detail::read_t<R>, detail::read_t<S>> {
-  namespace D = orvanekit::braxel::Decode;
+  namespace Dec = orvanekit::braxel::Decode;
   using Tm = detail::read_t<R>;
   using Tp = detail::read_t<S>;
-  D::value v = D::read(d, o);
-  if (const auto* cn = std::get_if<D::CstorN>(&v); cn && cn->c.num_items >= 1) {
+  Dec::value v = Dec::read(d, o);
+  if (const auto* cn = std::get_if<Dec::CstorN>(&v); cn && cn->c.num_items >= 1) {
     Offset a = cn->c.off;
     switch (cn->idx) {
       case 0:

@@ -13,22 +13,18 @@ std::string show_t_(const t_& r) { return orvanekit::derive::show(r); }
 Immediate t__to_braxel_impl(Encoder& e, const t_& r) { return orvanekit::derive::to_braxel(e, r); }
 t_ t__of_braxel_impl(Decoder& d, Offset o) { return orvanekit::derive::of_braxel<t_>(d, o); }
 
-orvanekit::derive::Writer_cell<t_> t__to_braxel_ref =
-    orvanekit::derive::placeholder_writer<t_>("src/lib/common/decomp", 3);
-orvanekit::derive::Reader_cell<t_> t__of_braxel_ref =
-    orvanekit::derive::placeholder_reader<t_>("src/lib/common/decomp", 3);
+ORVANEKIT_DERIVE_CELLS(t_, "src/lib/common/decomp", 3)
 
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
     Uid::init();
     Uid_set::init();
-    namespace D = orvanekit::derive;
-    D::fill_cells(lift_bool_to_braxel_ref, lift_bool_of_braxel_ref, &lift_bool_to_braxel_impl,
-                  &lift_bool_of_braxel_impl);
-    D::fill_cells(t__to_braxel_ref, t__of_braxel_ref, &t__to_braxel_impl, &t__of_braxel_impl);
-    D::declare_types<lift_bool>();
-    D::declare_types<t_>();
+    namespace Dv = orvanekit::derive;
+    Dv::fill(lift_bool_codec_cell);
+    Dv::fill(t__codec_cell);
+    Dv::declare_types<lift_bool>();
+    Dv::declare_types<t_>();
   });
 }
 

@@ -11,9 +11,9 @@ void init() {
     Uid::init();
     Var::init();
     Applied_symbol::init();
-    namespace D = orvanekit::derive;
-    D::declare_types<view<D::P<0>, D::P<1>>>();
-    D::declare_types<t_poly<D::P<0>>>();
+    namespace Dv = orvanekit::derive;
+    Dv::declare_types<view<Dv::P<0>, Dv::P<1>>>();
+    Dv::declare_types<t_poly<Dv::P<0>>>();
   });
 }
 

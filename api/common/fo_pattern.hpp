@@ -147,30 +147,30 @@ constexpr auto describe(orvanekit::derive::Tag<t_poly<Ty>>) {
 // that holds patterns.
 template <bool Cmp, class Ty, class Ps>
 std::conditional_t<Cmp, int, bool> described(const t_poly<Ty>& a, const t_poly<Ty>& b, const Ps& ps) {
-  namespace Q = orvanekit::derive::eq_detail;
+  namespace Eqd = orvanekit::derive::eq_detail;
   using S = orvanekit::derive::P<0>;
   using V = Fo_pattern::view<t_poly<S>, S>;
   orvanekit::common::Depth_guard guard;
   if constexpr (Cmp) {
-    int c = Q::at<true, V>(a.view, b.view, ps);
-    return c != 0 ? c : Q::at<true, S>(a.ty, b.ty, ps);
+    int c = Eqd::at<true, V>(a.view, b.view, ps);
+    return c != 0 ? c : Eqd::at<true, S>(a.ty, b.ty, ps);
   } else {
-    return Q::at<false, V>(a.view, b.view, ps) && Q::at<false, S>(a.ty, b.ty, ps);
+    return Eqd::at<false, V>(a.view, b.view, ps) && Eqd::at<false, S>(a.ty, b.ty, ps);
   }
 }
 
 // view_to_braxel(w_t, w_ty, e, v), view_of_braxel(r_t, r_ty, d, o), equal_view,
 // map_view, iter_view, pp_view, show_view: one function per parameter first.
-ORVANEX_COMMON_BRAXEL2(view, view_to_braxel, view_of_braxel)
-ORVANEX_COMMON_EQ2(view, equal_view)
-ORVANEX_COMMON_MAP2(view, map_view, iter_view)
-ORVANEX_COMMON_PP2(view, pp_view, show_view)
+ORVANEKIT_DERIVE_POLY2_BRAXEL(view, view_to_braxel, view_of_braxel)
+ORVANEKIT_DERIVE_POLY2_EQ(view, equal_view)
+ORVANEKIT_DERIVE_POLY2_MAP(view, map_view, iter_view)
+ORVANEKIT_DERIVE_POLY2_PP(view, pp_view, show_view)
 
 // The pattern companions close the recursion: sub-patterns are patterns.
-ORVANEX_COMMON_BRAXEL1(t_poly, t_poly_to_braxel, t_poly_of_braxel)
-ORVANEX_COMMON_EQ1(t_poly, equal_t_poly)
-ORVANEX_COMMON_MAP1(t_poly, map_t_poly, iter_t_poly)
-ORVANEX_COMMON_PP1(t_poly, pp_t_poly, show_t_poly)
+ORVANEKIT_DERIVE_POLY1_BRAXEL(t_poly, t_poly_to_braxel, t_poly_of_braxel)
+ORVANEKIT_DERIVE_POLY1_EQ(t_poly, equal_t_poly)
+ORVANEKIT_DERIVE_POLY1_MAP(t_poly, map_t_poly, iter_t_poly)
+ORVANEKIT_DERIVE_POLY1_PP(t_poly, pp_t_poly, show_t_poly)
 
 // Building patterns.
 template <class Ty>

@@ -12,20 +12,20 @@ void init() {
     Uid::init();
     Var::init();
     Region::init();
-    namespace D = orvanekit::derive;
-    D::declare({D::alias_decl("Orvanex_api_common__Fun_decomp", "list_with_len", {"_tyreg_poly_a"},
-                              D::tcstor("list", {D::tvar("_tyreg_poly_a")}))});
+    namespace Dv = orvanekit::derive;
+    Dv::declare({Dv::alias_decl("Orvanex_api_common__Fun_decomp", "list_with_len", {"_tyreg_poly_a"},
+                              Dv::tcstor("list", {Dv::tvar("_tyreg_poly_a")}))});
     const std::string term = "_tyreg_poly_term";
     const std::string ty = "_tyreg_poly_ty";
-    D::Decl d{"Orvanex_api_common__Fun_decomp", "t_poly", {term, ty},
-              std::vector<std::pair<std::string, D::Texpr>>{
-                  {"f_id", D::tcstor("Orvanex_api.Uid.t")},
-                  {"f_args", D::tcstor("list", {D::tcstor("Var.t_poly", {D::tvar(ty)})})},
+    Dv::Decl d{"Orvanex_api_common__Fun_decomp", "t_poly", {term, ty},
+              std::vector<std::pair<std::string, Dv::Texpr>>{
+                  {"f_id", Dv::tcstor("Orvanex_api.Uid.t")},
+                  {"f_args", Dv::tcstor("list", {Dv::tcstor("Var.t_poly", {Dv::tvar(ty)})})},
                   {"regions",
-                   D::tcstor("list_with_len", {D::tcstor("Region.t_poly", {D::tvar(term), D::tvar(ty)})})},
+                   Dv::tcstor("list_with_len", {Dv::tcstor("Region.t_poly", {Dv::tvar(term), Dv::tvar(ty)})})},
               },
               false};
-    D::declare({std::move(d)});
+    Dv::declare({std::move(d)});
   });
 }
 

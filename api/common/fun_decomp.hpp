@@ -45,9 +45,9 @@ Immediate list_with_len_to_braxel(const W& w_elem, Encoder& e, const list_with_l
 
 template <class R>
 auto list_with_len_of_braxel(const R& r_elem, Decoder& d, Offset o) {
-  namespace D = orvanekit::braxel::Decode;
-  D::cursor c = D::array(d, o);
-  return D::to_list_of([&](Offset io) { return r_elem(d, io); }, c);
+  namespace Dec = orvanekit::braxel::Decode;
+  Dec::cursor c = Dec::array(d, o);
+  return Dec::to_list_of([&](Offset io) { return r_elem(d, io); }, c);
 }
 
 template <class F, class A>
@@ -108,15 +108,15 @@ Immediate t_poly_to_braxel(const W& w_term, const V& w_ty, Encoder& e, const t_p
 
 template <class R, class S>
 auto t_poly_of_braxel(const R& r_term, const S& r_ty, Decoder& d, Offset o) {
-  namespace D = orvanekit::braxel::Decode;
+  namespace Dec = orvanekit::braxel::Decode;
   using Tm = Region::term_of<R>;
   using Ty = Region::term_of<S>;
-  D::cursor c = D::array(d, o);
+  Dec::cursor c = Dec::array(d, o);
   Uid::t id = Uid::of_braxel(d, Region::detail::item(c));
-  D::consume(c);
-  D::cursor ac = D::array(d, Region::detail::item(c));
-  auto args = D::to_list_of([&](Offset io) { return Var::t_poly_of_braxel(r_ty, d, io); }, ac);
-  D::consume(c);
+  Dec::consume(c);
+  Dec::cursor ac = Dec::array(d, Region::detail::item(c));
+  auto args = Dec::to_list_of([&](Offset io) { return Var::t_poly_of_braxel(r_ty, d, io); }, ac);
+  Dec::consume(c);
   auto regions = list_with_len_of_braxel(
       [&](Decoder& d2, Offset io) { return Region::t_poly_of_braxel(r_term, r_ty, d2, io); }, d,
       Region::detail::item(c));

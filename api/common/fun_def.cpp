@@ -4,16 +4,15 @@
 
 namespace orvanex::api::common::Fun_def {
 
-namespace D = orvanekit::derive;
+namespace Dv = orvanekit::derive;
 
-void pp_fun_kind(Formatter& f, const fun_kind& k) { D::pp(f, k); }
-std::string show_fun_kind(const fun_kind& k) { return D::show(k); }
-bool equal_fun_kind(const fun_kind& a, const fun_kind& b) { return D::equal(a, b); }
-Immediate fun_kind_to_braxel_impl(Encoder& e, const fun_kind& k) { return D::to_braxel(e, k); }
-fun_kind fun_kind_of_braxel_impl(Decoder& d, Offset o) { return D::of_braxel<fun_kind>(d, o); }
+void pp_fun_kind(Formatter& f, const fun_kind& k) { Dv::pp(f, k); }
+std::string show_fun_kind(const fun_kind& k) { return Dv::show(k); }
+bool equal_fun_kind(const fun_kind& a, const fun_kind& b) { return Dv::equal(a, b); }
+Immediate fun_kind_to_braxel_impl(Encoder& e, const fun_kind& k) { return Dv::to_braxel(e, k); }
+fun_kind fun_kind_of_braxel_impl(Decoder& d, Offset o) { return Dv::of_braxel<fun_kind>(d, o); }
 
-D::Writer_cell<fun_kind> fun_kind_to_braxel_ref = D::placeholder_writer<fun_kind>("src/lib/common/fun_def", 2, 0);
-D::Reader_cell<fun_kind> fun_kind_of_braxel_ref = D::placeholder_reader<fun_kind>("src/lib/common/fun_def", 2, 0);
+ORVANEKIT_DERIVE_CELLS(fun_kind, "src/lib/common/fun_def", 2, 0)
 
 void pp_name_t(Formatter& f, const name_t& n) { f.printf("`%a`", Uid::pp, static_cast<const Uid::t&>(n)); }
 bool equal_name_t(const name_t& a, const name_t& b) { return Uid::equal(a, b); }
@@ -30,9 +29,9 @@ void init() {
     Type_schema::init();
     Var::init();
     Hints::init();
-    D::fill_cells(fun_kind_to_braxel_ref, fun_kind_of_braxel_ref, &fun_kind_to_braxel_impl, &fun_kind_of_braxel_impl);
-    D::declare_types<fun_kind>();
-    D::declare_types<t_poly<D::P<0>, D::P<1>>>();
+    Dv::fill(fun_kind_codec_cell);
+    Dv::declare_types<fun_kind>();
+    Dv::declare_types<t_poly<Dv::P<0>, Dv::P<1>>>();
   });
 }
 

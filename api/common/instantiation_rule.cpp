@@ -10,8 +10,8 @@ void init() {
     Fun_def::init();
     Trigger::init();
     Instantiation_rule_kind::init();
-    namespace D = orvanekit::derive;
-    D::declare_types<t_poly<D::P<0>, D::P<1>>>();
+    namespace Dv = orvanekit::derive;
+    Dv::declare_types<t_poly<Dv::P<0>, Dv::P<1>>>();
   });
 }
 

@@ -13,17 +13,14 @@ bool equal(const t& a, const t& b) { return a.index() == b.index(); }
 Immediate to_braxel_impl(Encoder& e, const t& k) { return orvanekit::derive::to_braxel(e, k); }
 t of_braxel_impl(Decoder& d, Offset o) { return orvanekit::derive::of_braxel<t>(d, o); }
 
-orvanekit::derive::Writer_cell<t> to_braxel_ref =
-    orvanekit::derive::placeholder_writer<t>("src/lib/common/instantiation_rule_kind", 1);
-orvanekit::derive::Reader_cell<t> of_braxel_ref =
-    orvanekit::derive::placeholder_reader<t>("src/lib/common/instantiation_rule_kind", 1);
+ORVANEKIT_DERIVE_CELLS_T(t, "src/lib/common/instantiation_rule_kind", 1)
 
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
-    namespace D = orvanekit::derive;
-    D::fill_cells(to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl);
-    D::declare_types<t>();
+    namespace Dv = orvanekit::derive;
+    Dv::fill(codec_cell);
+    Dv::declare_types<t>();
   });
 }
 

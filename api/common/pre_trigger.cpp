@@ -15,9 +15,9 @@ void init() {
   static std::once_flag once;
   std::call_once(once, [] {
     As_trigger::init();
-    namespace D = orvanekit::derive;
-    D::declare({D::alias_decl("Orvanex_api_common__Pre_trigger", "t_poly", {"_tyreg_poly_term"},
-                              D::ttuple({D::tvar("_tyreg_poly_term"), D::tcstor("Orvanex_api.As_trigger.t")}))});
+    namespace Dv = orvanekit::derive;
+    Dv::declare({Dv::alias_decl("Orvanex_api_common__Pre_trigger", "t_poly", {"_tyreg_poly_term"},
+                              Dv::ttuple({Dv::tvar("_tyreg_poly_term"), Dv::tcstor("Orvanex_api.As_trigger.t")}))});
   });
 }
 

@@ -32,45 +32,45 @@ void init() {
   static std::once_flag once;
   std::call_once(once, [] {
     Model::init();
-    namespace D = orvanekit::derive;
+    namespace Dv = orvanekit::derive;
     const std::string unit = "Orvanex_api_common__Region";
     const std::string term = "_tyreg_poly_term";
     const std::string ty = "_tyreg_poly_ty";
-    auto cstor = [](std::string name, std::vector<D::Texpr> args) {
-      return D::Cstor_decl{std::move(name), std::move(args), std::nullopt};
+    auto cstor = [](std::string name, std::vector<Dv::Texpr> args) {
+      return Dv::Cstor_decl{std::move(name), std::move(args), std::nullopt};
     };
-    D::Texpr meta_t = D::tcstor("meta", {D::tvar(term)});
-    D::Texpr entries = D::tcstor("list", {D::ttuple({D::tcstor("string"), meta_t})});
+    Dv::Texpr meta_t = Dv::tcstor("meta", {Dv::tvar(term)});
+    Dv::Texpr entries = Dv::tcstor("list", {Dv::ttuple({Dv::tcstor("string"), meta_t})});
 
-    D::Decl status_d{unit, "status", {term, ty}, std::vector<D::Cstor_decl>{}, false};
-    status_d.def = std::vector<D::Cstor_decl>{
+    Dv::Decl status_d{unit, "status", {term, ty}, std::vector<Dv::Cstor_decl>{}, false};
+    status_d.def = std::vector<Dv::Cstor_decl>{
         cstor("Unknown", {}),
-        cstor("Feasible", {D::tcstor("Model.t_poly", {D::tvar(term), D::tvar(ty)})}),
-        cstor("Feasibility_check_failed", {D::tcstor("string")}),
+        cstor("Feasible", {Dv::tcstor("Model.t_poly", {Dv::tvar(term), Dv::tvar(ty)})}),
+        cstor("Feasibility_check_failed", {Dv::tcstor("string")}),
     };
-    D::declare({status_d});
+    Dv::declare({status_d});
 
-    D::Decl meta_d{unit, "meta", {term}, std::vector<D::Cstor_decl>{}, false};
-    meta_d.def = std::vector<D::Cstor_decl>{
+    Dv::Decl meta_d{unit, "meta", {term}, std::vector<Dv::Cstor_decl>{}, false};
+    meta_d.def = std::vector<Dv::Cstor_decl>{
         cstor("Null", {}),
-        cstor("Bool", {D::tcstor("bool")}),
-        cstor("Int", {D::tcstor("Util_braxel.Z.t")}),
-        cstor("Real", {D::tcstor("Util_braxel.Q.t")}),
-        cstor("String", {D::tcstor("string")}),
+        cstor("Bool", {Dv::tcstor("bool")}),
+        cstor("Int", {Dv::tcstor("Util_braxel.Z.t")}),
+        cstor("Real", {Dv::tcstor("Util_braxel.Q.t")}),
+        cstor("String", {Dv::tcstor("string")}),
         cstor("Assoc", {entries}),
-        cstor("Term", {D::tvar(term)}),
-        cstor("List", {D::tcstor("list", {meta_t})}),
+        cstor("Term", {Dv::tvar(term)}),
+        cstor("List", {Dv::tcstor("list", {meta_t})}),
     };
-    D::declare({meta_d});
+    Dv::declare({meta_d});
 
-    D::Decl t_d{unit, "t_poly", {term, ty}, std::vector<std::pair<std::string, D::Texpr>>{}, false};
-    t_d.def = std::vector<std::pair<std::string, D::Texpr>>{
-        {"constraints", D::tcstor("list", {D::tvar(term)})},
-        {"invariant", D::tvar(term)},
+    Dv::Decl t_d{unit, "t_poly", {term, ty}, std::vector<std::pair<std::string, Dv::Texpr>>{}, false};
+    t_d.def = std::vector<std::pair<std::string, Dv::Texpr>>{
+        {"constraints", Dv::tcstor("list", {Dv::tvar(term)})},
+        {"invariant", Dv::tvar(term)},
         {"meta", entries},
-        {"status", D::tcstor("status", {D::tvar(term), D::tvar(ty)})},
+        {"status", Dv::tcstor("status", {Dv::tvar(term), Dv::tvar(ty)})},
     };
-    D::declare({t_d});
+    Dv::declare({t_d});
   });
 }
 

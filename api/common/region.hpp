@@ -234,58 +234,58 @@ Immediate entries_to_braxel(const W& w_term, Encoder& e, const std::vector<std::
 
 template <class W, class Tm>
 Immediate meta_to_braxel(const W& w_term, Encoder& e, const meta<Tm>& m) {
-  namespace E = orvanekit::braxel::Encode;
-  namespace I = orvanekit::braxel::Immediate;
+  namespace Enc = orvanekit::braxel::Encode;
+  namespace Imm = orvanekit::braxel::Immediate;
   orvanekit::common::Depth_guard guard;
   switch (m.index()) {
     case 0:
-      return E::cstor(e, 0, {});
+      return Enc::cstor(e, 0, {});
     case 1:
-      return E::cstor(e, 1, {I::bool_(std::get<1>(m).b)});
+      return Enc::cstor(e, 1, {Imm::bool_(std::get<1>(m).b)});
     case 2:
-      return E::cstor(e, 2, {Z::to_braxel(e, std::get<2>(m).z)});
+      return Enc::cstor(e, 2, {Z::to_braxel(e, std::get<2>(m).z)});
     case 3:
-      return E::cstor(e, 3, {Q::to_braxel(e, std::get<3>(m).q)});
+      return Enc::cstor(e, 3, {Q::to_braxel(e, std::get<3>(m).q)});
     case 4:
-      return E::cstor(e, 4, {I::string(std::get<4>(m).s)});
+      return Enc::cstor(e, 4, {Imm::string(std::get<4>(m).s)});
     case 5:
-      return E::cstor(e, 5, {entries_to_braxel(w_term, e, std::get<5>(m).entries)});
+      return Enc::cstor(e, 5, {entries_to_braxel(w_term, e, std::get<5>(m).entries)});
     case 6:
-      return E::cstor(e, 6, {w_term(e, std::get<6>(m).t)});
+      return Enc::cstor(e, 6, {w_term(e, std::get<6>(m).t)});
     default: {
       const auto& xs = std::get<7>(m).items;
       std::vector<Immediate> items;
       items.reserve(xs.size());
       for (const auto& x : xs) items.push_back(meta_to_braxel(w_term, e, x));
-      return E::cstor(e, 7, {E::list(e, std::span<const Immediate>(items))});
+      return Enc::cstor(e, 7, {Enc::list(e, std::span<const Immediate>(items))});
     }
   }
 }
 
 template <class W, class V, class Tm, class Ty>
 Immediate status_to_braxel(const W& w_term, const V& w_ty, Encoder& e, const status<Tm, Ty>& s) {
-  namespace E = orvanekit::braxel::Encode;
+  namespace Enc = orvanekit::braxel::Encode;
   switch (s.index()) {
     case 0:
-      return E::cstor(e, 0, {});
+      return Enc::cstor(e, 0, {});
     case 1:
-      return E::cstor(e, 1, {Model::t_poly_to_braxel(w_term, w_ty, e, std::get<1>(s).model)});
+      return Enc::cstor(e, 1, {Model::t_poly_to_braxel(w_term, w_ty, e, std::get<1>(s).model)});
     default:
-      return E::cstor(e, 2, {orvanekit::braxel::Immediate::string(std::get<2>(s).message)});
+      return Enc::cstor(e, 2, {orvanekit::braxel::Immediate::string(std::get<2>(s).message)});
   }
 }
 
 template <class W, class V, class Tm, class Ty>
 Immediate t_poly_to_braxel(const W& w_term, const V& w_ty, Encoder& e, const t_poly<Tm, Ty>& r) {
-  namespace E = orvanekit::braxel::Encode;
+  namespace Enc = orvanekit::braxel::Encode;
   Immediate st = status_to_braxel(w_term, w_ty, e, r.status);
   Immediate me = entries_to_braxel(w_term, e, r.meta);
   Immediate inv = w_term(e, r.invariant);
   std::vector<Immediate> cs;
   cs.reserve(r.constraints.size());
   for (const Tm& t : r.constraints) cs.push_back(w_term(e, t));
-  Immediate cl = E::list(e, std::span<const Immediate>(cs));
-  return E::array(e, {cl, inv, me, st});
+  Immediate cl = Enc::list(e, std::span<const Immediate>(cs));
+  return Enc::array(e, {cl, inv, me, st});
 }
 
 // ---- Braxel readers ----
@@ -298,14 +298,14 @@ meta<term_of<R>> meta_of_braxel(const R& r_term, Decoder& d, Offset o);
 
 template <class R>
 std::vector<std::pair<std::string, meta<term_of<R>>>> entries_of_braxel(const R& r_term, Decoder& d, Offset o) {
-  namespace D = orvanekit::braxel::Decode;
-  D::cursor c = D::array(d, o);
-  return D::to_list_of(
+  namespace Dec = orvanekit::braxel::Decode;
+  Dec::cursor c = Dec::array(d, o);
+  return Dec::to_list_of(
       [&](Offset io) {
-        D::cursor p = D::array(d, io);
+        Dec::cursor p = Dec::array(d, io);
         if (p.num_items != 2) detail::fail_pair();
-        std::string key = D::string(d, p.off);
-        D::consume(p);
+        std::string key = Dec::string(d, p.off);
+        Dec::consume(p);
         return std::pair<std::string, meta<term_of<R>>>(std::move(key), meta_of_braxel(r_term, d, p.off));
       },
       c);
@@ -313,30 +313,30 @@ std::vector<std::pair<std::string, meta<term_of<R>>>> entries_of_braxel(const R&
 
 template <class R>
 meta<term_of<R>> meta_of_braxel(const R& r_term, Decoder& d, Offset o) {
-  namespace D = orvanekit::braxel::Decode;
+  namespace Dec = orvanekit::braxel::Decode;
   using Tm = term_of<R>;
   orvanekit::common::Depth_guard guard;
-  D::value v = D::read(d, o);
-  if (const auto* c0 = std::get_if<D::Cstor0>(&v)) {
+  Dec::value v = Dec::read(d, o);
+  if (const auto* c0 = std::get_if<Dec::Cstor0>(&v)) {
     if (c0->idx == 0) return Null{};
-  } else if (const auto* cn = std::get_if<D::CstorN>(&v); cn && cn->c.num_items >= 1) {
+  } else if (const auto* cn = std::get_if<Dec::CstorN>(&v); cn && cn->c.num_items >= 1) {
     Offset a = cn->c.off;
     switch (cn->idx) {
       case 1:
-        return Bool{D::bool_(d, a)};
+        return Bool{Dec::bool_(d, a)};
       case 2:
         return Int{Z::of_braxel(d, a)};
       case 3:
         return Real{Q::of_braxel(d, a)};
       case 4:
-        return String{D::string(d, a)};
+        return String{Dec::string(d, a)};
       case 5:
         return Assoc<Tm>{entries_of_braxel(r_term, d, a)};
       case 6:
         return Term<Tm>{r_term(d, a)};
       case 7: {
-        D::cursor c = D::array(d, a);
-        return List<Tm>{D::to_list_of([&](Offset io) { return meta_of_braxel(r_term, d, io); }, c)};
+        Dec::cursor c = Dec::array(d, a);
+        return List<Tm>{Dec::to_list_of([&](Offset io) { return meta_of_braxel(r_term, d, io); }, c)};
       }
       default:
         break;
@@ -347,29 +347,29 @@ meta<term_of<R>> meta_of_braxel(const R& r_term, Decoder& d, Offset o) {
 
 template <class R, class S>
 status<term_of<R>, term_of<S>> status_of_braxel(const R& r_term, const S& r_ty, Decoder& d, Offset o) {
-  namespace D = orvanekit::braxel::Decode;
-  D::value v = D::read(d, o);
-  if (const auto* c0 = std::get_if<D::Cstor0>(&v)) {
+  namespace Dec = orvanekit::braxel::Decode;
+  Dec::value v = Dec::read(d, o);
+  if (const auto* c0 = std::get_if<Dec::Cstor0>(&v)) {
     if (c0->idx == 0) return Unknown{};
-  } else if (const auto* cn = std::get_if<D::CstorN>(&v); cn && cn->c.num_items >= 1) {
+  } else if (const auto* cn = std::get_if<Dec::CstorN>(&v); cn && cn->c.num_items >= 1) {
     if (cn->idx == 1)
       return Feasible<term_of<R>, term_of<S>>{Model::t_poly_of_braxel(r_term, r_ty, d, cn->c.off)};
-    if (cn->idx == 2) return Feasibility_check_failed{D::string(d, cn->c.off)};
+    if (cn->idx == 2) return Feasibility_check_failed{Dec::string(d, cn->c.off)};
   }
   detail::fail_status(v);
 }
 
 template <class R, class S>
 t_poly<term_of<R>, term_of<S>> t_poly_of_braxel(const R& r_term, const S& r_ty, Decoder& d, Offset o) {
-  namespace D = orvanekit::braxel::Decode;
-  D::cursor c = D::array(d, o);
-  D::cursor cs = D::array(d, detail::item(c));
-  auto constraints = D::to_list_of([&](Offset io) { return r_term(d, io); }, cs);
-  D::consume(c);
+  namespace Dec = orvanekit::braxel::Decode;
+  Dec::cursor c = Dec::array(d, o);
+  Dec::cursor cs = Dec::array(d, detail::item(c));
+  auto constraints = Dec::to_list_of([&](Offset io) { return r_term(d, io); }, cs);
+  Dec::consume(c);
   auto invariant = r_term(d, detail::item(c));
-  D::consume(c);
+  Dec::consume(c);
   auto me = entries_of_braxel(r_term, d, detail::item(c));
-  D::consume(c);
+  Dec::consume(c);
   auto st = status_of_braxel(r_term, r_ty, d, detail::item(c));
   return {std::move(constraints), std::move(invariant), std::move(me), std::move(st)};
 }

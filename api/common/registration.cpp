@@ -9,10 +9,10 @@
 
 namespace orvanex::api::common::registration {
 
-namespace D = orvanekit::derive;
+namespace Dv = orvanekit::derive;
 
-void set_field(D::Decl& d, std::string_view label, D::Texpr e) {
-  auto* fields = std::get_if<std::vector<std::pair<std::string, D::Texpr>>>(&d.def);
+void set_field(Dv::Decl& d, std::string_view label, Dv::Texpr e) {
+  auto* fields = std::get_if<std::vector<std::pair<std::string, Dv::Texpr>>>(&d.def);
   if (fields)
     for (auto& [l, t] : *fields)
       if (l == label) {
@@ -22,6 +22,6 @@ void set_field(D::Decl& d, std::string_view label, D::Texpr e) {
   orvanekit::common::fail("registration: no field " + std::string(label) + " in " + d.name);
 }
 
-D::Texpr triggers() { return D::tcstor("list", {D::tcstor("Pre_trigger.t_poly", {D::tvar("_tyreg_poly_term")})}); }
+Dv::Texpr triggers() { return Dv::tcstor("list", {Dv::tcstor("Pre_trigger.t_poly", {Dv::tvar("_tyreg_poly_term")})}); }
 
 }  // namespace orvanex::api::common::registration

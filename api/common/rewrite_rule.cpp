@@ -11,8 +11,8 @@ void init() {
     Var::init();
     Pattern_head::init();
     Fo_pattern::init();
-    namespace D = orvanekit::derive;
-    D::declare_types<t_poly<D::P<0>, D::P<1>>>();
+    namespace Dv = orvanekit::derive;
+    Dv::declare_types<t_poly<Dv::P<0>, Dv::P<1>>>();
   });
 }
 

@@ -11,10 +11,10 @@ void init() {
   std::call_once(once, [] {
     Fun_def::init();
     Pre_trigger::init();
-    namespace D = orvanekit::derive;
-    D::Decl d = D::decl_of<t_poly<D::P<0>, D::P<1>>>();
+    namespace Dv = orvanekit::derive;
+    Dv::Decl d = Dv::decl_of<t_poly<Dv::P<0>, Dv::P<1>>>();
     registration::set_field(d, "thm_triggers", registration::triggers());
-    D::declare({std::move(d)});
+    Dv::declare({std::move(d)});
   });
 }
 

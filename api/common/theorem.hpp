@@ -40,9 +40,9 @@ constexpr auto describe(orvanekit::derive::Tag<t_poly<Term, Ty>>) {
                 field("thm_is_axiom", &T::thm_is_axiom), field("thm_by", &T::thm_by));
 }
 
-ORVANEX_COMMON_BRAXEL2(t_poly, t_poly_to_braxel, t_poly_of_braxel)
-ORVANEX_COMMON_MAP2(t_poly, map_t_poly, iter_t_poly)
-ORVANEX_COMMON_PP2(t_poly, pp_t_poly, show_t_poly)
+ORVANEKIT_DERIVE_POLY2_BRAXEL(t_poly, t_poly_to_braxel, t_poly_of_braxel)
+ORVANEKIT_DERIVE_POLY2_MAP(t_poly, map_t_poly, iter_t_poly)
+ORVANEKIT_DERIVE_POLY2_PP(t_poly, pp_t_poly, show_t_poly)
 
 // The identifier of the linked definition.
 template <class Term, class Ty>

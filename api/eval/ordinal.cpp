@@ -11,8 +11,8 @@
 
 namespace orvanex::api::eval::Ordinal {
 
-namespace D = orvanekit::braxel::Decode;
-namespace E = orvanekit::braxel::Encode;
+namespace Dec = orvanekit::braxel::Decode;
+namespace Enc = orvanekit::braxel::Encode;
 namespace Dv = orvanekit::derive;
 
 t t::int_(Z::t n) { return t(std::make_shared<const node>(node{Int{std::move(n)}})); }
@@ -38,33 +38,32 @@ constexpr Dv::Info ordinal_info =
     Dv::info("Orvanex_api_eval__Ordinal", "t").loc("src/lib/eval/ordinal", 2, 0, 101);
 }
 
-Dv::Writer_cell<t> to_braxel_ref = Dv::placeholder_writer<t>("src/lib/eval/ordinal", 2, 0);
-Dv::Reader_cell<t> of_braxel_ref = Dv::placeholder_reader<t>("src/lib/eval/ordinal", 2, 0);
+ORVANEKIT_DERIVE_CELLS_T(t, "src/lib/eval/ordinal", 2, 0)
 
 Immediate to_braxel_impl(Encoder& e, const t& v) {
   orvanekit::common::Depth_guard guard;
   if (v.is_int()) {
     std::array<Immediate, 1> a{Z::to_braxel(e, v.int_value())};
-    return E::cstor(e, 0, std::span<const Immediate>(a));
+    return Enc::cstor(e, 0, std::span<const Immediate>(a));
   }
   std::array<Immediate, 3> a;
   a[2] = to_braxel(e, v.rest());
   a[1] = Z::to_braxel(e, v.coefficient());
   a[0] = to_braxel(e, v.exponent());
-  return E::cstor(e, 1, std::span<const Immediate>(a));
+  return Enc::cstor(e, 1, std::span<const Immediate>(a));
 }
 
 t of_braxel_impl(Decoder& d, Offset o) {
   orvanekit::common::Depth_guard guard;
-  D::value v = D::read(d, o);
-  if (const auto* c = std::get_if<D::CstorN>(&v)) {
-    D::cursor cur = c->c;
+  Dec::value v = Dec::read(d, o);
+  if (const auto* c = std::get_if<Dec::CstorN>(&v)) {
+    Dec::cursor cur = c->c;
     if (c->idx == 0 && cur.num_items >= 1) return t::int_(Z::of_braxel(d, cur.off));
     if (c->idx == 1 && cur.num_items >= 3) {
       t e = of_braxel(d, cur.off);
-      D::consume(cur);
+      Dec::consume(cur);
       Z::t k = Z::of_braxel(d, cur.off);
-      D::consume(cur);
+      Dec::consume(cur);
       t r = of_braxel(d, cur.off);
       return t::cons(std::move(e), std::move(k), std::move(r));
     }
@@ -109,16 +108,12 @@ void pp(Formatter& f, const t& v) {
   }
 }
 
-std::string show(const t& v) {
-  Formatter f;
-  pp(f, v);
-  return f.take_contents();
-}
+std::string show(const t& v) { return orvanekit::pp::show(pp, v); }
 
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
-    Dv::fill_cells(to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl);
+    Dv::fill(codec_cell);
     Dv::Decl d;
     d.unit = "Orvanex_api_eval__Ordinal";
     d.name = "t";

@@ -51,8 +51,7 @@ t::~t() {
 
 // ---- Codecs and printers ----
 
-Dv::Writer_cell<t> to_braxel_ref = Dv::placeholder_writer<t>("src/lib/eval/value", 37, 0);
-Dv::Reader_cell<t> of_braxel_ref = Dv::placeholder_reader<t>("src/lib/eval/value", 37, 0);
+ORVANEKIT_DERIVE_CELLS_T(t, "src/lib/eval/value", 37, 0)
 
 Immediate to_braxel_impl(Encoder& e, const t& x) {
   return view_to_braxel([](Encoder& en, const t& y) { return to_braxel(en, y); },
@@ -69,11 +68,7 @@ void pp(Formatter& f, const t& x) {
           [](Formatter& g, const erased_closure& c) { g.printf("<closure missing=%d>", c.missing); }, f, x.v);
 }
 
-std::string show(const t& x) {
-  Formatter f;
-  pp(f, x);
-  return f.take_contents();
-}
+std::string show(const t& x) { return orvanekit::pp::show(pp, x); }
 
 std::optional<std::vector<t>> to_list(const t& x) {
   std::vector<t> acc;
@@ -100,13 +95,10 @@ void init() {
     Util_braxel::init();
     Ordinal::init();
     mir::Top_fun::init();
-    Dv::fill_cells(cstor_descriptor_to_braxel_ref, cstor_descriptor_of_braxel_ref, &cstor_descriptor_to_braxel_impl,
-                   &cstor_descriptor_of_braxel_impl);
-    Dv::fill_cells(record_descriptor_to_braxel_ref, record_descriptor_of_braxel_ref,
-                   &record_descriptor_to_braxel_impl, &record_descriptor_of_braxel_impl);
-    Dv::fill_cells(erased_closure_to_braxel_ref, erased_closure_of_braxel_ref, &erased_closure_to_braxel_impl,
-                   &erased_closure_of_braxel_impl);
-    Dv::fill_cells(to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl);
+    Dv::fill(cstor_descriptor_codec_cell);
+    Dv::fill(record_descriptor_codec_cell);
+    Dv::fill(erased_closure_codec_cell);
+    Dv::fill(codec_cell);
     Dv::declare_types<cstor_descriptor>();
     Dv::declare_types<record_descriptor>();
     Dv::declare_types<view<Dv::P<0>, Dv::P<1>>>();

@@ -21,10 +21,10 @@ namespace orvanex::codegen::Pretty_print {
 
 namespace {
 
-namespace C = orvanex::api::common;
+namespace Cmn = orvanex::api::common;
 namespace TV = orvanex::api::Ty_view;
 namespace Uid = orvanex::api::Uid;
-namespace Region = C::Region;
+namespace Region = Cmn::Region;
 using detail::items;
 using detail::Sep;
 using term = Mir_term::t;
@@ -32,7 +32,7 @@ using ty = Mir_type::t;
 using region = Region::t_poly<term, ty>;
 using meta = Region::meta<term>;
 using entry = std::pair<std::string, meta>;
-using var = C::Var::t_poly<ty>;
+using var = Cmn::Var::t_poly<ty>;
 
 void pp_int(Formatter& f, const std::int64_t& n) { f.printf("%d", n); }
 void pp_label(Formatter& f, const Mir_type::unit&) { f.printf("()"); }
@@ -77,7 +77,7 @@ void pp_meta(Formatter& f, const meta& m) {
   }
 }
 
-void pp_model(Formatter& f, const C::Model::t_poly<term, ty>& m) { C::Model::pp_t_poly(pp_term, pp_type, f, m); }
+void pp_model(Formatter& f, const Cmn::Model::t_poly<term, ty>& m) { Cmn::Model::pp_t_poly(pp_term, pp_type, f, m); }
 
 void pp_status(Formatter& f, const Region::status<term, ty>& s) {
   switch (s.index()) {
@@ -164,12 +164,12 @@ void pp_clique(Formatter& f, const std::optional<api::Clique::t>& c) {
   detail::pp_some(p, f, c);
 }
 
-void pp_schema(Formatter& f, const C::Type_schema::t_poly<ty>& s) {
+void pp_schema(Formatter& f, const Cmn::Type_schema::t_poly<ty>& s) {
   f.printf("@[<hv 2>{ @[<hv 2>params =@ [@[<hv>%a@]]@];@ @[<hv 2>ty =@ %a@] }@]", items(Sep::space, pp_uid),
            s.params, pp_type, s.ty);
 }
 
-void pp_fun_kind(Formatter& f, const C::Fun_def::fun_kind& k) {
+void pp_fun_kind(Formatter& f, const Cmn::Fun_def::fun_kind& k) {
   switch (k.index()) {
     case 0: {
       const auto& d = std::get<0>(k);
@@ -185,7 +185,7 @@ void pp_fun_kind(Formatter& f, const C::Fun_def::fun_kind& k) {
   }
 }
 
-void pp_fun_def(Formatter& f, const C::Fun_def::t_poly<term, ty>& d) {
+void pp_fun_def(Formatter& f, const Cmn::Fun_def::t_poly<term, ty>& d) {
   f.printf(
       "@[<v 2>Fun@ { @,@[<hv 2>f_name =@ %a@];@,@[<hv 2>f_ty =@ %a@];@,@[<hv 2>f_args =@ [@[<hv>%a@]]@];@,"
       "@[<hv 2>f_body =@ %a@];@,@[<hv 2>f_clique =@ %a@];@,@[<hv 2>f_kind =@ %a@];@,@[<hv 2>f_hints =@ ...@]@,}@]",

@@ -54,9 +54,7 @@ void pp(const PA& pp_ok, const PE& pp_err, ::orvanekit::pp::Formatter& f, const 
 
 template <class PA, class PE, class A, class E>
 std::string show(const PA& pp_ok, const PE& pp_err, const result<A, E>& r) {
-  ::orvanekit::pp::Formatter f;
-  pp(pp_ok, pp_err, f, r);
-  return f.take_contents();
+  return ::orvanekit::pp::render([&](::orvanekit::pp::Formatter& f) { pp(pp_ok, pp_err, f, r); });
 }
 
 template <class F, class G, class A, class E>

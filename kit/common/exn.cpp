@@ -6,37 +6,6 @@
 
 namespace orvanekit::common {
 
-std::string escaped(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() + 2);
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\b': out += "\\b"; break;
-      default:
-        if (c >= 32 && c <= 126) {
-          out += static_cast<char>(c);
-        } else {
-          char buf[5];
-          std::snprintf(buf, sizeof buf, "\\%03u", static_cast<unsigned>(c));
-          out += buf;
-        }
-    }
-  }
-  return out;
-}
-
-std::string quoted(std::string_view s) {
-  std::string out = "\"";
-  out += escaped(s);
-  out += '"';
-  return out;
-}
-
 const char* Exn::what() const noexcept {
   try {
     what_ = to_string();

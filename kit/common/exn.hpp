@@ -11,14 +11,9 @@
 #include <string>
 #include <string_view>
 
-namespace orvanekit::common {
+#include "kit/common/escape.hpp"
 
-// The byte-wise escaping of a quoted string: `"` and `\` get a backslash,
-// newline, tab, carriage return and backspace become \n \t \r \b, bytes 32..126
-// stay as they are, every other byte is a backslash and three decimal digits.
-std::string escaped(std::string_view s);
-// `escaped` between double quotes.
-std::string quoted(std::string_view s);
+namespace orvanekit::common {
 
 class Exn : public std::exception {
  public:

@@ -11,13 +11,16 @@
 //
 // and in its source file, at namespace scope of the same namespace:
 //
-//     ORVANEKIT_DERIVE_DEFINE(kind, "src/core/builtin_data", 1)
-//     ORVANEKIT_DERIVE_DEFINE_T(t, "src/core/chash", 5)
+//     ORVANEKIT_DERIVE_DEFINE(kind, "src/core/builtin_data", 1)   // ..., kind_codec_cell
+//     ORVANEKIT_DERIVE_DEFINE_T(t, "src/core/chash", 5)           // ..., codec_cell
 //
 // The cells start out holding a placeholder that raises the assertion failure
-// of the given source location; the module's init() puts the bodies in with
-// `derive::fill_cells`, then may wrap them with `derive::share` (sharing
-// caches), and registers the declarations (reg.hpp).
+// of the given source location (cells.hpp); the module's init() puts the
+// bodies in with `derive::fill(kind_codec_cell)`, then may wrap them with
+// `derive::share` (sharing caches), and registers the declarations (reg.hpp).
+// A type whose codec bodies are written by hand defines its cells, bound to
+// those bodies, with ORVANEKIT_DERIVE_CELLS(kind, FILE, LINE[, COLUMN]) or
+// ORVANEKIT_DERIVE_CELLS_T(t, FILE, LINE[, COLUMN]).
 #pragma once
 
 #include <cstdint>
@@ -26,58 +29,11 @@
 #include "kit/braxel/decode.hpp"
 #include "kit/braxel/encode.hpp"
 #include "kit/braxel/sharing.hpp"
+#include "kit/derive/cells.hpp"
 #include "kit/derive/desc.hpp"
 #include "kit/derive/ops.hpp"
 
 namespace orvanekit::derive {
-
-using Encoder = braxel::Encode::t;
-using Immediate = braxel::Immediate::t;
-using Decoder = braxel::Decode::t;
-using Offset = braxel::Types::offset;
-
-template <class T>
-using Writer_cell = braxel::Encode::writer<T>;
-template <class T>
-using Reader_cell = braxel::Decode::reader<T>;
-
-// Whether a location text is written the way the system writes them: a
-// source path without a file extension ("src/core/chash", not "src/core/chash.cpp").
-constexpr bool is_location_text(const char* s) {
-  const char* last_dot = nullptr;
-  for (const char* p = s; *p != '\0'; ++p) {
-    if (*p == '/') last_dot = nullptr;
-    else if (*p == '.') last_dot = p;
-  }
-  return last_dot == nullptr;
-}
-
-// A location text checked where it is written: a placeholder cannot be given one with a file extension.
-struct Location_text {
-  const char* text;
-  consteval Location_text(const char* s) : text(s) {
-    if (!is_location_text(s)) throw "a location text has no file extension";
-  }
-};
-
-// Raises Assert_failure(file, line, column, column + 5).
-[[noreturn]] void placeholder_hit(const char* file, int line, int column);
-
-template <class T>
-Writer_cell<T> placeholder_writer(Location_text file, int line, int column = 2) {
-  return [file = file.text, line, column](Encoder&, const T&) -> Immediate { placeholder_hit(file, line, column); };
-}
-template <class T>
-Reader_cell<T> placeholder_reader(Location_text file, int line, int column = 2) {
-  return [file = file.text, line, column](Decoder&, Offset) -> T { placeholder_hit(file, line, column); };
-}
-
-template <class T>
-void fill_cells(Writer_cell<T>& w, Reader_cell<T>& r, Immediate (*to_impl)(Encoder&, const T&),
-                T (*of_impl)(Decoder&, Offset)) {
-  w = to_impl;
-  r = of_impl;
-}
 
 // Wraps the cells in the sharing caches: equal values written once per encoder
 // (strings and blobs longer than `max_inline` bytes hoisted into values of
@@ -123,27 +79,38 @@ void share(Writer_cell<T>& w, Reader_cell<T>& r, Eq eq, Hash hash, std::int64_t 
 //   ORVANEKIT_DERIVE_DEFINE_PP(T) / _PP_T(T)        printer and to-string
 //   ORVANEKIT_DERIVE_DEFINE_EQ(T) / _EQ_T(T)        equality and order
 //   ORVANEKIT_DERIVE_DEFINE_CODEC(T, FILE, LINE) / _CODEC_T(T, FILE, LINE)
-//                                                   codec bodies and cells
+//                                                   codec bodies, cells and their Codec_cell
 #define ORVANEKIT_DERIVE_DEFINE_PP_(T, PP, SHOW)                                                               \
   void PP(::orvanekit::pp::Formatter& f, const T& v) { ::orvanekit::derive::pp(f, v); }                        \
   std::string SHOW(const T& v) { return ::orvanekit::derive::show(v); }
 #define ORVANEKIT_DERIVE_DEFINE_EQ_(T, EQ, CMP)                                                                \
   bool EQ(const T& a, const T& b) { return ::orvanekit::derive::equal(a, b); }                                 \
   int CMP(const T& a, const T& b) { return ::orvanekit::derive::compare(a, b); }
-#define ORVANEKIT_DERIVE_DEFINE_CODEC_(T, TO_REF, OF_REF, TO_IMPL, OF_IMPL, FILE, LINE)                         \
+// The cells of T (placeholders pointing at FILE, LINE[, COLUMN]) and the Codec_cell
+// CELL binding them to the bodies TO_IMPL / OF_IMPL, which must be declared before.
+#define ORVANEKIT_DERIVE_CELLS_(T, TO_REF, OF_REF, TO_IMPL, OF_IMPL, CELL, ...)                                 \
+  ::orvanekit::derive::Writer_cell<T> TO_REF;                                                                  \
+  ::orvanekit::derive::Reader_cell<T> OF_REF;                                                                  \
+  [[maybe_unused]] const ::orvanekit::derive::Codec_cell<T> CELL{TO_REF, OF_REF, &TO_IMPL, &OF_IMPL, {__VA_ARGS__}};
+#define ORVANEKIT_DERIVE_CELLS(T, ...)                                                                         \
+  ORVANEKIT_DERIVE_CELLS_(T, T##_to_braxel_ref, T##_of_braxel_ref, T##_to_braxel_impl, T##_of_braxel_impl,     \
+                          T##_codec_cell, __VA_ARGS__)
+#define ORVANEKIT_DERIVE_CELLS_T(T, ...)                                                                       \
+  ORVANEKIT_DERIVE_CELLS_(T, to_braxel_ref, of_braxel_ref, to_braxel_impl, of_braxel_impl, codec_cell, __VA_ARGS__)
+
+#define ORVANEKIT_DERIVE_DEFINE_CODEC_(T, TO_REF, OF_REF, TO_IMPL, OF_IMPL, CELL, FILE, LINE)                   \
   ::orvanekit::derive::Immediate TO_IMPL(::orvanekit::derive::Encoder& e, const T& v) {                        \
     return ::orvanekit::derive::to_braxel(e, v);                                                               \
   }                                                                                                            \
   T OF_IMPL(::orvanekit::derive::Decoder& d, ::orvanekit::derive::Offset o) {                                  \
     return ::orvanekit::derive::of_braxel<T>(d, o);                                                            \
   }                                                                                                            \
-  ::orvanekit::derive::Writer_cell<T> TO_REF = ::orvanekit::derive::placeholder_writer<T>(FILE, LINE);         \
-  ::orvanekit::derive::Reader_cell<T> OF_REF = ::orvanekit::derive::placeholder_reader<T>(FILE, LINE);
+  ORVANEKIT_DERIVE_CELLS_(T, TO_REF, OF_REF, TO_IMPL, OF_IMPL, CELL, FILE, LINE)
 
-#define ORVANEKIT_DERIVE_DEFINE_(T, PP, SHOW, EQ, CMP, TO_REF, OF_REF, TO_IMPL, OF_IMPL, FILE, LINE)            \
+#define ORVANEKIT_DERIVE_DEFINE_(T, PP, SHOW, EQ, CMP, TO_REF, OF_REF, TO_IMPL, OF_IMPL, CELL, FILE, LINE)      \
   ORVANEKIT_DERIVE_DEFINE_PP_(T, PP, SHOW)                                                                     \
   ORVANEKIT_DERIVE_DEFINE_EQ_(T, EQ, CMP)                                                                      \
-  ORVANEKIT_DERIVE_DEFINE_CODEC_(T, TO_REF, OF_REF, TO_IMPL, OF_IMPL, FILE, LINE)
+  ORVANEKIT_DERIVE_DEFINE_CODEC_(T, TO_REF, OF_REF, TO_IMPL, OF_IMPL, CELL, FILE, LINE)
 
 #define ORVANEKIT_DERIVE_DEFINE_PP(T) ORVANEKIT_DERIVE_DEFINE_PP_(T, pp_##T, show_##T)
 #define ORVANEKIT_DERIVE_DEFINE_PP_T(T) ORVANEKIT_DERIVE_DEFINE_PP_(T, pp, show)
@@ -151,16 +118,17 @@ void share(Writer_cell<T>& w, Reader_cell<T>& r, Eq eq, Hash hash, std::int64_t 
 #define ORVANEKIT_DERIVE_DEFINE_EQ_T(T) ORVANEKIT_DERIVE_DEFINE_EQ_(T, equal, compare)
 #define ORVANEKIT_DERIVE_DEFINE_CODEC(T, FILE, LINE)                                                           \
   ORVANEKIT_DERIVE_DEFINE_CODEC_(T, T##_to_braxel_ref, T##_of_braxel_ref, T##_to_braxel_impl, T##_of_braxel_impl, \
-                                 FILE, LINE)
+                                 T##_codec_cell, FILE, LINE)
 #define ORVANEKIT_DERIVE_DEFINE_CODEC_T(T, FILE, LINE)                                                         \
-  ORVANEKIT_DERIVE_DEFINE_CODEC_(T, to_braxel_ref, of_braxel_ref, to_braxel_impl, of_braxel_impl, FILE, LINE)
+  ORVANEKIT_DERIVE_DEFINE_CODEC_(T, to_braxel_ref, of_braxel_ref, to_braxel_impl, of_braxel_impl, codec_cell,  \
+                                 FILE, LINE)
 
 #define ORVANEKIT_DERIVE_DEFINE(T, FILE, LINE)                                                                 \
   ORVANEKIT_DERIVE_DEFINE_(T, pp_##T, show_##T, equal_##T, compare_##T, T##_to_braxel_ref, T##_of_braxel_ref,  \
-                           T##_to_braxel_impl, T##_of_braxel_impl, FILE, LINE)
+                           T##_to_braxel_impl, T##_of_braxel_impl, T##_codec_cell, FILE, LINE)
 #define ORVANEKIT_DERIVE_DEFINE_T(T, FILE, LINE)                                                               \
   ORVANEKIT_DERIVE_DEFINE_(T, pp, show, equal, compare, to_braxel_ref, of_braxel_ref, to_braxel_impl,          \
-                           of_braxel_impl, FILE, LINE)
+                           of_braxel_impl, codec_cell, FILE, LINE)
 
 // Companions of a described class template with one or two parameters, as
 // templates taking one function per parameter first (pp_t_poly, show_t_poly,
@@ -168,7 +136,10 @@ void share(Writer_cell<T>& w, Reader_cell<T>& r, Eq eq, Hash hash, std::int64_t 
 // t_poly_of_braxel).  In the type's header, after its describe():
 //     ORVANEKIT_DERIVE_POLY2(t_poly)      ORVANEKIT_DERIVE_POLY1(tree)
 // (the _T forms for a template named t: pp, show, map, iter, ...).
-#define ORVANEKIT_DERIVE_POLY1_(TMPL, PP, SHOW, MAP, ITER, EQ, CMP, TO, OF)                                     \
+// A template that has only some companions publishes each group under names
+// of its choice, e.g. ORVANEKIT_DERIVE_POLY2_PP(t_poly, pp_t_poly, show_t_poly)
+// (groups _PP, _MAP, _EQ, _CMP, _BRAXEL, with 1 or 2 parameters).
+#define ORVANEKIT_DERIVE_POLY1_PP(TMPL, PP, SHOW)                                                              \
   template <class F0, class A>                                                                                 \
   void PP(const F0& f0, ::orvanekit::pp::Formatter& f, const TMPL<A>& v) {                                     \
     ::orvanekit::derive::pp(f, v, f0);                                                                         \
@@ -176,7 +147,8 @@ void share(Writer_cell<T>& w, Reader_cell<T>& r, Eq eq, Hash hash, std::int64_t 
   template <class F0, class A>                                                                                 \
   std::string SHOW(const F0& f0, const TMPL<A>& v) {                                                           \
     return ::orvanekit::derive::show(v, f0);                                                                   \
-  }                                                                                                            \
+  }
+#define ORVANEKIT_DERIVE_POLY1_MAP(TMPL, MAP, ITER)                                                            \
   template <class F0, class A>                                                                                 \
   auto MAP(const F0& f0, const TMPL<A>& v) {                                                                   \
     return ::orvanekit::derive::map(v, f0);                                                                    \
@@ -184,15 +156,18 @@ void share(Writer_cell<T>& w, Reader_cell<T>& r, Eq eq, Hash hash, std::int64_t 
   template <class F0, class A>                                                                                 \
   void ITER(const F0& f0, const TMPL<A>& v) {                                                                  \
     ::orvanekit::derive::iter(v, f0);                                                                          \
-  }                                                                                                            \
+  }
+#define ORVANEKIT_DERIVE_POLY1_EQ(TMPL, EQ)                                                                    \
   template <class F0, class A>                                                                                 \
   bool EQ(const F0& f0, const TMPL<A>& a, const TMPL<A>& b) {                                                  \
     return ::orvanekit::derive::equal(a, b, f0);                                                               \
-  }                                                                                                            \
+  }
+#define ORVANEKIT_DERIVE_POLY1_CMP(TMPL, CMP)                                                                  \
   template <class F0, class A>                                                                                 \
   int CMP(const F0& f0, const TMPL<A>& a, const TMPL<A>& b) {                                                  \
     return ::orvanekit::derive::compare(a, b, f0);                                                             \
-  }                                                                                                            \
+  }
+#define ORVANEKIT_DERIVE_POLY1_BRAXEL(TMPL, TO, OF)                                                            \
   template <class F0, class A>                                                                                 \
   ::orvanekit::derive::Immediate TO(const F0& f0, ::orvanekit::derive::Encoder& e, const TMPL<A>& v) {         \
     return ::orvanekit::derive::to_braxel(e, v, f0);                                                           \
@@ -201,8 +176,14 @@ void share(Writer_cell<T>& w, Reader_cell<T>& r, Eq eq, Hash hash, std::int64_t 
   auto OF(const F0& f0, ::orvanekit::derive::Decoder& d, ::orvanekit::derive::Offset o) {                      \
     return ::orvanekit::derive::of_braxel_tmpl<TMPL>(d, o, f0);                                                \
   }
+#define ORVANEKIT_DERIVE_POLY1_(TMPL, PP, SHOW, MAP, ITER, EQ, CMP, TO, OF)                                     \
+  ORVANEKIT_DERIVE_POLY1_PP(TMPL, PP, SHOW)                                                                    \
+  ORVANEKIT_DERIVE_POLY1_MAP(TMPL, MAP, ITER)                                                                  \
+  ORVANEKIT_DERIVE_POLY1_EQ(TMPL, EQ)                                                                          \
+  ORVANEKIT_DERIVE_POLY1_CMP(TMPL, CMP)                                                                        \
+  ORVANEKIT_DERIVE_POLY1_BRAXEL(TMPL, TO, OF)
 
-#define ORVANEKIT_DERIVE_POLY2_(TMPL, PP, SHOW, MAP, ITER, EQ, CMP, TO, OF)                                     \
+#define ORVANEKIT_DERIVE_POLY2_PP(TMPL, PP, SHOW)                                                              \
   template <class F0, class F1, class A, class B>                                                              \
   void PP(const F0& f0, const F1& f1, ::orvanekit::pp::Formatter& f, const TMPL<A, B>& v) {                    \
     ::orvanekit::derive::pp(f, v, f0, f1);                                                                     \
@@ -210,7 +191,8 @@ void share(Writer_cell<T>& w, Reader_cell<T>& r, Eq eq, Hash hash, std::int64_t 
   template <class F0, class F1, class A, class B>                                                              \
   std::string SHOW(const F0& f0, const F1& f1, const TMPL<A, B>& v) {                                          \
     return ::orvanekit::derive::show(v, f0, f1);                                                               \
-  }                                                                                                            \
+  }
+#define ORVANEKIT_DERIVE_POLY2_MAP(TMPL, MAP, ITER)                                                            \
   template <class F0, class F1, class A, class B>                                                              \
   auto MAP(const F0& f0, const F1& f1, const TMPL<A, B>& v) {                                                  \
     return ::orvanekit::derive::map(v, f0, f1);                                                                \
@@ -218,15 +200,18 @@ void share(Writer_cell<T>& w, Reader_cell<T>& r, Eq eq, Hash hash, std::int64_t 
   template <class F0, class F1, class A, class B>                                                              \
   void ITER(const F0& f0, const F1& f1, const TMPL<A, B>& v) {                                                 \
     ::orvanekit::derive::iter(v, f0, f1);                                                                      \
-  }                                                                                                            \
+  }
+#define ORVANEKIT_DERIVE_POLY2_EQ(TMPL, EQ)                                                                    \
   template <class F0, class F1, class A, class B>                                                              \
   bool EQ(const F0& f0, const F1& f1, const TMPL<A, B>& a, const TMPL<A, B>& b) {                              \
     return ::orvanekit::derive::equal(a, b, f0, f1);                                                           \
-  }                                                                                                            \
+  }
+#define ORVANEKIT_DERIVE_POLY2_CMP(TMPL, CMP)                                                                  \
   template <class F0, class F1, class A, class B>                                                              \
   int CMP(const F0& f0, const F1& f1, const TMPL<A, B>& a, const TMPL<A, B>& b) {                              \
     return ::orvanekit::derive::compare(a, b, f0, f1);                                                         \
-  }                                                                                                            \
+  }
+#define ORVANEKIT_DERIVE_POLY2_BRAXEL(TMPL, TO, OF)                                                            \
   template <class F0, class F1, class A, class B>                                                              \
   ::orvanekit::derive::Immediate TO(const F0& f0, const F1& f1, ::orvanekit::derive::Encoder& e,               \
                                     const TMPL<A, B>& v) {                                                     \
@@ -236,6 +221,12 @@ void share(Writer_cell<T>& w, Reader_cell<T>& r, Eq eq, Hash hash, std::int64_t 
   auto OF(const F0& f0, const F1& f1, ::orvanekit::derive::Decoder& d, ::orvanekit::derive::Offset o) {        \
     return ::orvanekit::derive::of_braxel_tmpl<TMPL>(d, o, f0, f1);                                            \
   }
+#define ORVANEKIT_DERIVE_POLY2_(TMPL, PP, SHOW, MAP, ITER, EQ, CMP, TO, OF)                                     \
+  ORVANEKIT_DERIVE_POLY2_PP(TMPL, PP, SHOW)                                                                    \
+  ORVANEKIT_DERIVE_POLY2_MAP(TMPL, MAP, ITER)                                                                  \
+  ORVANEKIT_DERIVE_POLY2_EQ(TMPL, EQ)                                                                          \
+  ORVANEKIT_DERIVE_POLY2_CMP(TMPL, CMP)                                                                        \
+  ORVANEKIT_DERIVE_POLY2_BRAXEL(TMPL, TO, OF)
 
 #define ORVANEKIT_DERIVE_POLY1(T)                                                                              \
   ORVANEKIT_DERIVE_POLY1_(T, pp_##T, show_##T, map_##T, iter_##T, equal_##T, compare_##T, T##_to_braxel,       \

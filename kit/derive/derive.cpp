@@ -19,8 +19,10 @@ void missing_op(std::string_view type_name, const char* what) {
   common::fail("derive: type " + std::string(type_name) + " has no " + what);
 }
 
-void placeholder_hit(const char* file, int line, int column) {
-  throw common::Assert_failure(file, line, column, column + 5);
+void placeholder_hit(const char* file, int line, int column) { placeholder_hit(file, line, column, column + 5); }
+
+void placeholder_hit(const char* file, int line, int first, int last) {
+  throw common::Assert_failure(file, line, first, last);
 }
 
 namespace read_detail {

@@ -31,17 +31,17 @@
 //
 // and in its source file:
 //
-//     ORVANEKIT_DERIVE_DEFINE_T(t, "src/core/thing", 3)
-//     ORVANEKIT_DERIVE_DEFINE(mode, "src/core/thing", 9)
+//     ORVANEKIT_DERIVE_DEFINE_T(t, "src/core/thing", 3)     // ..., codec_cell
+//     ORVANEKIT_DERIVE_DEFINE(mode, "src/core/thing", 9)    // ..., mode_codec_cell
 //     void init() {                            // idempotent, called by the start-up sequence
 //       static std::once_flag once;
 //       std::call_once(once, [] {
-//         namespace D = orvanekit::derive;
-//         D::fill_cells(mode_to_braxel_ref, mode_of_braxel_ref, &mode_to_braxel_impl, &mode_of_braxel_impl);
-//         D::fill_cells(to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl);
-//         D::share(to_braxel_ref, of_braxel_ref, &equal, &hash);   // only where the type's rules say so
-//         D::declare_types<t>();
-//         D::declare_types<mode>();
+//         namespace Dv = orvanekit::derive;
+//         Dv::fill(mode_codec_cell);
+//         Dv::fill(codec_cell);
+//         Dv::share(to_braxel_ref, of_braxel_ref, &equal, &hash);   // only where the type's rules say so
+//         Dv::declare_types<t>();
+//         Dv::declare_types<mode>();
 //       });
 //     }
 //

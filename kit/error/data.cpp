@@ -70,16 +70,16 @@ braxel::Encode::immediate to_braxel(braxel::Encode::t& e, const t& m) {
 }
 
 t of_braxel(braxel::Decode::t& d, braxel::Decode::offset o) {
-  namespace D = braxel::Decode;
-  D::cursor c = D::dict(d, o);
+  namespace Dec = braxel::Decode;
+  Dec::cursor c = Dec::dict(d, o);
   std::vector<binding> bs;
   while (c.num_items > 0) {
-    auto [ko, vo] = D::Dict_cursor::current(c);
-    std::string name = D::string(d, ko);
+    auto [ko, vo] = Dec::Dict_cursor::current(c);
+    std::string name = Dec::string(d, ko);
     auto f = find(name);
-    if (!f) D::fail("cannot find error field named " + common::quoted(name));
+    if (!f) Dec::fail("cannot find error field named " + common::quoted(name));
     bs.push_back(binding{*f, (*f)->read_any(d, vo)});
-    D::Dict_cursor::consume(c);
+    Dec::Dict_cursor::consume(c);
   }
   return of_iter(bs);
 }

@@ -14,16 +14,16 @@ namespace {
 std::atomic<bool> record_backtrace{false};
 
 namespace B = braxel;
-namespace D = braxel::Decode;
+namespace Dec = braxel::Decode;
 namespace Enc = braxel::Encode;
 namespace Imm = braxel::Immediate;
 
 // Reads the cursor's current item with r, then steps past it.
 template <class R>
-auto take(D::t& d, D::cursor& c, R&& r) {
-  if (c.num_items <= 0) D::fail("Braxel: cursor: no more elements");
+auto take(Dec::t& d, Dec::cursor& c, R&& r) {
+  if (c.num_items <= 0) Dec::fail("Braxel: cursor: no more elements");
   auto x = r(d, c.off);
-  D::consume(c);
+  Dec::consume(c);
   return x;
 }
 
@@ -87,11 +87,7 @@ void pp_message(pp::Formatter& f, const message& m) {
   }
 }
 
-std::string show_message(const message& m) {
-  pp::Formatter f;
-  pp_message(f, m);
-  return f.take_contents();
-}
+std::string show_message(const message& m) { return pp::show(pp_message, m); }
 
 const std::string& context_separator() {
   static const std::string sep(76, '-');
@@ -135,24 +131,24 @@ Enc::immediate message_to_braxel(Enc::t& e, const message& m) {
   return Enc::array(e, {Imm::string(m.msg), std::move(data), std::move(bt)});
 }
 
-message message_of_braxel(D::t& d, D::offset o) {
-  D::cursor c = D::array(d, o);
+message message_of_braxel(Dec::t& d, Dec::offset o) {
+  Dec::cursor c = Dec::array(d, o);
   message m;
-  m.msg = take(d, c, D::string);
+  m.msg = take(d, c, Dec::string);
   m.data = take(d, c, Data::of_braxel);
-  m.bt = take(d, c, [](D::t& dd, D::offset io) -> std::optional<std::string> {
-    D::value v = D::read(dd, io);
-    if (std::holds_alternative<D::Null>(v)) return std::nullopt;
-    auto* a = std::get_if<D::Array>(&v);
-    if (a == nullptr || a->c.num_items != 1) D::fail("expected an option (null or 1-item list)");
-    return D::string(dd, a->c.off);
+  m.bt = take(d, c, [](Dec::t& dd, Dec::offset io) -> std::optional<std::string> {
+    Dec::value v = Dec::read(dd, io);
+    if (std::holds_alternative<Dec::Null>(v)) return std::nullopt;
+    auto* a = std::get_if<Dec::Array>(&v);
+    if (a == nullptr || a->c.num_items != 1) Dec::fail("expected an option (null or 1-item list)");
+    return Dec::string(dd, a->c.off);
   });
   return m;
 }
 
 Enc::immediate stack_to_braxel(Enc::t& e, const stack& s) { return Enc::list_of(message_to_braxel, e, s); }
 
-stack stack_of_braxel(D::t& d, D::offset o) { return D::list_of(message_of_braxel, d, o); }
+stack stack_of_braxel(Dec::t& d, Dec::offset o) { return Dec::list_of(message_of_braxel, d, o); }
 
 Enc::immediate to_braxel(Enc::t& e, const t& err) {
   Enc::immediate st = stack_to_braxel(e, err.stack);
@@ -161,10 +157,10 @@ Enc::immediate to_braxel(Enc::t& e, const t& err) {
   return Enc::array(e, {Imm::string(err.process), std::move(kind), std::move(msg), std::move(st)});
 }
 
-t of_braxel(D::t& d, D::offset o) {
-  D::cursor c = D::array(d, o);
+t of_braxel(Dec::t& d, Dec::offset o) {
+  Dec::cursor c = Dec::array(d, o);
   t err;
-  err.process = take(d, c, D::string);
+  err.process = take(d, c, Dec::string);
   err.kind = take(d, c, Kind::of_braxel);
   err.msg = take(d, c, message_of_braxel);
   err.stack = take(d, c, stack_of_braxel);
@@ -193,29 +189,29 @@ void init() {
   static bool done = false;
   if (done) return;
   done = true;
-  namespace te = typereg::Ty_expr;
-  namespace td = typereg::Ty_def;
+  namespace Te = typereg::Ty_expr;
+  namespace Td = typereg::Ty_def;
   const char* path = "Orvanekit_error__Error_core";
-  auto str = te::cstor("string", {});
+  auto str = Te::cstor("string", {});
   auto& reg = typereg::global();
   typereg::declare(reg, "_none_",
-                   {td::t{path,
+                   {Td::t{path,
                           "message",
                           {},
-                          td::Record{{{"msg", str},
-                                      {"data", te::cstor("Data.t", {})},
-                                      {"bt", te::cstor("option", {str})}}},
+                          Td::Record{{{"msg", str},
+                                      {"data", Te::cstor("Data.t", {})},
+                                      {"bt", Te::cstor("option", {str})}}},
                           false}});
   typereg::declare(reg, "_none_",
-                   {td::t{path, "stack", {}, td::Alias{te::cstor("list", {te::cstor("message", {})})}, false}});
+                   {Td::t{path, "stack", {}, Td::Alias{Te::cstor("list", {Te::cstor("message", {})})}, false}});
   typereg::declare(reg, "_none_",
-                   {td::t{path,
+                   {Td::t{path,
                           "t",
                           {},
-                          td::Record{{{"process", str},
-                                      {"kind", te::cstor("Kind.t", {})},
-                                      {"msg", te::cstor("message", {})},
-                                      {"stack", te::cstor("stack", {})}}},
+                          Td::Record{{{"process", str},
+                                      {"kind", Te::cstor("Kind.t", {})},
+                                      {"msg", Te::cstor("message", {})},
+                                      {"stack", Te::cstor("stack", {})}}},
                           false}});
   (void)context_separator();
 }

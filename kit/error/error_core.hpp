@@ -133,9 +133,7 @@ void pp_result(const P& pp_ok, pp::Formatter& f, const result<A>& r) {
 }
 template <class P, class A>
 std::string show_result(const P& pp_ok, const result<A>& r) {
-  pp::Formatter f;
-  pp_result(pp_ok, f, r);
-  return f.take_contents();
+  return pp::render([&](pp::Formatter& f) { pp_result(pp_ok, f, r); });
 }
 
 // ---- Braxel ----

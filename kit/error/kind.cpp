@@ -55,12 +55,12 @@ void init() {
   (void)generic_internal_error();
   (void)timeout();
   (void)todo();
-  namespace te = typereg::Ty_expr;
+  namespace Te = typereg::Ty_expr;
   typereg::declare(typereg::global(), "_none_",
                    {typereg::Ty_def::t{"Orvanekit_error__Kind",
                                        "t",
                                        {},
-                                       typereg::Ty_def::Record{{{"name", te::cstor("string", {})}}},
+                                       typereg::Ty_def::Record{{{"name", Te::cstor("string", {})}}},
                                        true}});
 }
 

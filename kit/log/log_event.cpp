@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "kit/common/exn.hpp"
+#include "kit/derive/cells.hpp"
 #include "kit/top/ansi_clean.hpp"
 #include "kit/error/error.hpp"
 
@@ -41,8 +42,6 @@ std::string show(const t& ev) { return pp::show(pp, ev); }
 // ---- Braxel ----
 
 namespace {
-
-[[noreturn]] void codec_not_ready() { throw common::Assert_failure("src/log/log_event", 4, 0, 60); }
 
 Encode::immediate write(Encode::t& e, const t& ev) {
   Encode::immediate meta = Encode::list_of(
@@ -93,8 +92,8 @@ t read(Decode::t& d, Decode::offset o) {
 
 }  // namespace
 
-Encode::writer<t> to_braxel_ref = [](Encode::t&, const t&) -> Encode::immediate { codec_not_ready(); };
-Decode::reader<t> of_braxel_ref = [](Decode::t&, Decode::offset) -> t { codec_not_ready(); };
+Encode::writer<t> to_braxel_ref;
+Decode::reader<t> of_braxel_ref;
 
 // ---- JSON ----
 
@@ -153,9 +152,14 @@ std::variant<t, std::string> of_yojson(const json::t& j) {
   return error::Error_core::show(std::get<1>(r));
 }
 
+// The codec cells, placeholders until init() fills them.
+namespace {
+const derive::Codec_cell<t> codec_cell{to_braxel_ref, of_braxel_ref, &write, &read,
+    {"src/log/log_event", 4, 0, 60}};
+}  // namespace
+
 void init() {
-  to_braxel_ref = write;
-  of_braxel_ref = read;
+  derive::fill(codec_cell);
 }
 
 }  // namespace orvanekit::log::Log_event

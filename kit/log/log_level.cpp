@@ -1,6 +1,7 @@
 #include "kit/log/log_level.hpp"
 
 #include "kit/common/exn.hpp"
+#include "kit/derive/cells.hpp"
 
 namespace orvanekit::log::Log_level {
 
@@ -8,8 +9,6 @@ namespace {
 
 const char* const names[] = {"App", "Error", "Warning", "Info", "Debug"};
 const char* const texts[] = {"app", "error", "warn", "info", "debug"};
-
-[[noreturn]] void codec_not_ready() { throw common::Assert_failure("src/log/log_level", 5, 0, 132); }
 
 braxel::Encode::immediate write(braxel::Encode::t& e, const t& l) {
   return braxel::Encode::cstor(e, to_enum(l), std::initializer_list<braxel::Encode::immediate>{});
@@ -40,10 +39,8 @@ int compare(t a, t b) noexcept {
   return x < y ? -1 : x > y ? 1 : 0;
 }
 
-braxel::Encode::writer<t> to_braxel_ref = [](braxel::Encode::t&, const t&) -> braxel::Encode::immediate {
-  codec_not_ready();
-};
-braxel::Decode::reader<t> of_braxel_ref = [](braxel::Decode::t&, braxel::Decode::offset) -> t { codec_not_ready(); };
+braxel::Encode::writer<t> to_braxel_ref;
+braxel::Decode::reader<t> of_braxel_ref;
 
 std::string_view to_string(t l) noexcept { return texts[to_enum(l)]; }
 
@@ -61,9 +58,14 @@ std::optional<t> parse(std::string_view s) noexcept {
   return std::nullopt;
 }
 
+// The codec cells, placeholders until init() fills them.
+namespace {
+const derive::Codec_cell<t> codec_cell{to_braxel_ref, of_braxel_ref, &write, &read,
+    {"src/log/log_level", 5, 0, 132}};
+}  // namespace
+
 void init() {
-  to_braxel_ref = write;
-  of_braxel_ref = read;
+  derive::fill(codec_cell);
 }
 
 }  // namespace orvanekit::log::Log_level

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "kit/common/exn.hpp"
+#include "kit/derive/cells.hpp"
 #include "kit/common/stack.hpp"
 #include "kit/top/util.hpp"
 #include "kit/error/error.hpp"
@@ -93,8 +94,6 @@ bool equal(const t& a, const t& b) {
 
 namespace {
 
-[[noreturn]] void codec_not_ready() { throw common::Assert_failure("src/log/log_meta", 4, 0, 190); }
-
 Encode::immediate write(Encode::t& e, const t& m) {
   common::Depth_guard guard;
   switch (m.v.index()) {
@@ -159,8 +158,8 @@ t read_meta(Decode::t& d, Decode::offset o) {
 
 }  // namespace
 
-Encode::writer<t> to_braxel_ref = [](Encode::t&, const t&) -> Encode::immediate { codec_not_ready(); };
-Decode::reader<t> of_braxel_ref = [](Decode::t&, Decode::offset) -> t { codec_not_ready(); };
+Encode::writer<t> to_braxel_ref;
+Decode::reader<t> of_braxel_ref;
 
 namespace {
 std::optional<Decode::hmap_key<t>>& key_cell() {
@@ -232,11 +231,16 @@ Trace::attr to_trace_data(const t& m) {
   }
 }
 
+// The codec cells, placeholders until init() fills them.
+namespace {
+const derive::Codec_cell<t> codec_cell{to_braxel_ref, of_braxel_ref, &write, &read_meta,
+    {"src/log/log_meta", 4, 0, 190}};
+}  // namespace
+
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
-    to_braxel_ref = write;
-    of_braxel_ref = read_meta;
+    derive::fill(codec_cell);
     key_cell().emplace(Decode::hmap_key<t>::create());
   });
 }

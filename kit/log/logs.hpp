@@ -163,9 +163,7 @@ struct tag_value {
   std::any value;
   // The text the definition's printer prints for the value.
   std::string text() const {
-    pp::Formatter f;
-    def->print(f, value);
-    return f.take_contents();
+    return pp::render([&](pp::Formatter& f) { def->print(f, value); });
   }
 };
 

@@ -4,6 +4,7 @@
 
 #include "kit/common/exn.hpp"
 #include "kit/common/shared_cell.hpp"
+#include "kit/derive/cells.hpp"
 
 namespace orvanekit::log::Trace_async {
 
@@ -13,8 +14,6 @@ namespace Decode = braxel::Decode;
 namespace {
 
 const char* const kind_names[] = {"SK_client", "SK_server", "SK_internal", "SK_producer", "SK_consumer"};
-
-[[noreturn]] void codec_not_ready() { throw common::Assert_failure("src/log/trace_async", 4, 0, 143); }
 
 Encode::immediate write_kind(Encode::t& e, const span_kind& k) {
   return Encode::cstor(e, static_cast<int>(k), std::initializer_list<Encode::immediate>{});
@@ -61,12 +60,8 @@ void add_data(explicit_span s, const Trace::data& d) {
 void pp_span_kind(pp::Formatter& f, const span_kind& k) { f.string(kind_names[static_cast<int>(k)]); }
 std::string show_span_kind(span_kind k) { return kind_names[static_cast<int>(k)]; }
 
-Encode::writer<span_kind> span_kind_to_braxel_ref = [](Encode::t&, const span_kind&) -> Encode::immediate {
-  codec_not_ready();
-};
-Decode::reader<span_kind> span_kind_of_braxel_ref = [](Decode::t&, Decode::offset) -> span_kind {
-  codec_not_ready();
-};
+Encode::writer<span_kind> span_kind_to_braxel_ref;
+Decode::reader<span_kind> span_kind_of_braxel_ref;
 
 void link_spans(explicit_span a, explicit_span b) { send<Ev_link_span>(a, b); }
 void set_span_kind(explicit_span s, span_kind k) { send<Ev_set_span_kind>(s, k); }
@@ -140,11 +135,16 @@ void call_hooks(explicit_span s) {
 
 }  // namespace detail
 
+// The codec cells, placeholders until init() fills them.
+namespace {
+const derive::Codec_cell<span_kind> span_kind_codec_cell{span_kind_to_braxel_ref, span_kind_of_braxel_ref,
+                                                         &write_kind, &read_kind, {"src/log/trace_async", 4, 0, 143}};
+}  // namespace
+
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
-    span_kind_to_braxel_ref = write_kind;
-    span_kind_of_braxel_ref = read_kind;
+    derive::fill(span_kind_codec_cell);
     key_cell().emplace(Decode::hmap_key<span_handle>::create());
     (void)hooks_cell();
   });

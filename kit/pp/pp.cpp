@@ -6,6 +6,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "kit/common/escape.hpp"
+
 namespace orvanekit::pp {
 
 namespace {
@@ -38,27 +40,7 @@ std::string_view color_sequence(std::string_view name) {
 
 constexpr std::string_view sgr_reset = "\x1b[0m";
 
-void append_escaped(std::string& out, std::string_view s) {
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\b': out += "\\b"; break;
-      default:
-        if (c >= 32 && c <= 126) {
-          out += static_cast<char>(c);
-        } else {
-          out += '\\';
-          out += static_cast<char>('0' + c / 100);
-          out += static_cast<char>('0' + (c / 10) % 10);
-          out += static_cast<char>('0' + c % 10);
-        }
-    }
-  }
-}
+using common::append_escaped;
 
 void append_char_literal(std::string& out, char ch) {
   out += '\'';
@@ -135,21 +117,9 @@ const char* err_text(detail::Err e) {
 void set_color_enabled(bool on) noexcept { g_color.store(on, std::memory_order_relaxed); }
 bool color_enabled() noexcept { return g_color.load(std::memory_order_relaxed); }
 
-std::string escaped_string(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  append_escaped(out, s);
-  return out;
-}
+std::string escaped_string(std::string_view s) { return common::escaped(s); }
 
-std::string quoted_string(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() + 2);
-  out += '"';
-  append_escaped(out, s);
-  out += '"';
-  return out;
-}
+std::string quoted_string(std::string_view s) { return common::quoted(s); }
 
 std::string float_text(double x) {
   std::string out;

@@ -722,14 +722,23 @@ std::string asprintf(format_string<Args...> fmt, const Args&... args) {
   return f.take_contents();
 }
 
-// A value's text through its printer: a fresh formatter with the default
-// settings, flushed without a final newline.
+// The text a printing step writes: `print(f)` on a fresh formatter with the
+// default settings (margin 78, maximum indentation 68), flushed without a
+// final newline.  For printers that take more than the formatter and the
+// value, e.g. `render([&](Formatter& f) { pp_pair(pp_a, pp_b, f, p); })`.
+template <class F>
+  requires std::invocable<const F&, Formatter&>
+std::string render(const F& print) {
+  Formatter f;
+  print(f);
+  return f.take_contents();
+}
+
+// A value's text through its printer, as `render` writes it.
 template <class T, class P>
   requires Printer<P, T>
 std::string show(const P& printer, const T& v) {
-  Formatter f;
-  printer(f, v);
-  return f.take_contents();
+  return render([&](Formatter& f) { printer(f, v); });
 }
 
 // Printers of common shapes.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kit/common/exn.hpp"
+#include "kit/derive/cells.hpp"
 
 namespace orvanekit::Basic_bv {
 
@@ -74,14 +75,8 @@ std::vector<std::int64_t> to_list(const t& v) {
   return out;
 }
 
-namespace {
-[[noreturn]] void codec_not_ready() { throw common::Assert_failure("src/core/basic_bv", 5, 28, 40); }
-}  // namespace
-
-braxel::Encode::writer<t> to_braxel_ref = [](braxel::Encode::t&, const t&) -> braxel::Encode::immediate {
-  codec_not_ready();
-};
-braxel::Decode::reader<t> of_braxel_ref = [](braxel::Decode::t&, braxel::Decode::offset) -> t { codec_not_ready(); };
+braxel::Encode::writer<t> to_braxel_ref;
+braxel::Decode::reader<t> of_braxel_ref;
 
 braxel::Encode::immediate blob_to_braxel(braxel::Encode::t&, const t& v) { return braxel::Immediate::blob(v); }
 
@@ -89,12 +84,17 @@ t blob_of_braxel(braxel::Decode::t& d, braxel::Decode::offset o) {
   return bytes::Bytes::copy_of(braxel::Decode::blob_slice(d, o).view());
 }
 
+// The codec cells, placeholders until init() fills them.
+namespace {
+const derive::Codec_cell<t> codec_cell{to_braxel_ref, of_braxel_ref, &blob_to_braxel, &blob_of_braxel,
+    {"src/core/basic_bv", 5, 28, 40}};
+}  // namespace
+
 void init() {
   static bool done = false;
   if (done) return;
   done = true;
-  to_braxel_ref = blob_to_braxel;
-  of_braxel_ref = blob_of_braxel;
+  derive::fill(codec_cell);
 }
 
 }  // namespace orvanekit::Basic_bv

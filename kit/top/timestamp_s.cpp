@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "kit/common/exn.hpp"
+#include "kit/derive/cells.hpp"
 #include "kit/top/util.hpp"
 
 namespace orvanekit::Timestamp_s {
@@ -17,7 +18,6 @@ std::string show(t ts) { return Util::format_datetime(ts); }
 
 namespace {
 
-[[noreturn]] void codec_not_ready() { throw common::Assert_failure("src/core/timestamp_s", 3, 42, 54); }
 braxel::Encode::immediate float_to_braxel(braxel::Encode::t&, const t& ts) { return braxel::Immediate::float_(ts); }
 t float_of_braxel(braxel::Decode::t& d, braxel::Decode::offset o) { return braxel::Decode::float_(d, o); }
 
@@ -70,10 +70,8 @@ bool current_local_offset(int& out) {
 
 }  // namespace
 
-braxel::Encode::writer<t> to_braxel_ref = [](braxel::Encode::t&, const t&) -> braxel::Encode::immediate {
-  codec_not_ready();
-};
-braxel::Decode::reader<t> of_braxel_ref = [](braxel::Decode::t&, braxel::Decode::offset) -> t { codec_not_ready(); };
+braxel::Encode::writer<t> to_braxel_ref;
+braxel::Decode::reader<t> of_braxel_ref;
 
 t now() { return Util::ptime_now(); }
 
@@ -206,9 +204,14 @@ std::variant<t, std::string> of_yojson(const json::t& j) {
   return of_string_rfc3339(j.get_string());
 }
 
+// The codec cells, placeholders until init() fills them.
+namespace {
+const derive::Codec_cell<t> codec_cell{to_braxel_ref, of_braxel_ref, &float_to_braxel, &float_of_braxel,
+    {"src/core/timestamp_s", 3, 42, 54}};
+}  // namespace
+
 void init() {
-  to_braxel_ref = float_to_braxel;
-  of_braxel_ref = float_of_braxel;
+  derive::fill(codec_cell);
 }
 
 }  // namespace orvanekit::Timestamp_s

@@ -283,136 +283,136 @@ json_result<t> of_yojson(const json::t& j) {
 
 // ---- Braxel ----
 
-namespace E = braxel::Encode;
-namespace D = braxel::Decode;
+namespace Enc = braxel::Encode;
+namespace Dec = braxel::Decode;
 namespace Imm = braxel::Immediate;
 
-E::writer<t> to_braxel_ref = to_braxel_raw;
-D::reader<t> of_braxel_ref = of_braxel_raw;
+Enc::writer<t> to_braxel_ref = to_braxel_raw;
+Dec::reader<t> of_braxel_ref = of_braxel_raw;
 
 namespace {
 
-E::immediate list_to_braxel(E::t& e, const std::vector<t>& l) {
-  std::vector<E::immediate> items;
+Enc::immediate list_to_braxel(Enc::t& e, const std::vector<t>& l) {
+  std::vector<Enc::immediate> items;
   items.reserve(l.size());
   for (const auto& x : l) items.push_back(to_braxel(e, x));
-  return E::array(e, items);
+  return Enc::array(e, items);
 }
 
-[[noreturn]] void expected_value_of_type(const char* type, const char* loc, const D::value& v) {
-  D::fail(std::string("expected value of type ") + type + " (defined in at " + loc + "), got " + D::show(v));
+[[noreturn]] void expected_value_of_type(const char* type, const char* loc, const Dec::value& v) {
+  Dec::fail(std::string("expected value of type ") + type + " (defined in at " + loc + "), got " + Dec::show(v));
 }
 
 constexpr const char* loc_t = "File \"src/typereg/ty_expr\", line 10, characters 0-207";
 constexpr const char* loc_label_kind = "File \"src/typereg/ty_expr\", line 3, characters 0-99";
 
 // A two-item array (after pointers): the offsets of its items.
-std::pair<D::offset, D::offset> read_pair(D::t& d, D::offset o) {
-  D::value v = D::read(d, o);
-  auto* a = std::get_if<D::Array>(&v);
-  if (a == nullptr || a->c.num_items != 2) D::fail("expected 2-tuple");
-  D::cursor c = a->c;
-  D::offset first = c.off;
-  D::consume(c);
+std::pair<Dec::offset, Dec::offset> read_pair(Dec::t& d, Dec::offset o) {
+  Dec::value v = Dec::read(d, o);
+  auto* a = std::get_if<Dec::Array>(&v);
+  if (a == nullptr || a->c.num_items != 2) Dec::fail("expected 2-tuple");
+  Dec::cursor c = a->c;
+  Dec::offset first = c.off;
+  Dec::consume(c);
   return {first, c.off};
 }
 
-label read_label(D::t& d, D::offset o) {
-  D::value v = D::read(d, o);
-  if (std::holds_alternative<D::Null>(v)) return std::nullopt;
-  auto* a = std::get_if<D::Array>(&v);
-  if (a == nullptr || a->c.num_items != 1) D::fail("expected an option (null or 1-item list)");
+label read_label(Dec::t& d, Dec::offset o) {
+  Dec::value v = Dec::read(d, o);
+  if (std::holds_alternative<Dec::Null>(v)) return std::nullopt;
+  auto* a = std::get_if<Dec::Array>(&v);
+  if (a == nullptr || a->c.num_items != 1) Dec::fail("expected an option (null or 1-item list)");
   auto [ko, so] = read_pair(d, a->c.off);
   label_kind k = label_kind_of_braxel(d, ko);
-  return std::make_pair(k, D::string(d, so));
+  return std::make_pair(k, Dec::string(d, so));
 }
 
-std::vector<t> read_list(D::t& d, D::offset o) { return D::list_of(of_braxel, d, o); }
+std::vector<t> read_list(Dec::t& d, Dec::offset o) { return Dec::list_of(of_braxel, d, o); }
 
 // Reads the current argument with r, then steps past it.
 template <class R>
-auto take(D::t& d, D::cursor& c, R&& r) {
+auto take(Dec::t& d, Dec::cursor& c, R&& r) {
   auto x = r(d, c.off);
-  D::consume(c);
+  Dec::consume(c);
   return x;
 }
 
 }  // namespace
 
-E::immediate label_kind_to_braxel(E::t&, const label_kind& k) { return Imm::cstor0(static_cast<int>(k)); }
+Enc::immediate label_kind_to_braxel(Enc::t&, const label_kind& k) { return Imm::cstor0(static_cast<int>(k)); }
 
-label_kind label_kind_of_braxel(D::t& d, D::offset o) {
-  D::value v = D::read(d, o);
-  if (auto* c = std::get_if<D::Cstor0>(&v)) {
+label_kind label_kind_of_braxel(Dec::t& d, Dec::offset o) {
+  Dec::value v = Dec::read(d, o);
+  if (auto* c = std::get_if<Dec::Cstor0>(&v)) {
     if (c->idx == 0) return label_kind::Label;
     if (c->idx == 1) return label_kind::Optional;
   }
   expected_value_of_type("label_kind", loc_label_kind, v);
 }
 
-E::immediate attrs_to_braxel(E::t& e, const attrs& at) {
-  std::vector<E::immediate> pairs;
+Enc::immediate attrs_to_braxel(Enc::t& e, const attrs& at) {
+  std::vector<Enc::immediate> pairs;
   pairs.reserve(at.size());
-  for (const auto& [k, v] : at) pairs.push_back(E::array(e, {Imm::string(k), Imm::string(v)}));
-  return E::array(e, pairs);
+  for (const auto& [k, v] : at) pairs.push_back(Enc::array(e, {Imm::string(k), Imm::string(v)}));
+  return Enc::array(e, pairs);
 }
 
-attrs attrs_of_braxel(D::t& d, D::offset o) {
-  return D::list_of(
-      [](D::t& dd, D::offset io) {
+attrs attrs_of_braxel(Dec::t& d, Dec::offset o) {
+  return Dec::list_of(
+      [](Dec::t& dd, Dec::offset io) {
         auto [ko, vo] = read_pair(dd, io);
-        std::string k = D::string(dd, ko);
-        return std::make_pair(std::move(k), D::string(dd, vo));
+        std::string k = Dec::string(dd, ko);
+        return std::make_pair(std::move(k), Dec::string(dd, vo));
       },
       d, o);
 }
 
-E::immediate to_braxel_raw(E::t& e, const t& x) {
+Enc::immediate to_braxel_raw(Enc::t& e, const t& x) {
   common::Depth_guard guard;
   return std::visit(
-      [&e](const auto& n) -> E::immediate {
+      [&e](const auto& n) -> Enc::immediate {
         using N = std::decay_t<decltype(n)>;
         if constexpr (std::is_same_v<N, Var>) {
-          return E::cstor(e, 0, {Imm::string(n.name)});
+          return Enc::cstor(e, 0, {Imm::string(n.name)});
         } else if constexpr (std::is_same_v<N, Cstor>) {
-          E::immediate args = list_to_braxel(e, n.args);
-          return E::cstor(e, 1, {Imm::string(n.name), std::move(args)});
+          Enc::immediate args = list_to_braxel(e, n.args);
+          return Enc::cstor(e, 1, {Imm::string(n.name), std::move(args)});
         } else if constexpr (std::is_same_v<N, Arrow>) {
-          E::immediate r = to_braxel(e, n.ret);
-          E::immediate a = to_braxel(e, n.arg);
-          E::immediate lab = Imm::null;
+          Enc::immediate r = to_braxel(e, n.ret);
+          Enc::immediate a = to_braxel(e, n.arg);
+          Enc::immediate lab = Imm::null;
           if (n.lab) {
-            E::immediate pair =
-                E::array(e, {label_kind_to_braxel(e, n.lab->first), Imm::string(n.lab->second)});
-            lab = E::array(e, {std::move(pair)});
+            Enc::immediate pair =
+                Enc::array(e, {label_kind_to_braxel(e, n.lab->first), Imm::string(n.lab->second)});
+            lab = Enc::array(e, {std::move(pair)});
           }
-          return E::cstor(e, 2, {std::move(lab), std::move(a), std::move(r)});
+          return Enc::cstor(e, 2, {std::move(lab), std::move(a), std::move(r)});
         } else if constexpr (std::is_same_v<N, Tuple>) {
-          E::immediate items = list_to_braxel(e, n.items);
-          return E::cstor(e, 3, {std::move(items)});
+          Enc::immediate items = list_to_braxel(e, n.items);
+          return Enc::cstor(e, 3, {std::move(items)});
         } else {
-          E::immediate at = attrs_to_braxel(e, n.at);
-          E::immediate ex = to_braxel(e, n.expr);
-          return E::cstor(e, 4, {std::move(ex), std::move(at)});
+          Enc::immediate at = attrs_to_braxel(e, n.at);
+          Enc::immediate ex = to_braxel(e, n.expr);
+          return Enc::cstor(e, 4, {std::move(ex), std::move(at)});
         }
       },
       x.node().v);
 }
 
-t of_braxel_raw(D::t& d, D::offset o) {
+t of_braxel_raw(Dec::t& d, Dec::offset o) {
   common::Depth_guard guard;
-  D::value v = D::read(d, o);
-  auto* c = std::get_if<D::CstorN>(&v);
+  Dec::value v = Dec::read(d, o);
+  auto* c = std::get_if<Dec::CstorN>(&v);
   static constexpr std::int64_t arity[] = {1, 2, 3, 1, 2};
   if (c == nullptr || c->idx < 0 || c->idx > 4 || c->c.num_items < arity[c->idx]) {
     expected_value_of_type("t", loc_t, v);
   }
-  D::cursor cur = c->c;
+  Dec::cursor cur = c->c;
   switch (c->idx) {
     case 0:
-      return var(take(d, cur, D::string));
+      return var(take(d, cur, Dec::string));
     case 1: {
-      std::string name = take(d, cur, D::string);
+      std::string name = take(d, cur, Dec::string);
       return cstor(std::move(name), take(d, cur, read_list));
     }
     case 2: {
@@ -480,12 +480,12 @@ void init() {
   static bool done = false;
   if (done) return;
   done = true;
-  E::Cache_options<t> opts;
+  Enc::Cache_options<t> opts;
   // Arrow and Attrs never hit: keep them out of the table.  The output is the
   // same, without filling the table with entries nothing can match.
   opts.skip = [](const t& x) { return x.index() == 2 || x.index() == 4; };
-  E::add_cache_with<t>(cache_equal, cache_hash, to_braxel_ref, std::move(opts));
-  D::add_cache(of_braxel_ref);
+  Enc::add_cache_with<t>(cache_equal, cache_hash, to_braxel_ref, std::move(opts));
+  Dec::add_cache(of_braxel_ref);
 }
 
 }  // namespace orvanekit::typereg::Ty_expr

@@ -1,0 +1,76 @@
+// Codec cells: placeholders pointing at their location until filled, then the bodies they were made from.
+#include "kit/derive/cells.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "kit/braxel/encode_immediate.hpp"
+#include "kit/common/exn.hpp"
+
+namespace {
+
+namespace Dv = orvanekit::derive;
+namespace Enc = orvanekit::braxel::Encode;
+namespace Dec = orvanekit::braxel::Decode;
+namespace Imm = orvanekit::braxel::Immediate;
+
+using Cell = Dv::Codec_cell<std::int64_t>;
+
+Dv::Immediate write_int(Dv::Encoder&, const std::int64_t& n) { return Imm::int64(n); }
+std::int64_t read_int(Dv::Decoder& d, Dv::Offset o) { return Dec::int_truncate(d, o); }
+
+std::string failure_text(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const orvanekit::common::Assert_failure& e) {
+    return e.to_string();
+  }
+  return "no failure";
+}
+
+TEST(CodecCell, PlaceholderUntilFilledThenTheBodies) {
+  struct Case {
+    Dv::Placeholder_at at;
+    const char* text;
+  } cases[] = {
+      {{"src/core/chash", 5}, "File \"src/core/chash\", line 5, characters 2-7: Assertion failed"},
+      {{"src/lib/common/fun_def", 2, 0}, "File \"src/lib/common/fun_def\", line 2, characters 0-5: Assertion failed"},
+      {{"src/log/log_level", 5, 0, 132}, "File \"src/log/log_level\", line 5, characters 0-132: Assertion failed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Dv::Writer_cell<std::int64_t> w;
+    Dv::Reader_cell<std::int64_t> r;
+    const Cell cell{w, r, &write_int, &read_int, c.at};
+    Enc::t e = Enc::create();
+    Dec::t d = Dec::of_string(std::string(1, '\0'));
+    EXPECT_EQ(failure_text([&] { w(e, 1); }), c.text);
+    EXPECT_EQ(failure_text([&] { r(d, 0); }), c.text);
+    EXPECT_EQ(&cell.writer(), &w);
+    EXPECT_EQ(&cell.reader(), &r);
+
+    Dv::fill(cell);
+    ASSERT_NE(w.target<Cell::Writer>(), nullptr);
+    ASSERT_NE(r.target<Cell::Reader>(), nullptr);
+    EXPECT_EQ(*w.target<Cell::Writer>(), &write_int);
+    EXPECT_EQ(*r.target<Cell::Reader>(), &read_int);
+  }
+}
+
+// The placeholders of a cell and of the older per-cell makers raise the same failure.
+TEST(CodecCell, SamePlaceholderAsTheCellMakers) {
+  Dv::Writer_cell<std::int64_t> w;
+  Dv::Reader_cell<std::int64_t> r;
+  const Cell cell{w, r, &write_int, &read_int, {"src/core/uid", 16}};
+  auto old_w = Dv::placeholder_writer<std::int64_t>("src/core/uid", 16);
+  auto old_r = Dv::placeholder_reader<std::int64_t>("src/core/uid", 16);
+  Enc::t e = Enc::create();
+  Dec::t d = Dec::of_string(std::string(1, '\0'));
+  EXPECT_EQ(failure_text([&] { w(e, 0); }), failure_text([&] { old_w(e, 0); }));
+  EXPECT_EQ(failure_text([&] { r(d, 0); }), failure_text([&] { old_r(d, 0); }));
+}
+
+}  // namespace
