@@ -17,17 +17,6 @@ namespace {
 Dv::Texpr var(const char* n) { return Dv::tvar(std::string("_tyreg_poly_") + n); }
 Dv::Texpr c(std::string name, std::vector<Dv::Texpr> args = {}) { return Dv::tcstor(std::move(name), std::move(args)); }
 Dv::Texpr list(Dv::Texpr x) { return c("list", {std::move(x)}); }
-Dv::Cstor_decl ir(std::string name, std::vector<Dv::Texpr> args, std::vector<std::string> labels) {
-  return {std::move(name), std::move(args), std::move(labels)};
-}
-Dv::Decl variant_decl(std::string unit, std::string name, std::vector<std::string> params, std::vector<Dv::Cstor_decl> cstors) {
-  Dv::Decl d;
-  d.unit = std::move(unit);
-  d.name = std::move(name);
-  d.params = std::move(params);
-  d.def = std::move(cstors);
-  return d;
-}
 }  // namespace
 
 // ---- Atomic events ----
@@ -87,16 +76,8 @@ namespace Event {
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
-    const std::string unit = "Orvanex_api_report__Event";
-    auto ts = [] { return c("Timestamp_s.t"); };
-    Dv::declare({variant_decl(unit, "t_linear", {"_tyreg_poly_atomic_ev"},
-                              {ir("EL_atomic", {ts(), var("atomic_ev")}, {"ts", "ev"}),
-                               ir("EL_enter_span", {ts(), var("atomic_ev")}, {"ts", "ev"}),
-                               ir("EL_exit_span", {ts()}, {"ts"})})});
-    Dv::declare({variant_decl(
-        unit, "t_tree", {"_tyreg_poly_atomic_ev", "_tyreg_poly_sub"},
-        {ir("ET_atomic", {ts(), var("atomic_ev")}, {"ts", "ev"}),
-         ir("ET_span", {ts(), c("Duration_s.t"), var("atomic_ev"), var("sub")}, {"ts", "duration", "ev", "sub"})})});
+    Dv::declare_types<t_linear<Dv::P<0>>>();
+    Dv::declare_types<t_tree<Dv::P<0>, Dv::P<1>>>();
   });
 }
 }  // namespace Event

@@ -166,6 +166,10 @@ struct Written {
 // The default of an item or a constructor: printed by the generic layouts.
 struct Generic_pp {};
 
+// The operations of a type (ops.hpp).
+template <class T>
+struct Ops;
+
 // How an item's type is written in the registered declaration.
 enum class Written_kind {
   Default,  // from the C++ type
@@ -189,6 +193,7 @@ struct Field {
   bool is_opaque = false;
   Written_kind written_kind = Written_kind::Default;
   Pp pp{};
+  const Ops<M>* via = nullptr;
 
   // Printed as "<opaque>".
   constexpr Field opaque() const {
@@ -210,7 +215,15 @@ struct Field {
   }
   template <class F>
   constexpr Field<S, M, F> printed_by(F printer) const {
-    return Field<S, M, F>{label, ptr, written, is_opaque, written_kind, printer};
+    return Field<S, M, F>{label, ptr, written, is_opaque, written_kind, printer, via};
+  }
+  // Printed, compared, written and read by the given operations instead of
+  // those of the field's C++ type, and registered under their type's name (a
+  // timestamp that is a plain double); see with_ops in ops.hpp.
+  constexpr Field with_ops(const Ops<M>& ops) const {
+    Field f = *this;
+    f.via = &ops;
+    return f;
   }
 };
 
@@ -230,6 +243,7 @@ struct Arg {
   bool is_opaque = false;
   Written_kind written_kind = Written_kind::Default;
   Pp pp{};
+  const Ops<M>* via = nullptr;
   constexpr Arg opaque() const {
     Arg a = *this;
     a.is_opaque = true;
@@ -249,7 +263,12 @@ struct Arg {
   }
   template <class F>
   constexpr Arg<S, M, F> printed_by(F printer) const {
-    return Arg<S, M, F>{ptr, written, is_opaque, written_kind, printer};
+    return Arg<S, M, F>{ptr, written, is_opaque, written_kind, printer, via};
+  }
+  constexpr Arg with_ops(const Ops<M>& ops) const {
+    Arg a = *this;
+    a.via = &ops;
+    return a;
   }
 };
 

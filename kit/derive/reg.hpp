@@ -144,8 +144,12 @@ template <class T, int C>
 std::vector<Texpr> item_texprs(const Info& owner) {
   std::vector<Texpr> out;
   for_index<n_items<T, C>>([&](auto k) {
-    const auto& item = std::get<k>(items_of<shape_t<T>, C>());
-    out.push_back(texpr_of<item_shape_t<T, C, k>>(owner, item.written, item.written_kind == Written_kind::Alias));
+    constexpr const auto& item = std::get<k>(items_of<shape_t<T>, C>());
+    if constexpr (item.via != nullptr) {
+      out.push_back(tcstor(written_name(owner, item.via->unit, item.via->name)));
+    } else {
+      out.push_back(texpr_of<item_shape_t<T, C, k>>(owner, item.written, item.written_kind == Written_kind::Alias));
+    }
   });
   return out;
 }

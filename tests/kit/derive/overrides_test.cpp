@@ -10,6 +10,7 @@
 
 #include "kit/braxel/decode.hpp"
 #include "kit/braxel/encode.hpp"
+#include "kit/common/exn.hpp"
 #include "kit/derive/derive.hpp"
 #include "tests/support/support.hpp"
 
@@ -88,6 +89,31 @@ constexpr auto describe(orvanekit::derive::Tag<quad<A, B, C, D>>) {
                  args<Four>("Four", &Four::a, &Four::b, &Four::c, &Four::d));
 }
 
+// A stamp is a plain double printed, written and read by operations of its
+// own: "@<seconds>", written as an integer.
+inline void pp_stamp(orvanekit::pp::Formatter& f, const double& x) {
+  f.string("@");
+  f.printf("%d", static_cast<std::int64_t>(x));
+}
+inline orvanekit::braxel::Immediate::t stamp_to_braxel(orvanekit::braxel::Encode::t&, const double& x) {
+  return orvanekit::braxel::Immediate::int64(static_cast<std::int64_t>(x));
+}
+inline double stamp_of_braxel(orvanekit::braxel::Decode::t& d, orvanekit::braxel::Decode::offset o) {
+  return static_cast<double>(orvanekit::braxel::Decode::int64(d, o));
+}
+inline constexpr orvanekit::derive::Ops<double> stamp_ops{"Toys__Stamp", "t", &pp_stamp, nullptr, nullptr,
+                                                          &stamp_to_braxel, &stamp_of_braxel};
+
+struct stamped {
+  double at;
+  double weight;
+};
+constexpr auto describe(orvanekit::derive::Tag<stamped>) {
+  using namespace orvanekit::derive;
+  return record(info("Toys__Quad", "stamped"), field("at", &stamped::at).with_ops(stamp_ops),
+                field("weight", &stamped::weight));
+}
+
 }  // namespace quad
 
 namespace {
@@ -153,6 +179,22 @@ TEST(Derive_overrides, AliasWrittenItemsInTheRegistry) {
             "Toys__Quad.('_tyreg_poly_a, '_tyreg_poly_b, '_tyreg_poly_c, '_tyreg_poly_d) quad = | Title of string"
             " | Text of '_tyreg_poly_a text * '_tyreg_poly_b text list"
             " | Four of '_tyreg_poly_a * '_tyreg_poly_b * '_tyreg_poly_c * '_tyreg_poly_d");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Derive_overrides, ItemsWithOperationsOfTheirOwn) {
+  quad::stamped v{12.0, 0.5};
+  EXPECT_EQ(D::show(v), "{ at = @12; weight = 0.5 }");
+  auto bytes = orvanex_test::encode([](Enc::t& e, const quad::stamped& x) { return D::to_braxel(e, x); }, v);
+  EXPECT_EQ(bytes, orvanex_test::encode([](Enc::t& e, int) { return Enc::array(e, {Imm::int64(12), Imm::float_(0.5)}); }, 0));
+  auto back = orvanex_test::decode([](Dec::t& d, Dec::offset o) { return D::of_braxel<quad::stamped>(d, o); }, bytes);
+  EXPECT_EQ(D::show(back), "{ at = @12; weight = 0.5 }");
+  EXPECT_EQ(D::dump(D::decl_of<quad::stamped>()), "Toys__Quad.stamped = { at : Stamp.t; weight : float }");
+  // The operations lack an equality: a programming error, named.
+  EXPECT_THROW(D::equal(v, v), orvanekit::common::Failure);
 }
 
 }  // namespace
