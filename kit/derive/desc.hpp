@@ -23,6 +23,16 @@
 //                                      one argument written as a tuple)
 //     inline_record<Alt>("Name", field("x", &Alt::x), ...)
 //
+// Real exceptions plug in without touching the walkers:
+//   args<Alt>(..).printed_by(p)       the constructor prints as p(f, alt, printers)
+//   field/arg(..).printed_by(p)       the item prints as p(f, value, printers)
+//   field/arg(..).with_ops(ops)       the item is printed, compared, written, read
+//                                     and registered through an Ops<M> (ops.hpp),
+//                                     for a plain C++ type with a meaning of its own
+//   field/arg(..).as_alias("t")       registered as the alias "t" of a list of a
+//                                     described type, applied to its arguments
+// (the printers are checked by the concepts Cstor_printer and Item_printer).
+//
 // A type with parameters is a class template `Tmpl<A, B>` over type parameters
 // only; its describe() is a template over them.  The walkers instantiate the
 // description a second time with the placeholders `P<0>`, `P<1>` ... so that
