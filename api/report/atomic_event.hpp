@@ -27,6 +27,7 @@
 #include "api/proof/support.hpp"
 #include "api/report/rtext.hpp"
 #include "api/report/smt_proof.hpp"
+#include "kit/derive/derive.hpp"
 
 namespace orvanex::api::report::Atomic_event {
 
@@ -132,368 +133,100 @@ struct poly : ev<Tm, Ty, Tm2, Ty2>::variant {
   using ev<Tm, Ty, Tm2, Ty2>::variant::variant;
 };
 
-inline constexpr orvanekit::derive::Info poly_info =
-    orvanekit::derive::info("Orvanex_api_report__Atomic_event", "poly")
-        .loc("src/lib/report/atomic_event", 9, 0, 1199);
-
-// The arguments each constructor must have, by index.
-inline constexpr std::int64_t arity[15] = {1, 1, 2, 1, 3, 3, 2, 1, 1, 3, 2, 2, 2, 2, 2};
-
 // A title: a double quote, the lines of the text one below the other, a
 // double quote; nothing is escaped.
 void pp_msg(S::Formatter& f, const std::string& s);
 
-// ---- Printer ----
+// The constructor E_title prints as its title alone.
+struct Pp_title {
+  template <class Alt, class Ps>
+  void operator()(S::Formatter& f, const Alt& x, const Ps&) const {
+    pp_msg(f, x.title);
+  }
+};
+
+// The text of E_message prints as rich text (a quoted block), over the terms'
+// printer.
+struct Pp_text {
+  template <class Tm, class Ps>
+  void operator()(S::Formatter& f, const Rtext::t<Tm>& text, const Ps& pp_params) const {
+    Rtext::pp(std::get<0>(pp_params), f, text);
+  }
+};
+
+template <class Tm, class Ty, class Tm2, class Ty2>
+constexpr auto describe(orvanekit::derive::Tag<poly<Tm, Ty, Tm2, Ty2>>) {
+  using namespace orvanekit::derive;
+  using E = ev<Tm, Ty, Tm2, Ty2>;
+  using Msg = typename E::E_message;
+  using Title = typename E::E_title;
+  using Enter = typename E::E_enter_waterfall;
+  using Tactic = typename E::E_enter_tactic;
+  using Rw_ok = typename E::E_rw_success;
+  using Rw_fail = typename E::E_rw_fail;
+  using Inst = typename E::E_inst_success;
+  using Check = typename E::E_waterfall_checkpoint;
+  using Scheme = typename E::E_induction_scheme;
+  using Attack = typename E::E_attack_subgoal;
+  using Simp = typename E::E_simplify_t;
+  using Clause = typename E::E_simplify_clause;
+  using Proved = typename E::E_proved_by_smt;
+  using Refuted = typename E::E_refuted_by_smt;
+  using Expand = typename E::E_fun_expansion;
+  constexpr std::string_view rw = "Orvanex_api_common.Rewrite_rule.t_poly";
+  constexpr std::string_view seq = "Orvanex_api_common.Sequent.t_poly";
+  return variant(
+      info("Orvanex_api_report__Atomic_event", "poly")
+          .loc("src/lib/report/atomic_event", 9, 0, 1199)
+          .params("term", "ty", "term2", "ty2"),
+      args<Msg>("E_message", arg(&Msg::text).as_alias("Rtext.t").printed_by(Pp_text{})),
+      args<Title>("E_title", &Title::title).printed_by(Pp_title{}),
+      inline_record<Enter>("E_enter_waterfall", field("vars", &Enter::vars).as("Orvanex_api_common.Var.t_poly"),
+                           field("goal", &Enter::goal)),
+      args<Tactic>("E_enter_tactic", &Tactic::tactic),
+      args<Rw_ok>("E_rw_success", arg(&Rw_ok::rule).as(rw), &Rw_ok::before, &Rw_ok::after),
+      args<Rw_fail>("E_rw_fail", arg(&Rw_fail::rule).as(rw), &Rw_fail::t, &Rw_fail::reason),
+      args<Inst>("E_inst_success", arg(&Inst::rule).as("Orvanex_api_common.Instantiation_rule.t_poly"), &Inst::t),
+      args<Check>("E_waterfall_checkpoint", arg(&Check::goals).as(seq)),
+      args<Scheme>("E_induction_scheme", &Scheme::scheme),
+      inline_record<Attack>("E_attack_subgoal", field("name", &Attack::name), field("goal", &Attack::goal).as(seq),
+                            field("depth", &Attack::depth)),
+      args<Simp>("E_simplify_t", &Simp::before, &Simp::after),
+      args<Clause>("E_simplify_clause", &Clause::t, &Clause::clause),
+      args<Proved>("E_proved_by_smt", &Proved::goal, &Proved::proof),
+      args<Refuted>("E_refuted_by_smt", &Refuted::goal, arg(&Refuted::model_).as("Orvanex_api_common.Model.t_poly")),
+      args<Expand>("E_fun_expansion", &Expand::lhs, &Expand::rhs));
+}
+
+// ---- The companions: the generic walkers over the description ----
 
 template <class PT, class PY, class PT2, class PY2, class Tm, class Ty, class Tm2, class Ty2>
 void pp_poly(const PT& pt, const PY& py, const PT2& pt2, const PY2& py2, S::Formatter& f,
              const poly<Tm, Ty, Tm2, Ty2>& v) {
-  auto term = [&](const Tm& x) {
-    const Tm* p = &x;
-    return [&f, &pt, p] { pt(f, *p); };
-  };
-  auto seq = [&](S::Formatter& g, const C::Sequent::t_poly<Tm>& q) { C::Sequent::pp_t_poly(pt, g, q); };
-  switch (v.index()) {
-    case 0:
-      S::pp_cstor1(f, "E_message", [&] { Rtext::pp(pt, f, std::get<0>(v).text); });
-      return;
-    case 1:
-      pp_msg(f, std::get<1>(v).title);
-      return;
-    case 2: {
-      const auto& x = std::get<2>(v);
-      S::pp_inline(f, "E_enter_waterfall", [&](S::Fields& fs) {
-        fs("vars", [&] {
-          S::pp_list(f, x.vars, [&](S::Formatter& g, const C::Var::t_poly<Ty>& var) { C::Var::pp_t_poly(py, g, var); });
-        });
-        fs("goal", term(x.goal));
-      });
-      return;
-    }
-    case 3:
-      S::pp_cstor1(f, "E_enter_tactic", [&] { f.printf("%S", std::get<3>(v).tactic); });
-      return;
-    case 4: {
-      const auto& x = std::get<4>(v);
-      S::pp_cstorn(f, "E_rw_success", [&] { C::Rewrite_rule::pp_t_poly(pt2, py2, f, x.rule); }, term(x.before),
-                   term(x.after));
-      return;
-    }
-    case 5: {
-      const auto& x = std::get<5>(v);
-      S::pp_cstorn(f, "E_rw_fail", [&] { C::Rewrite_rule::pp_t_poly(pt2, py2, f, x.rule); }, term(x.t),
-                   [&] { f.printf("%S", x.reason); });
-      return;
-    }
-    case 6: {
-      const auto& x = std::get<6>(v);
-      S::pp_cstorn(f, "E_inst_success", [&] { C::Instantiation_rule::pp_t_poly(pt2, py2, f, x.rule); }, term(x.t));
-      return;
-    }
-    case 7:
-      S::pp_cstor1(f, "E_waterfall_checkpoint", [&] { S::pp_list(f, std::get<7>(v).goals, seq); });
-      return;
-    case 8:
-      S::pp_cstor1(f, "E_induction_scheme", term(std::get<8>(v).scheme));
-      return;
-    case 9: {
-      const auto& x = std::get<9>(v);
-      S::pp_inline(f, "E_attack_subgoal", [&](S::Fields& fs) {
-        fs("name", [&] { f.printf("%S", x.name); });
-        fs("goal", [&] { seq(f, x.goal); });
-        fs("depth", [&] { f.printf("%d", x.depth); });
-      });
-      return;
-    }
-    case 10: {
-      const auto& x = std::get<10>(v);
-      S::pp_cstorn(f, "E_simplify_t", term(x.before), term(x.after));
-      return;
-    }
-    case 11: {
-      const auto& x = std::get<11>(v);
-      S::pp_cstorn(f, "E_simplify_clause", term(x.t), [&] { S::pp_list(f, x.clause, pt); });
-      return;
-    }
-    case 12: {
-      const auto& x = std::get<12>(v);
-      S::pp_cstorn(f, "E_proved_by_smt", term(x.goal), [&] { Smt_proof::pp(pt, f, x.proof); });
-      return;
-    }
-    case 13: {
-      const auto& x = std::get<13>(v);
-      S::pp_cstorn(f, "E_refuted_by_smt", term(x.goal), [&] {
-        S::pp_option(f, x.model_, [&](S::Formatter& g, const model<Tm, Ty>& m) { C::Model::pp_t_poly(pt, py, g, m); });
-      });
-      return;
-    }
-    default: {
-      const auto& x = std::get<14>(v);
-      S::pp_cstorn(f, "E_fun_expansion", term(x.lhs), term(x.rhs));
-      return;
-    }
-  }
+  orvanekit::derive::pp(f, v, pt, py, pt2, py2);
 }
 
 template <class PT, class PY, class PT2, class PY2, class Tm, class Ty, class Tm2, class Ty2>
 std::string show_poly(const PT& pt, const PY& py, const PT2& pt2, const PY2& py2, const poly<Tm, Ty, Tm2, Ty2>& v) {
-  return S::render([&](S::Formatter& f) { pp_poly(pt, py, pt2, py2, f, v); });
+  return orvanekit::derive::show(v, pt, py, pt2, py2);
 }
-
-// ---- Braxel writer ----
 
 template <class WT, class WY, class WT2, class WY2, class Tm, class Ty, class Tm2, class Ty2>
 S::Immediate poly_to_braxel(const WT& wt, const WY& wy, const WT2& wt2, const WY2& wy2, S::Encoder& e,
                             const poly<Tm, Ty, Tm2, Ty2>& v) {
-  using A1 = std::array<S::Immediate, 1>;
-  using A2 = std::array<S::Immediate, 2>;
-  using A3 = std::array<S::Immediate, 3>;
-  auto seq = [&](S::Encoder& e2, const C::Sequent::t_poly<Tm>& q) { return C::Sequent::t_poly_to_braxel(wt, e2, q); };
-  const auto idx = static_cast<std::int64_t>(v.index());
-  switch (v.index()) {
-    case 0: return S::write_cstor(e, idx, A1{Rtext::to_braxel(wt, e, std::get<0>(v).text)});
-    case 1: return S::write_cstor(e, idx, A1{S::Imm::string(std::get<1>(v).title)});
-    case 2: {
-      const auto& x = std::get<2>(v);
-      A2 a;
-      a[1] = wt(e, x.goal);
-      a[0] = S::write_list([&](S::Encoder& e2, const C::Var::t_poly<Ty>& var) { return C::Var::t_poly_to_braxel(wy, e2, var); },
-                           e, x.vars);
-      return S::write_cstor(e, idx, a);
-    }
-    case 3: return S::write_cstor(e, idx, A1{S::Imm::string(std::get<3>(v).tactic)});
-    case 4: {
-      const auto& x = std::get<4>(v);
-      A3 a;
-      a[2] = wt(e, x.after);
-      a[1] = wt(e, x.before);
-      a[0] = C::Rewrite_rule::t_poly_to_braxel(wt2, wy2, e, x.rule);
-      return S::write_cstor(e, idx, a);
-    }
-    case 5: {
-      const auto& x = std::get<5>(v);
-      A3 a;
-      a[2] = S::Imm::string(x.reason);
-      a[1] = wt(e, x.t);
-      a[0] = C::Rewrite_rule::t_poly_to_braxel(wt2, wy2, e, x.rule);
-      return S::write_cstor(e, idx, a);
-    }
-    case 6: {
-      const auto& x = std::get<6>(v);
-      A2 a;
-      a[1] = wt(e, x.t);
-      a[0] = C::Instantiation_rule::t_poly_to_braxel(wt2, wy2, e, x.rule);
-      return S::write_cstor(e, idx, a);
-    }
-    case 7: return S::write_cstor(e, idx, A1{S::write_list(seq, e, std::get<7>(v).goals)});
-    case 8: return S::write_cstor(e, idx, A1{wt(e, std::get<8>(v).scheme)});
-    case 9: {
-      const auto& x = std::get<9>(v);
-      A3 a;
-      a[2] = S::Imm::int64(x.depth);
-      a[1] = seq(e, x.goal);
-      a[0] = S::Imm::string(x.name);
-      return S::write_cstor(e, idx, a);
-    }
-    case 10: {
-      const auto& x = std::get<10>(v);
-      A2 a;
-      a[1] = wt(e, x.after);
-      a[0] = wt(e, x.before);
-      return S::write_cstor(e, idx, a);
-    }
-    case 11: {
-      const auto& x = std::get<11>(v);
-      A2 a;
-      a[1] = S::write_list(wt, e, x.clause);
-      a[0] = wt(e, x.t);
-      return S::write_cstor(e, idx, a);
-    }
-    case 12: {
-      const auto& x = std::get<12>(v);
-      A2 a;
-      a[1] = Smt_proof::to_braxel(wt, e, x.proof);
-      a[0] = wt(e, x.goal);
-      return S::write_cstor(e, idx, a);
-    }
-    case 13: {
-      const auto& x = std::get<13>(v);
-      A2 a;
-      a[1] = S::write_option(
-          [&](S::Encoder& e2, const model<Tm, Ty>& m) { return C::Model::t_poly_to_braxel(wt, wy, e2, m); }, e, x.model_);
-      a[0] = wt(e, x.goal);
-      return S::write_cstor(e, idx, a);
-    }
-    default: {
-      const auto& x = std::get<14>(v);
-      A2 a;
-      a[1] = wt(e, x.rhs);
-      a[0] = wt(e, x.lhs);
-      return S::write_cstor(e, idx, a);
-    }
-  }
+  return orvanekit::derive::to_braxel(e, v, wt, wy, wt2, wy2);
 }
-
-// ---- Braxel reader ----
 
 template <class RT, class RY, class RT2, class RY2>
 auto poly_of_braxel(const RT& rt, const RY& ry, const RT2& rt2, const RY2& ry2, S::Decoder& d, S::Offset o)
     -> poly<S::read_t<RT>, S::read_t<RY>, S::read_t<RT2>, S::read_t<RY2>> {
-  namespace D = S::D;
-  using Tm = S::read_t<RT>;
-  using Ty = S::read_t<RY>;
-  using E = ev<Tm, Ty, S::read_t<RT2>, S::read_t<RY2>>;
-  orvanekit::common::Depth_guard guard;
-  D::value v = D::read(d, o);
-  const auto* cn = std::get_if<D::CstorN>(&v);
-  if (cn == nullptr || cn->idx < 0 || cn->idx > 14 || cn->c.num_items < arity[cn->idx]) S::fail_type(poly_info, v);
-  D::cursor c = cn->c;
-  auto term = [&](S::Decoder& d2, S::Offset io) { return rt(d2, io); };
-  auto seq = [&](S::Decoder& d2, S::Offset io) { return C::Sequent::t_poly_of_braxel(rt, d2, io); };
-  auto rw = [&](S::Decoder& d2, S::Offset io) { return C::Rewrite_rule::t_poly_of_braxel(rt2, ry2, d2, io); };
-  switch (cn->idx) {
-    case 0:
-      return typename E::E_message{S::next(d, c, [&](S::Decoder& d2, S::Offset io) { return Rtext::of_braxel(rt, d2, io); })};
-    case 1: return typename E::E_title{S::next(d, c, S::read_string)};
-    case 2: {
-      auto vars = S::next(d, c, [&](S::Decoder& d2, S::Offset io) {
-        return S::read_list([&](S::Decoder& d3, S::Offset jo) { return C::Var::t_poly_of_braxel(ry, d3, jo); }, d2, io);
-      });
-      auto goal = S::next(d, c, term);
-      return typename E::E_enter_waterfall{std::move(vars), std::move(goal)};
-    }
-    case 3: return typename E::E_enter_tactic{S::next(d, c, S::read_string)};
-    case 4: {
-      auto rule = S::next(d, c, rw);
-      auto a = S::next(d, c, term);
-      auto b = S::next(d, c, term);
-      return typename E::E_rw_success{std::move(rule), std::move(a), std::move(b)};
-    }
-    case 5: {
-      auto rule = S::next(d, c, rw);
-      auto a = S::next(d, c, term);
-      auto s = S::next(d, c, S::read_string);
-      return typename E::E_rw_fail{std::move(rule), std::move(a), std::move(s)};
-    }
-    case 6: {
-      auto rule = S::next(d, c, [&](S::Decoder& d2, S::Offset io) {
-        return C::Instantiation_rule::t_poly_of_braxel(rt2, ry2, d2, io);
-      });
-      auto a = S::next(d, c, term);
-      return typename E::E_inst_success{std::move(rule), std::move(a)};
-    }
-    case 7:
-      return typename E::E_waterfall_checkpoint{
-          S::next(d, c, [&](S::Decoder& d2, S::Offset io) { return S::read_list(seq, d2, io); })};
-    case 8: return typename E::E_induction_scheme{S::next(d, c, term)};
-    case 9: {
-      auto name = S::next(d, c, S::read_string);
-      auto goal = S::next(d, c, seq);
-      auto depth = S::next(d, c, S::read_int);
-      return typename E::E_attack_subgoal{std::move(name), std::move(goal), depth};
-    }
-    case 10: {
-      auto a = S::next(d, c, term);
-      auto b = S::next(d, c, term);
-      return typename E::E_simplify_t{std::move(a), std::move(b)};
-    }
-    case 11: {
-      auto a = S::next(d, c, term);
-      auto l = S::next(d, c, [&](S::Decoder& d2, S::Offset io) { return S::read_list(term, d2, io); });
-      return typename E::E_simplify_clause{std::move(a), std::move(l)};
-    }
-    case 12: {
-      auto a = S::next(d, c, term);
-      auto p = S::next(d, c, [&](S::Decoder& d2, S::Offset io) { return Smt_proof::of_braxel(rt, d2, io); });
-      return typename E::E_proved_by_smt{std::move(a), std::move(p)};
-    }
-    case 13: {
-      auto a = S::next(d, c, term);
-      auto m = S::next(d, c, [&](S::Decoder& d2, S::Offset io) {
-        return S::read_option([&](S::Decoder& d3, S::Offset jo) { return C::Model::t_poly_of_braxel(rt, ry, d3, jo); }, d2,
-                              io);
-      });
-      return typename E::E_refuted_by_smt{std::move(a), std::move(m)};
-    }
-    default: {
-      auto a = S::next(d, c, term);
-      auto b = S::next(d, c, term);
-      return typename E::E_fun_expansion{std::move(a), std::move(b)};
-    }
-  }
+  return orvanekit::derive::of_braxel_tmpl<poly>(d, o, rt, ry, rt2, ry2);
 }
-
-// ---- Map ----
 
 template <class FT, class FY, class FT2, class FY2, class Tm, class Ty, class Tm2, class Ty2>
 auto map_poly(const FT& ft, const FY& fy, const FT2& ft2, const FY2& fy2, const poly<Tm, Ty, Tm2, Ty2>& v)
     -> poly<S::map_t<FT, Tm>, S::map_t<FY, Ty>, S::map_t<FT2, Tm2>, S::map_t<FY2, Ty2>> {
-  using E = ev<S::map_t<FT, Tm>, S::map_t<FY, Ty>, S::map_t<FT2, Tm2>, S::map_t<FY2, Ty2>>;
-  auto seq = [&](const C::Sequent::t_poly<Tm>& q) { return C::Sequent::map_t_poly(ft, q); };
-  switch (v.index()) {
-    case 0: return typename E::E_message{Rtext::map(ft, std::get<0>(v).text)};
-    case 1: return typename E::E_title{std::get<1>(v).title};
-    case 2: {
-      const auto& x = std::get<2>(v);
-      auto goal = ft(x.goal);
-      auto vars = S::map_list([&](const C::Var::t_poly<Ty>& var) { return C::Var::map_t_poly(fy, var); }, x.vars);
-      return typename E::E_enter_waterfall{std::move(vars), std::move(goal)};
-    }
-    case 3: return typename E::E_enter_tactic{std::get<3>(v).tactic};
-    case 4: {
-      const auto& x = std::get<4>(v);
-      auto b = ft(x.after);
-      auto a = ft(x.before);
-      return typename E::E_rw_success{C::Rewrite_rule::map_t_poly(ft2, fy2, x.rule), std::move(a), std::move(b)};
-    }
-    case 5: {
-      const auto& x = std::get<5>(v);
-      auto a = ft(x.t);
-      return typename E::E_rw_fail{C::Rewrite_rule::map_t_poly(ft2, fy2, x.rule), std::move(a), x.reason};
-    }
-    case 6: {
-      const auto& x = std::get<6>(v);
-      auto a = ft(x.t);
-      return typename E::E_inst_success{C::Instantiation_rule::map_t_poly(ft2, fy2, x.rule), std::move(a)};
-    }
-    case 7: return typename E::E_waterfall_checkpoint{S::map_list(seq, std::get<7>(v).goals)};
-    case 8: return typename E::E_induction_scheme{ft(std::get<8>(v).scheme)};
-    case 9: {
-      const auto& x = std::get<9>(v);
-      return typename E::E_attack_subgoal{x.name, seq(x.goal), x.depth};
-    }
-    case 10: {
-      const auto& x = std::get<10>(v);
-      auto b = ft(x.after);
-      auto a = ft(x.before);
-      return typename E::E_simplify_t{std::move(a), std::move(b)};
-    }
-    case 11: {
-      const auto& x = std::get<11>(v);
-      auto l = S::map_list(ft, x.clause);
-      auto a = ft(x.t);
-      return typename E::E_simplify_clause{std::move(a), std::move(l)};
-    }
-    case 12: {
-      const auto& x = std::get<12>(v);
-      auto p = Smt_proof::map(ft, x.proof);
-      auto a = ft(x.goal);
-      return typename E::E_proved_by_smt{std::move(a), std::move(p)};
-    }
-    case 13: {
-      const auto& x = std::get<13>(v);
-      std::optional<model<S::map_t<FT, Tm>, S::map_t<FY, Ty>>> m;
-      if (x.model_) m.emplace(C::Model::map_t_poly(ft, fy, *x.model_));
-      auto a = ft(x.goal);
-      return typename E::E_refuted_by_smt{std::move(a), std::move(m)};
-    }
-    default: {
-      const auto& x = std::get<14>(v);
-      auto b = ft(x.rhs);
-      auto a = ft(x.lhs);
-      return typename E::E_fun_expansion{std::move(a), std::move(b)};
-    }
-  }
+  return orvanekit::derive::map(v, ft, fy, ft2, fy2);
 }
 
 // ---- The MIR instance ----
@@ -507,7 +240,7 @@ S::Immediate to_braxel(S::Encoder& e, const t& v);
 t of_braxel(S::Decoder& d, S::Offset o);
 }  // namespace Mir
 
-// Registers model, poly and Mir.t, once.
+// Registers model, poly (from its description) and Mir.t, once.
 void init();
 
 }  // namespace orvanex::api::report::Atomic_event

@@ -17,18 +17,6 @@ namespace {
 Dv::Texpr var(const char* n) { return Dv::tvar(std::string("_tyreg_poly_") + n); }
 Dv::Texpr c(std::string name, std::vector<Dv::Texpr> args = {}) { return Dv::tcstor(std::move(name), std::move(args)); }
 Dv::Texpr list(Dv::Texpr x) { return c("list", {std::move(x)}); }
-Dv::Cstor_decl cs(std::string name, std::vector<Dv::Texpr> args) { return {std::move(name), std::move(args), std::nullopt}; }
-Dv::Cstor_decl ir(std::string name, std::vector<Dv::Texpr> args, std::vector<std::string> labels) {
-  return {std::move(name), std::move(args), std::move(labels)};
-}
-Dv::Decl variant_decl(std::string unit, std::string name, std::vector<std::string> params, std::vector<Dv::Cstor_decl> cstors) {
-  Dv::Decl d;
-  d.unit = std::move(unit);
-  d.name = std::move(name);
-  d.params = std::move(params);
-  d.def = std::move(cstors);
-  return d;
-}
 }  // namespace
 
 // ---- Atomic events ----
@@ -73,23 +61,7 @@ void init() {
     const std::string unit = "Orvanex_api_report__Atomic_event";
     Dv::declare({Dv::alias_decl(unit, "model", {"_tyreg_poly_term", "_tyreg_poly_ty"},
                                 c("Orvanex_api_common.Model.t_poly", {var("term"), var("ty")}))});
-    auto T = [] { return var("term"); };
-    auto Y = [] { return var("ty"); };
-    auto rw = [] { return c("Orvanex_api_common.Rewrite_rule.t_poly", {var("term2"), var("ty2")}); };
-    auto seq = [] { return c("Orvanex_api_common.Sequent.t_poly", {var("term")}); };
-    auto str = [] { return c("string"); };
-    Dv::declare({variant_decl(
-        unit, "poly", {"_tyreg_poly_term", "_tyreg_poly_ty", "_tyreg_poly_term2", "_tyreg_poly_ty2"},
-        {cs("E_message", {c("Rtext.t", {T()})}), cs("E_title", {str()}),
-         ir("E_enter_waterfall", {list(c("Orvanex_api_common.Var.t_poly", {Y()})), T()}, {"vars", "goal"}),
-         cs("E_enter_tactic", {str()}), cs("E_rw_success", {rw(), T(), T()}), cs("E_rw_fail", {rw(), T(), str()}),
-         cs("E_inst_success", {c("Orvanex_api_common.Instantiation_rule.t_poly", {var("term2"), var("ty2")}), T()}),
-         cs("E_waterfall_checkpoint", {list(seq())}), cs("E_induction_scheme", {T()}),
-         ir("E_attack_subgoal", {str(), seq(), c("int")}, {"name", "goal", "depth"}),
-         cs("E_simplify_t", {T(), T()}), cs("E_simplify_clause", {T(), list(T())}),
-         cs("E_proved_by_smt", {T(), c("Smt_proof.t", {T()})}),
-         cs("E_refuted_by_smt", {T(), c("option", {c("Orvanex_api_common.Model.t_poly", {T(), Y()})})}),
-         cs("E_fun_expansion", {T(), T()})})});
+    Dv::declare_types<poly<Dv::P<0>, Dv::P<1>, Dv::P<2>, Dv::P<3>>>();
     Dv::declare({Dv::alias_decl(unit, "Mir.t", {},
                                 c("poly", {c("Orvanex_api_mir.Term.t"), c("Orvanex_api_mir.Type.t"),
                                            c("Orvanex_api_mir.Term.t"), c("Orvanex_api_mir.Type.t")}))});
@@ -104,16 +76,8 @@ namespace Event {
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
-    const std::string unit = "Orvanex_api_report__Event";
-    auto ts = [] { return c("Timestamp_s.t"); };
-    Dv::declare({variant_decl(unit, "t_linear", {"_tyreg_poly_atomic_ev"},
-                              {ir("EL_atomic", {ts(), var("atomic_ev")}, {"ts", "ev"}),
-                               ir("EL_enter_span", {ts(), var("atomic_ev")}, {"ts", "ev"}),
-                               ir("EL_exit_span", {ts()}, {"ts"})})});
-    Dv::declare({variant_decl(
-        unit, "t_tree", {"_tyreg_poly_atomic_ev", "_tyreg_poly_sub"},
-        {ir("ET_atomic", {ts(), var("atomic_ev")}, {"ts", "ev"}),
-         ir("ET_span", {ts(), c("Duration_s.t"), var("atomic_ev"), var("sub")}, {"ts", "duration", "ev", "sub"})})});
+    Dv::declare_types<t_linear<Dv::P<0>>>();
+    Dv::declare_types<t_tree<Dv::P<0>, Dv::P<1>>>();
   });
 }
 }  // namespace Event
@@ -125,15 +89,8 @@ void init() {
   static std::once_flag once;
   std::call_once(once, [] {
     const std::string unit = "Orvanex_api_report__Rtext";
-    auto T = [] { return var("term"); };
-    Dv::Decl text = Dv::alias_decl(unit, "t", {"_tyreg_poly_term"}, list(c("item", {T()})));
-    Dv::Decl item = variant_decl(
-        unit, "item", {"_tyreg_poly_term"},
-        {cs("S", {c("string")}), cs("B", {c("string")}), cs("I", {c("string")}), cs("Newline", {}),
-         cs("Sub", {c("t", {T()})}), cs("L", {list(c("t", {T()}))}), cs("Uid", {c("Orvanex_api.Uid.t")}),
-         cs("Term", {T()}), cs("Sequent", {c("Orvanex_api_common.Sequent.t_poly", {T()})}),
-         cs("Subst", {list(Dv::ttuple({T(), T()}))})});
-    Dv::declare({std::move(text), std::move(item)});
+    Dv::Decl text = Dv::alias_decl(unit, "t", {"_tyreg_poly_term"}, list(c("item", {var("term")})));
+    Dv::declare({std::move(text), Dv::decl_of<item<Dv::P<0>>>()});
   });
 }
 }  // namespace Rtext

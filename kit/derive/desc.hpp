@@ -23,6 +23,16 @@
 //                                      one argument written as a tuple)
 //     inline_record<Alt>("Name", field("x", &Alt::x), ...)
 //
+// Real exceptions plug in without touching the walkers:
+//   args<Alt>(..).printed_by(p)       the constructor prints as p(f, alt, printers)
+//   field/arg(..).printed_by(p)       the item prints as p(f, value, printers)
+//   field/arg(..).with_ops(ops)       the item is printed, compared, written, read
+//                                     and registered through an Ops<M> (ops.hpp),
+//                                     for a plain C++ type with a meaning of its own
+//   field/arg(..).as_alias("t")       registered as the alias "t" of a list of a
+//                                     described type, applied to its arguments
+// (the printers are checked by the concepts Cstor_printer and Item_printer).
+//
 // A type with parameters is a class template `Tmpl<A, B>` over type parameters
 // only; its describe() is a template over them.  The walkers instantiate the
 // description a second time with the placeholders `P<0>`, `P<1>` ... so that
@@ -163,14 +173,37 @@ struct Written {
   std::string_view name;
 };
 
-template <class S, class M>
+// The default of an item or a constructor: printed by the generic layouts.
+struct Generic_pp {};
+
+// The operations of a type (ops.hpp).
+template <class T>
+struct Ops;
+
+// How an item's type is written in the registered declaration.
+enum class Written_kind {
+  Default,  // from the C++ type
+  Inner,    // `written` names the innermost type ("Orvanex_api.Uid.t")
+  Alias,    // `written` names an alias of the innermost sequence of a described
+            // type, applied to that type's arguments ("Rtext.t" for a list of items)
+};
+
+// The item-level override of the printer: a stateless callable
+//     printer(formatter, value, parameter_printers)
+// that prints the item's value in a layout of its own (a quoted text block).
+// Checked where it is used (Item_printer in print.hpp).
+template <class S, class M, class Pp = Generic_pp>
 struct Field {
   using owner = S;
   using type = M;
+  using printer = Pp;
   std::string_view label;
   M S::*ptr;
   std::string_view written{};  // empty: the default
   bool is_opaque = false;
+  Written_kind written_kind = Written_kind::Default;
+  Pp pp{};
+  const Ops<M>* via = nullptr;
 
   // Printed as "<opaque>".
   constexpr Field opaque() const {
@@ -181,6 +214,25 @@ struct Field {
   constexpr Field as(std::string_view written_name) const {
     Field f = *this;
     f.written = written_name;
+    f.written_kind = Written_kind::Inner;
+    return f;
+  }
+  constexpr Field as_alias(std::string_view alias_name) const {
+    Field f = *this;
+    f.written = alias_name;
+    f.written_kind = Written_kind::Alias;
+    return f;
+  }
+  template <class F>
+  constexpr Field<S, M, F> printed_by(F printer) const {
+    return Field<S, M, F>{label, ptr, written, is_opaque, written_kind, printer, via};
+  }
+  // Printed, compared, written and read by the given operations instead of
+  // those of the field's C++ type, and registered under their type's name (a
+  // timestamp that is a plain double); see with_ops in ops.hpp.
+  constexpr Field with_ops(const Ops<M>& ops) const {
+    Field f = *this;
+    f.via = &ops;
     return f;
   }
 };
@@ -191,13 +243,17 @@ constexpr Field<S, M> field(std::string_view label, M S::*ptr) {
 }
 
 // A positional argument of a constructor.
-template <class S, class M>
+template <class S, class M, class Pp = Generic_pp>
 struct Arg {
   using owner = S;
   using type = M;
+  using printer = Pp;
   M S::*ptr;
   std::string_view written{};
   bool is_opaque = false;
+  Written_kind written_kind = Written_kind::Default;
+  Pp pp{};
+  const Ops<M>* via = nullptr;
   constexpr Arg opaque() const {
     Arg a = *this;
     a.is_opaque = true;
@@ -206,6 +262,22 @@ struct Arg {
   constexpr Arg as(std::string_view written_name) const {
     Arg a = *this;
     a.written = written_name;
+    a.written_kind = Written_kind::Inner;
+    return a;
+  }
+  constexpr Arg as_alias(std::string_view alias_name) const {
+    Arg a = *this;
+    a.written = alias_name;
+    a.written_kind = Written_kind::Alias;
+    return a;
+  }
+  template <class F>
+  constexpr Arg<S, M, F> printed_by(F printer) const {
+    return Arg<S, M, F>{ptr, written, is_opaque, written_kind, printer, via};
+  }
+  constexpr Arg with_ops(const Ops<M>& ops) const {
+    Arg a = *this;
+    a.via = &ops;
     return a;
   }
 };
@@ -218,8 +290,26 @@ constexpr Arg<S, M> arg(M S::*ptr) {
 enum class Shape_kind { Record, Unboxed, Variant };
 enum class Cstor_kind { Constant, Args, Inline_record };
 
+// A constructor printed by a layout of its own: a stateless callable
+//     printer(formatter, alternative, parameter_printers)
+// (a title printed as its quoted lines alone).  Everything else about the
+// constructor (reading, writing, mapping, registration) stays generic.
+template <class C, class F>
+struct Printed_c : C {
+  using printer = F;
+  F pp{};
+};
+
+template <class Self>
+struct Cstor_base {
+  template <class F>
+  constexpr Printed_c<Self, F> printed_by(F printer) const {
+    return Printed_c<Self, F>{{static_cast<const Self&>(*this)}, printer};
+  }
+};
+
 template <class Alt>
-struct Constant_c {
+struct Constant_c : Cstor_base<Constant_c<Alt>> {
   using alt = Alt;
   static constexpr Cstor_kind kind = Cstor_kind::Constant;
   static constexpr std::size_t arity = 0;
@@ -228,7 +318,7 @@ struct Constant_c {
 };
 
 template <class Alt, class... A>
-struct Args_c {
+struct Args_c : Cstor_base<Args_c<Alt, A...>> {
   using alt = Alt;
   static constexpr Cstor_kind kind = Cstor_kind::Args;
   static constexpr std::size_t arity = sizeof...(A);
@@ -237,7 +327,7 @@ struct Args_c {
 };
 
 template <class Alt, class... F>
-struct Inline_c {
+struct Inline_c : Cstor_base<Inline_c<Alt, F...>> {
   using alt = Alt;
   static constexpr Cstor_kind kind = Cstor_kind::Inline_record;
   static constexpr std::size_t arity = sizeof...(F);
@@ -245,9 +335,24 @@ struct Inline_c {
   std::tuple<F...> items;
 };
 
+// Whether a constructor or an item has a printer of its own.
+template <class X>
+inline constexpr bool has_own_printer_v = !std::is_same_v<typename X::printer, Generic_pp>;
+template <class C>
+struct cstor_printer {
+  using type = Generic_pp;
+};
+template <class C>
+  requires requires { typename C::printer; }
+struct cstor_printer<C> {
+  using type = typename C::printer;
+};
+template <class C>
+inline constexpr bool cstor_own_printer_v = !std::is_same_v<typename cstor_printer<C>::type, Generic_pp>;
+
 template <class Alt>
 constexpr Constant_c<Alt> constant(std::string_view name) {
-  return Constant_c<Alt>{name};
+  return Constant_c<Alt>{{}, name};
 }
 
 namespace detail {
@@ -264,12 +369,12 @@ constexpr auto as_arg(X x) {
 // Arguments given as member pointers (`&Alt::x`) or as `arg(&Alt::x).as(..)`.
 template <class Alt, class... X>
 constexpr auto args(std::string_view name, X... xs) {
-  return Args_c<Alt, decltype(detail::as_arg<Alt>(xs))...>{name, {detail::as_arg<Alt>(xs)...}};
+  return Args_c<Alt, decltype(detail::as_arg<Alt>(xs))...>{{}, name, {detail::as_arg<Alt>(xs)...}};
 }
 
 template <class Alt, class... F>
 constexpr Inline_c<Alt, F...> inline_record(std::string_view name, F... fields) {
-  return Inline_c<Alt, F...>{name, {fields...}};
+  return Inline_c<Alt, F...>{{}, name, {fields...}};
 }
 
 template <class... F>

@@ -125,16 +125,26 @@ auto items(const X& a, const X& b, const Ps& ps) {
     int r = 0;
     for_index<n>([&](auto k) {
       if (r != 0) return;
-      constexpr auto ptr = std::get<k>(items_of<T, C>()).ptr;
-      r = at<true, item_shape_t<T, C, k>>(a.*ptr, b.*ptr, ps);
+      constexpr const auto& item = std::get<k>(items_of<T, C>());
+      if constexpr (item.via != nullptr) {
+        if (item.via->compare == nullptr) missing_op(item.via->name, "comparison");
+        r = item.via->compare(a.*(item.ptr), b.*(item.ptr));
+      } else {
+        r = at<true, item_shape_t<T, C, k>>(a.*(item.ptr), b.*(item.ptr), ps);
+      }
     });
     return r;
   } else {
     bool r = true;
     for_index<n>([&](auto k) {
       if (!r) return;
-      constexpr auto ptr = std::get<k>(items_of<T, C>()).ptr;
-      r = at<false, item_shape_t<T, C, k>>(a.*ptr, b.*ptr, ps);
+      constexpr const auto& item = std::get<k>(items_of<T, C>());
+      if constexpr (item.via != nullptr) {
+        if (item.via->equal == nullptr) missing_op(item.via->name, "equality");
+        r = item.via->equal(a.*(item.ptr), b.*(item.ptr));
+      } else {
+        r = at<false, item_shape_t<T, C, k>>(a.*(item.ptr), b.*(item.ptr), ps);
+      }
     });
     return r;
   }

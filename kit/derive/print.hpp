@@ -19,6 +19,7 @@
 // the module's name ("Region.Null").
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -35,6 +36,15 @@
 #include "kit/pp/pp.hpp"
 
 namespace orvanekit::derive {
+
+// The override points of the printer, for layouts the generic rules do not
+// give: a whole constructor (`constant/args/inline_record(..).printed_by(p)`)
+// or one item (`field/arg(..).printed_by(p)`), each a stateless callable
+// taking the formatter, the value and the tuple of parameter printers.
+template <class P, class Alt, class Ps>
+concept Cstor_printer = std::is_empty_v<P> && std::invocable<const P&, Formatter&, const Alt&, const Ps&>;
+template <class P, class V, class Ps>
+concept Item_printer = std::is_empty_v<P> && std::invocable<const P&, Formatter&, const V&, const Ps&>;
 
 namespace print_detail {
 
@@ -112,8 +122,16 @@ void at(Formatter& f, const R& v, const Ps& ps) {
 template <class T, int C, std::size_t K, class X, class Ps>
 void item_value(Formatter& f, const X& x, const Ps& ps) {
   constexpr const auto& item = std::get<K>(items_of<T, C>());
+  using It = std::remove_cvref_t<decltype(item)>;
   if (item.is_opaque) {
     f.printf("<opaque>");
+  } else if constexpr (item.via != nullptr) {
+    if (item.via->pp == nullptr) missing_op(item.via->name, "printer");
+    item.via->pp(f, x.*(item.ptr));
+  } else if constexpr (has_own_printer_v<It>) {
+    static_assert(Item_printer<typename It::printer, typename It::type, Ps>,
+                  "an item's printer takes (formatter, value, parameter printers)");
+    item.pp(f, x.*(item.ptr), ps);
   } else {
     at<item_shape_t<T, C, K>>(f, x.*(item.ptr), ps);
   }
@@ -148,7 +166,12 @@ void described(Formatter& f, const T& v, const Ps& ps) {
       using Ci = std::tuple_element_t<i, decltype(Dt::cstors)>;
       const auto& alt = std::get<i>(var);
       std::string_view cname = std::get<i>(desc.cstors).name;
-      if constexpr (Ci::kind == Cstor_kind::Constant) {
+      if constexpr (cstor_own_printer_v<Ci>) {
+        using Alt = std::remove_cvref_t<decltype(alt)>;
+        static_assert(Cstor_printer<typename Ci::printer, Alt, Ps>,
+                      "a constructor's printer takes (formatter, alternative, parameter printers)");
+        std::get<i>(desc.cstors).pp(f, alt, ps);
+      } else if constexpr (Ci::kind == Cstor_kind::Constant) {
         name(f, info, cname);
       } else if constexpr (Ci::kind == Cstor_kind::Inline_record) {
         f.printf("@[<2>");

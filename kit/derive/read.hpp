@@ -104,8 +104,16 @@ R at(Decoder& d, Offset o, const Ps& ps) {
 template <class T, int C, std::size_t K, class Ps>
 auto next(Decoder& d, braxel::Decode::cursor& c, const Ps& ps) {
   using RF = typename std::tuple_element_t<K, items_t<T, C>>::type;
+  constexpr const auto& item = std::get<K>(items_of<T, C>());
   if (c.num_items <= 0) no_more_elements();
-  RF v = at<item_shape_t<T, C, K>, RF>(d, c.off, ps);
+  RF v = [&] {
+    if constexpr (item.via != nullptr) {
+      if (item.via->of_braxel == nullptr) missing_op(item.via->name, "braxel reader");
+      return item.via->of_braxel(d, c.off);
+    } else {
+      return at<item_shape_t<T, C, K>, RF>(d, c.off, ps);
+    }
+  }();
   braxel::Decode::consume(c);
   return v;
 }

@@ -74,7 +74,7 @@ template <class>
 inline constexpr bool always_false = false;
 
 template <class S>
-Texpr texpr_of(const Info& owner, std::string_view written);
+Texpr texpr_of(const Info& owner, std::string_view written, bool alias = false);
 
 inline std::string written_name(const Info& owner, std::string_view unit, std::string_view name) {
   if (unit == owner.unit) return std::string(name);
@@ -91,10 +91,21 @@ std::vector<Texpr> texprs_of(const Info& owner, std::index_sequence<I...>) {
   return {texpr_of<std::tuple_element_t<I, Tuple>>(owner, {})...};
 }
 
+// The type arguments of a described type with parameters (none otherwise).
 template <class S>
-Texpr texpr_of(const Info& owner, std::string_view written) {
+std::vector<Texpr> type_args_of(const Info& owner) {
+  if constexpr (Poly<S>) {
+    using A = typename targs<S>::type;
+    return texprs_of<A>(owner, std::make_index_sequence<std::tuple_size_v<A>>{});
+  } else {
+    return {};
+  }
+}
+
+template <class S>
+Texpr texpr_of(const Info& owner, std::string_view written, bool alias) {
   auto named = [&](std::string_view unit, std::string_view name, std::vector<Texpr> args) {
-    return tcstor(written.empty() ? written_name(owner, unit, name) : std::string(written), std::move(args));
+    return tcstor(written.empty() || alias ? written_name(owner, unit, name) : std::string(written), std::move(args));
   };
   if constexpr (is_param_v<S>) {
     return tvar("_tyreg_poly_" + std::string(owner.param_names[param_index_v<S>]));
@@ -107,11 +118,15 @@ Texpr texpr_of(const Info& owner, std::string_view written) {
   } else if constexpr (std::is_same_v<S, std::string>) {
     return tcstor(written.empty() ? "string" : std::string(written));
   } else if constexpr (is_seq_v<S>) {
-    return tcstor(is_array_v<S> ? "array" : "list", {texpr_of<typename S::value_type>(owner, written)});
+    if constexpr (!is_seq_v<typename S::value_type> && Described<typename S::value_type>) {
+      if (alias) return tcstor(std::string(written), type_args_of<typename S::value_type>(owner));
+    }
+    return tcstor(is_array_v<S> ? "array" : "list", {texpr_of<typename S::value_type>(owner, written, alias)});
   } else if constexpr (is_optional_v<S>) {
-    return tcstor("option", {texpr_of<typename S::value_type>(owner, written)});
+    return tcstor("option", {texpr_of<typename S::value_type>(owner, written, alias)});
   } else if constexpr (is_pair_v<S>) {
-    return ttuple({texpr_of<typename S::first_type>(owner, written), texpr_of<typename S::second_type>(owner, written)});
+    return ttuple({texpr_of<typename S::first_type>(owner, written, alias),
+                   texpr_of<typename S::second_type>(owner, written, alias)});
   } else if constexpr (Has_ops<S>) {
     return named(ops_of<S>.unit, ops_of<S>.name, {});
   } else if constexpr (Poly<S>) {
@@ -129,8 +144,12 @@ template <class T, int C>
 std::vector<Texpr> item_texprs(const Info& owner) {
   std::vector<Texpr> out;
   for_index<n_items<T, C>>([&](auto k) {
-    const auto& item = std::get<k>(items_of<shape_t<T>, C>());
-    out.push_back(texpr_of<item_shape_t<T, C, k>>(owner, item.written));
+    constexpr const auto& item = std::get<k>(items_of<shape_t<T>, C>());
+    if constexpr (item.via != nullptr) {
+      out.push_back(tcstor(written_name(owner, item.via->unit, item.via->name)));
+    } else {
+      out.push_back(texpr_of<item_shape_t<T, C, k>>(owner, item.written, item.written_kind == Written_kind::Alias));
+    }
   });
   return out;
 }

@@ -97,8 +97,13 @@ template <class T, int C, class X, class Ps>
 std::array<Immediate, n_items<T, C>> items(Encoder& e, const X& x, const Ps& ps) {
   std::array<Immediate, n_items<T, C>> out;
   for_index_rev<n_items<T, C>>([&](auto k) {
-    constexpr auto ptr = std::get<k>(items_of<T, C>()).ptr;
-    out[k] = at<item_shape_t<T, C, k>>(e, x.*ptr, ps);
+    constexpr const auto& item = std::get<k>(items_of<T, C>());
+    if constexpr (item.via != nullptr) {
+      if (item.via->to_braxel == nullptr) missing_op(item.via->name, "braxel writer");
+      out[k] = item.via->to_braxel(e, x.*(item.ptr));
+    } else {
+      out[k] = at<item_shape_t<T, C, k>>(e, x.*(item.ptr), ps);
+    }
   });
   return out;
 }
