@@ -204,6 +204,9 @@ struct Field {
   Written_kind written_kind = Written_kind::Default;
   Pp pp{};
   const Ops<M>* via = nullptr;
+  // Whether `via` is set: tested in `if constexpr` (comparing the address of
+  // a global with null is not a constant expression under the sanitizers).
+  bool has_via = false;
 
   // Printed as "<opaque>".
   constexpr Field opaque() const {
@@ -225,7 +228,7 @@ struct Field {
   }
   template <class F>
   constexpr Field<S, M, F> printed_by(F printer) const {
-    return Field<S, M, F>{label, ptr, written, is_opaque, written_kind, printer, via};
+    return Field<S, M, F>{label, ptr, written, is_opaque, written_kind, printer, via, has_via};
   }
   // Printed, compared, written and read by the given operations instead of
   // those of the field's C++ type, and registered under their type's name (a
@@ -233,6 +236,7 @@ struct Field {
   constexpr Field with_ops(const Ops<M>& ops) const {
     Field f = *this;
     f.via = &ops;
+    f.has_via = true;
     return f;
   }
 };
@@ -254,6 +258,7 @@ struct Arg {
   Written_kind written_kind = Written_kind::Default;
   Pp pp{};
   const Ops<M>* via = nullptr;
+  bool has_via = false;  // as Field's
   constexpr Arg opaque() const {
     Arg a = *this;
     a.is_opaque = true;
@@ -273,11 +278,12 @@ struct Arg {
   }
   template <class F>
   constexpr Arg<S, M, F> printed_by(F printer) const {
-    return Arg<S, M, F>{ptr, written, is_opaque, written_kind, printer, via};
+    return Arg<S, M, F>{ptr, written, is_opaque, written_kind, printer, via, has_via};
   }
   constexpr Arg with_ops(const Ops<M>& ops) const {
     Arg a = *this;
     a.via = &ops;
+    a.has_via = true;
     return a;
   }
 };

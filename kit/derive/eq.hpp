@@ -126,7 +126,7 @@ auto items(const X& a, const X& b, const Ps& ps) {
     for_index<n>([&](auto k) {
       if (r != 0) return;
       constexpr const auto& item = std::get<k>(items_of<T, C>());
-      if constexpr (item.via != nullptr) {
+      if constexpr (item.has_via) {
         if (item.via->compare == nullptr) missing_op(item.via->name, "comparison");
         r = item.via->compare(a.*(item.ptr), b.*(item.ptr));
       } else {
@@ -139,7 +139,7 @@ auto items(const X& a, const X& b, const Ps& ps) {
     for_index<n>([&](auto k) {
       if (!r) return;
       constexpr const auto& item = std::get<k>(items_of<T, C>());
-      if constexpr (item.via != nullptr) {
+      if constexpr (item.has_via) {
         if (item.via->equal == nullptr) missing_op(item.via->name, "equality");
         r = item.via->equal(a.*(item.ptr), b.*(item.ptr));
       } else {

@@ -125,7 +125,7 @@ void item_value(Formatter& f, const X& x, const Ps& ps) {
   using It = std::remove_cvref_t<decltype(item)>;
   if (item.is_opaque) {
     f.printf("<opaque>");
-  } else if constexpr (item.via != nullptr) {
+  } else if constexpr (item.has_via) {
     if (item.via->pp == nullptr) missing_op(item.via->name, "printer");
     item.via->pp(f, x.*(item.ptr));
   } else if constexpr (has_own_printer_v<It>) {

@@ -107,7 +107,7 @@ auto next(Decoder& d, braxel::Decode::cursor& c, const Ps& ps) {
   constexpr const auto& item = std::get<K>(items_of<T, C>());
   if (c.num_items <= 0) no_more_elements();
   RF v = [&] {
-    if constexpr (item.via != nullptr) {
+    if constexpr (item.has_via) {
       if (item.via->of_braxel == nullptr) missing_op(item.via->name, "braxel reader");
       return item.via->of_braxel(d, c.off);
     } else {

@@ -145,7 +145,7 @@ std::vector<Texpr> item_texprs(const Info& owner) {
   std::vector<Texpr> out;
   for_index<n_items<T, C>>([&](auto k) {
     constexpr const auto& item = std::get<k>(items_of<shape_t<T>, C>());
-    if constexpr (item.via != nullptr) {
+    if constexpr (item.has_via) {
       out.push_back(tcstor(written_name(owner, item.via->unit, item.via->name)));
     } else {
       out.push_back(texpr_of<item_shape_t<T, C, k>>(owner, item.written, item.written_kind == Written_kind::Alias));

@@ -98,7 +98,7 @@ std::array<Immediate, n_items<T, C>> items(Encoder& e, const X& x, const Ps& ps)
   std::array<Immediate, n_items<T, C>> out;
   for_index_rev<n_items<T, C>>([&](auto k) {
     constexpr const auto& item = std::get<k>(items_of<T, C>());
-    if constexpr (item.via != nullptr) {
+    if constexpr (item.has_via) {
       if (item.via->to_braxel == nullptr) missing_op(item.via->name, "braxel writer");
       out[k] = item.via->to_braxel(e, x.*(item.ptr));
     } else {
