@@ -28,6 +28,7 @@
 #include "api/proof/proof_term.hpp"
 #include "api/proof/support.hpp"
 #include "kit/braxel/result.hpp"
+#include "kit/derive/derive.hpp"
 #include "kit/error/error_core.hpp"
 
 namespace orvanex::api::tasks::PO_res {
@@ -159,11 +160,27 @@ struct verified_upto {
   Upto::t upto;
 };
 
+constexpr auto describe(orvanekit::derive::Tag<verified_upto>) {
+  using namespace orvanekit::derive;
+  return record(info("Orvanex_api_tasks__PO_res", "verified_upto"),
+                field("anchor", &verified_upto::anchor).as("Orvanex_api.Anchor.t"),
+                field("upto", &verified_upto::upto).as("Orvanex_api.Upto.t"));
+}
+
 template <class Tm, class Ty>
 struct instance {
   Anchor::t anchor;
   C::Model::t_poly<Tm, Ty> model;
 };
+
+template <class Tm, class Ty>
+constexpr auto describe(orvanekit::derive::Tag<instance<Tm, Ty>>) {
+  using namespace orvanekit::derive;
+  using T = instance<Tm, Ty>;
+  return record(info("Orvanex_api_tasks__PO_res", "instance").params("term", "ty"),
+                field("anchor", &T::anchor).as("Orvanex_api.Anchor.t"),
+                field("model", &T::model).as("Orvanex_api_common.Model.t_poly"));
+}
 
 template <class Tm, class Ty>
 struct no_proof {
@@ -230,40 +247,10 @@ void pp_verified_upto(S::Formatter& f, const verified_upto& x);
 std::string show_verified_upto(const verified_upto& x);
 
 // instance
-template <class WT, class WY, class Tm, class Ty>
-S::Immediate instance_to_braxel(const WT& wt, const WY& wy, S::Encoder& e, const instance<Tm, Ty>& x) {
-  std::array<S::Immediate, 2> a;
-  a[1] = C::Model::t_poly_to_braxel(wt, wy, e, x.model);
-  a[0] = Anchor::to_braxel(e, x.anchor);
-  return S::write_array(e, a);
-}
-template <class RT, class RY>
-auto instance_of_braxel(const RT& rt, const RY& ry, S::Decoder& d, S::Offset o)
-    -> instance<S::read_t<RT>, S::read_t<RY>> {
-  S::D::cursor c = S::D::array(d, o);
-  auto anchor = S::next(d, c, Anchor::of_braxel);
-  auto m = S::next(d, c, [&](S::Decoder& d2, S::Offset io) { return C::Model::t_poly_of_braxel(rt, ry, d2, io); });
-  return {std::move(anchor), std::move(m)};
-}
-template <class FT, class FY, class Tm, class Ty>
-auto map_instance(const FT& ft, const FY& fy, const instance<Tm, Ty>& x) -> instance<S::map_t<FT, Tm>, S::map_t<FY, Ty>> {
-  return {x.anchor, C::Model::map_t_poly(ft, fy, x.model)};
-}
-template <class FT, class FY, class Tm, class Ty>
-void iter_instance(const FT& ft, const FY& fy, const instance<Tm, Ty>& x) {
-  C::Model::iter_t_poly(ft, fy, x.model);
-}
-template <class PT, class PY, class Tm, class Ty>
-void pp_instance(const PT& pt, const PY& py, S::Formatter& f, const instance<Tm, Ty>& x) {
-  S::pp_record(f, [&](S::Fields& fs) {
-    fs("anchor", [&] { Anchor::pp(f, x.anchor); });
-    fs("model", [&] { C::Model::pp_t_poly(pt, py, f, x.model); });
-  });
-}
-template <class PT, class PY, class Tm, class Ty>
-std::string show_instance(const PT& pt, const PY& py, const instance<Tm, Ty>& x) {
-  return S::render([&](S::Formatter& f) { pp_instance(pt, py, f, x); });
-}
+ORVANEKIT_DERIVE_POLY2_PP(instance, pp_instance, show_instance)
+ORVANEKIT_DERIVE_POLY2_EQ(instance, equal_instance)
+ORVANEKIT_DERIVE_POLY2_MAP(instance, map_instance, iter_instance)
+ORVANEKIT_DERIVE_POLY2_BRAXEL(instance, instance_to_braxel, instance_of_braxel)
 
 // no_proof
 template <class WT, class WY, class Tm, class Ty>
