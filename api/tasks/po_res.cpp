@@ -43,11 +43,7 @@ void init() {
                    {{"anchor", anchor()}, {"proof", proof()}, {"sub_anchor", sub_anchor()}}));
     Dv::declare_types<verified_upto>();
     Dv::declare_types<instance<Dv::P<0>, Dv::P<1>>>();
-    declare(record(unit, "no_proof", both_params(),
-                   {{"err", err()},
-                    {"counter_model", option(model())},
-                    {"subgoals", list(c("Orvanex_api_mir.Sequent.t"))},
-                    {"sub_anchor", sub_anchor()}}));
+    Dv::declare_types<no_proof<Dv::P<0>, Dv::P<1>>>();
     declare(record(unit, "unsat", both_params(),
                    {{"anchor", anchor()}, {"err", err()}, {"proof", proof()}, {"sub_anchor", sub_anchor()}}));
     declare(variant(unit, "success", both_params(),
