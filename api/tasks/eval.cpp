@@ -52,14 +52,10 @@ std::string show_stats(const stats& s) { return orvanekit::derive::show(s); }
 S::Immediate stats_to_braxel(S::Encoder& e, const stats& s) { return orvanekit::derive::to_braxel(e, s); }
 stats stats_of_braxel(S::Decoder& d, S::Offset o) { return orvanekit::derive::of_braxel<stats>(d, o); }
 
-void pp_success(S::Formatter& f, const success& s) {
-  S::pp_record(f, [&](S::Fields& fs) { fs("v", [&] { pp_value(f, s.v); }); });
-}
-std::string show_success(const success& s) {
-  return S::render([&](S::Formatter& f) { pp_success(f, s); });
-}
-S::Immediate success_to_braxel(S::Encoder& e, const success& s) { return value_to_braxel(e, s.v); }
-success success_of_braxel(S::Decoder& d, S::Offset o) { return success{value_of_braxel(d, o)}; }
+void pp_success(S::Formatter& f, const success& s) { orvanekit::derive::pp(f, s); }
+std::string show_success(const success& s) { return orvanekit::derive::show(s); }
+S::Immediate success_to_braxel(S::Encoder& e, const success& s) { return orvanekit::derive::to_braxel(e, s); }
+success success_of_braxel(S::Decoder& d, S::Offset o) { return orvanekit::derive::of_braxel<success>(d, o); }
 
 void pp(S::Formatter& f, const t& r) {
   S::pp_record(f, [&](S::Fields& fs) {
@@ -90,7 +86,7 @@ void init() {
     const std::string unit = "Orvanex_api_tasks__Eval_res";
     declare(Dv::alias_decl(unit, "value", {}, c("Orvanex_api_eval.Value.t")));
     Dv::declare_types<stats>();
-    declare(record(unit, "success", {}, {{"v", c("value")}}, true));
+    Dv::declare_types<success>();
     declare(record(unit, "t", {}, {{"res", c("Error.result", {c("success")})}, {"stats", c("stats")}}));
   });
 }

@@ -51,6 +51,16 @@ stats stats_of_braxel(S::Decoder& d, S::Offset o);
 struct success {
   value v;
 };
+
+// The alias `value`: the value's own printer and codecs.
+inline constexpr orvanekit::derive::Ops<value> value_ops{
+    "Orvanex_api_tasks__Eval_res", "value", &eval::Value::pp, nullptr, nullptr, &eval::Value::to_braxel,
+    &eval::Value::of_braxel};
+
+constexpr auto describe(orvanekit::derive::Tag<success>) {
+  using namespace orvanekit::derive;
+  return unboxed(info("Orvanex_api_tasks__Eval_res", "success"), field("v", &success::v).with_ops(value_ops));
+}
 void pp_success(S::Formatter& f, const success& s);
 std::string show_success(const success& s);
 S::Immediate success_to_braxel(S::Encoder& e, const success& s);

@@ -115,6 +115,15 @@ constexpr auto describe(orvanekit::derive::Tag<stamped>) {
                 field("weight", &stamped::weight));
 }
 
+// An unboxed stamp: written as its stamp alone, by the stamp's operations.
+struct bare_stamp {
+  double at;
+};
+constexpr auto describe(orvanekit::derive::Tag<bare_stamp>) {
+  using namespace orvanekit::derive;
+  return unboxed(info("Toys__Quad", "bare_stamp"), field("at", &bare_stamp::at).with_ops(stamp_ops));
+}
+
 // Instances of a type with parameters, registered under the names of their
 // aliases; everything else about them stays generic.
 struct holder {
@@ -209,6 +218,16 @@ TEST(Derive_overrides, ItemsWithOperationsOfTheirOwn) {
   EXPECT_EQ(D::dump(D::decl_of<quad::stamped>()), "Toys__Quad.stamped = { at : Stamp.t; weight : float }");
   // The operations lack an equality: a programming error, named.
   EXPECT_THROW(D::equal(v, v), orvanekit::common::Failure);
+}
+
+TEST(Derive_overrides, AnUnboxedItemWithOperationsOfItsOwn) {
+  quad::bare_stamp v{7.0};
+  EXPECT_EQ(D::show(v), "{ at = @7 }");
+  auto bytes = orvanex_test::encode([](Enc::t& e, const quad::bare_stamp& x) { return D::to_braxel(e, x); }, v);
+  EXPECT_EQ(bytes, orvanex_test::encode([](Enc::t&, int) { return Imm::int64(7); }, 0));
+  auto back = orvanex_test::decode([](Dec::t& d, Dec::offset o) { return D::of_braxel<quad::bare_stamp>(d, o); }, bytes);
+  EXPECT_EQ(back.at, 7.0);
+  EXPECT_EQ(D::dump(D::decl_of<quad::bare_stamp>()), "Toys__Quad.bare_stamp = { at : Stamp.t } [unboxed]");
 }
 
 TEST(Derive_overrides, InstancesWrittenUnderTheirAliases) {
