@@ -54,26 +54,10 @@ void init() {
 
 namespace Decomp_res {
 
-namespace {
-constexpr orvanekit::derive::Info error_info =
-    orvanekit::derive::info("Orvanex_api_tasks__Decomp_res", "error").loc("src/lib/tasks/decomp_res", 7, 0, 107);
-}  // namespace
-
-S::Immediate error_to_braxel(S::Encoder& e, const error& x) {
-  return S::write_cstor(e, 0, std::array<S::Immediate, 1>{Err::to_braxel(e, std::get<0>(x).err)});
-}
-error error_of_braxel(S::Decoder& d, S::Offset o) {
-  S::D::value v = S::D::read(d, o);
-  const auto* cn = std::get_if<S::D::CstorN>(&v);
-  if (cn == nullptr || cn->idx != 0 || cn->c.num_items < 1) S::fail_type(error_info, v);
-  return Error{Err::of_braxel(d, cn->c.off)};
-}
-void pp_error(S::Formatter& f, const error& x) {
-  S::pp_cstor1(f, "Error", [&] { Err::pp(f, std::get<0>(x).err); });
-}
-std::string show_error(const error& x) {
-  return S::render([&](S::Formatter& f) { pp_error(f, x); });
-}
+S::Immediate error_to_braxel(S::Encoder& e, const error& x) { return orvanekit::derive::to_braxel(e, x); }
+error error_of_braxel(S::Decoder& d, S::Offset o) { return orvanekit::derive::of_braxel<error>(d, o); }
+void pp_error(S::Formatter& f, const error& x) { orvanekit::derive::pp(f, x); }
+std::string show_error(const error& x) { return orvanekit::derive::show(x); }
 
 namespace Shallow {
 ORVANEX_TASKS_MIR_INSTANCE(pp_shallow_poly, shallow_poly_to_braxel, shallow_poly_of_braxel)
@@ -90,7 +74,7 @@ void init() {
     const std::string unit = "Orvanex_api_tasks__Decomp_res";
     declare(record(unit, "success", both_params(),
                    {{"anchor", c("Orvanex_api.Anchor.t")}, {"decomp", c("Orvanex_api_common.Fun_decomp.t_poly", both())}}));
-    declare(variant(unit, "error", {}, {cstor("Error", {c("Orvanekit_error.Error_core.t")})}));
+    Dv::declare_types<error>();
     declare(Dv::alias_decl(unit, "result", {"_tyreg_poly_a"}, c("Util_braxel.Result.t", {var("a"), c("error")})));
     auto fields = [&](Dv::Texpr from) {
       return std::vector<std::pair<std::string, Dv::Texpr>>{

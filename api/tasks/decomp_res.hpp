@@ -20,7 +20,9 @@
 #include "api/common/fun_decomp.hpp"
 #include "api/proof/support.hpp"
 #include "api/tasks/decomp_task.hpp"
+#include "api/tasks/field_ops.hpp"
 #include "kit/braxel/result.hpp"
+#include "kit/derive/derive.hpp"
 #include "kit/error/error_core.hpp"
 
 namespace orvanex::api::tasks::Decomp_res {
@@ -80,6 +82,12 @@ struct Error {
 struct error : std::variant<Error> {
   using std::variant<Error>::variant;
 };
+
+constexpr auto describe(orvanekit::derive::Tag<error>) {
+  using namespace orvanekit::derive;
+  return variant(info("Orvanex_api_tasks__Decomp_res", "error").loc("src/lib/tasks/decomp_res", 7, 0, 107),
+                 args<Error>("Error", arg(&Error::err).as("Orvanekit_error.Error_core.t")));
+}
 S::Immediate error_to_braxel(S::Encoder& e, const error& x);
 // Constructor 0 with at least one argument; further arguments are ignored.
 error error_of_braxel(S::Decoder& d, S::Offset o);

@@ -45,36 +45,17 @@ std::string show_value(const value& v) {
 S::Immediate value_to_braxel(S::Encoder& e, const value& v) { return eval::Value::to_braxel(e, v); }
 value value_of_braxel(S::Decoder& d, S::Offset o) { return eval::Value::of_braxel(d, o); }
 
-void pp_stats(S::Formatter& f, const stats& s) {
-  S::pp_record(f, [&](S::Fields& fs) {
-    fs("compile_time", [&] { Stat_time::pp_duration_s(f, s.compile_time); });
-    fs("exec_time", [&] { Stat_time::pp_duration_s(f, s.exec_time); });
-  });
-}
-std::string show_stats(const stats& s) {
-  return S::render([&](S::Formatter& f) { pp_stats(f, s); });
-}
-S::Immediate stats_to_braxel(S::Encoder& e, const stats& s) {
-  std::array<S::Immediate, 2> a;
-  a[1] = S::Imm::float_(s.exec_time);
-  a[0] = S::Imm::float_(s.compile_time);
-  return S::write_array(e, a);
-}
-stats stats_of_braxel(S::Decoder& d, S::Offset o) {
-  S::D::cursor c = S::D::array(d, o);
-  double compile_time = S::next(d, c, S::D::float_);
-  double exec_time = S::next(d, c, S::D::float_);
-  return {compile_time, exec_time};
-}
+void Pp_duration::pp_duration(S::Formatter& f, const double& seconds) { Stat_time::pp_duration_s(f, seconds); }
 
-void pp_success(S::Formatter& f, const success& s) {
-  S::pp_record(f, [&](S::Fields& fs) { fs("v", [&] { pp_value(f, s.v); }); });
-}
-std::string show_success(const success& s) {
-  return S::render([&](S::Formatter& f) { pp_success(f, s); });
-}
-S::Immediate success_to_braxel(S::Encoder& e, const success& s) { return value_to_braxel(e, s.v); }
-success success_of_braxel(S::Decoder& d, S::Offset o) { return success{value_of_braxel(d, o)}; }
+void pp_stats(S::Formatter& f, const stats& s) { orvanekit::derive::pp(f, s); }
+std::string show_stats(const stats& s) { return orvanekit::derive::show(s); }
+S::Immediate stats_to_braxel(S::Encoder& e, const stats& s) { return orvanekit::derive::to_braxel(e, s); }
+stats stats_of_braxel(S::Decoder& d, S::Offset o) { return orvanekit::derive::of_braxel<stats>(d, o); }
+
+void pp_success(S::Formatter& f, const success& s) { orvanekit::derive::pp(f, s); }
+std::string show_success(const success& s) { return orvanekit::derive::show(s); }
+S::Immediate success_to_braxel(S::Encoder& e, const success& s) { return orvanekit::derive::to_braxel(e, s); }
+success success_of_braxel(S::Decoder& d, S::Offset o) { return orvanekit::derive::of_braxel<success>(d, o); }
 
 void pp(S::Formatter& f, const t& r) {
   S::pp_record(f, [&](S::Fields& fs) {
@@ -104,8 +85,8 @@ void init() {
     using namespace reg;
     const std::string unit = "Orvanex_api_tasks__Eval_res";
     declare(Dv::alias_decl(unit, "value", {}, c("Orvanex_api_eval.Value.t")));
-    declare(record(unit, "stats", {}, {{"compile_time", c("float")}, {"exec_time", c("float")}}));
-    declare(record(unit, "success", {}, {{"v", c("value")}}, true));
+    Dv::declare_types<stats>();
+    Dv::declare_types<success>();
     declare(record(unit, "t", {}, {{"res", c("Error.result", {c("success")})}, {"stats", c("stats")}}));
   });
 }

@@ -8,6 +8,7 @@
 
 #include "api/eval/value.hpp"
 #include "api/proof/support.hpp"
+#include "kit/derive/derive.hpp"
 #include "kit/error/error_core.hpp"
 
 namespace orvanex::api::tasks::Eval_res {
@@ -24,6 +25,22 @@ struct stats {
   double compile_time;
   double exec_time;
 };
+
+// A time in seconds, printed by the kit's duration printer.
+struct Pp_duration {
+  template <class Ps>
+  void operator()(S::Formatter& f, const double& seconds, const Ps&) const {
+    pp_duration(f, seconds);
+  }
+  static void pp_duration(S::Formatter& f, const double& seconds);
+};
+
+constexpr auto describe(orvanekit::derive::Tag<stats>) {
+  using namespace orvanekit::derive;
+  return record(info("Orvanex_api_tasks__Eval_res", "stats"),
+                field("compile_time", &stats::compile_time).printed_by(Pp_duration{}),
+                field("exec_time", &stats::exec_time).printed_by(Pp_duration{}));
+}
 // Each time by the kit's duration printer: { compile_time = 4.20ms; exec_time = 1s }.
 void pp_stats(S::Formatter& f, const stats& s);
 std::string show_stats(const stats& s);
@@ -34,6 +51,16 @@ stats stats_of_braxel(S::Decoder& d, S::Offset o);
 struct success {
   value v;
 };
+
+// The alias `value`: the value's own printer and codecs.
+inline constexpr orvanekit::derive::Ops<value> value_ops{
+    "Orvanex_api_tasks__Eval_res", "value", &eval::Value::pp, nullptr, nullptr, &eval::Value::to_braxel,
+    &eval::Value::of_braxel};
+
+constexpr auto describe(orvanekit::derive::Tag<success>) {
+  using namespace orvanekit::derive;
+  return unboxed(info("Orvanex_api_tasks__Eval_res", "success"), field("v", &success::v).with_ops(value_ops));
+}
 void pp_success(S::Formatter& f, const success& s);
 std::string show_success(const success& s);
 S::Immediate success_to_braxel(S::Encoder& e, const success& s);

@@ -7,27 +7,12 @@
 
 namespace orvanex::api::tasks::PO_res {
 
-S::Immediate verified_upto_to_braxel(S::Encoder& e, const verified_upto& x) {
-  std::array<S::Immediate, 2> a;
-  a[1] = Upto::to_braxel(e, x.upto);
-  a[0] = Anchor::to_braxel(e, x.anchor);
-  return S::write_array(e, a);
-}
-verified_upto verified_upto_of_braxel(S::Decoder& d, S::Offset o) {
-  S::D::cursor c = S::D::array(d, o);
-  auto anchor = S::next(d, c, Anchor::of_braxel);
-  auto upto = S::next(d, c, Upto::of_braxel);
-  return {std::move(anchor), std::move(upto)};
-}
-void pp_verified_upto(S::Formatter& f, const verified_upto& x) {
-  S::pp_record(f, [&](S::Fields& fs) {
-    fs("anchor", [&] { Anchor::pp(f, x.anchor); });
-    fs("upto", [&] { Upto::pp(f, x.upto); });
-  });
-}
-std::string show_verified_upto(const verified_upto& x) {
-  return S::render([&](S::Formatter& f) { pp_verified_upto(f, x); });
-}
+namespace Dv = orvanekit::derive;
+
+S::Immediate verified_upto_to_braxel(S::Encoder& e, const verified_upto& x) { return Dv::to_braxel(e, x); }
+verified_upto verified_upto_of_braxel(S::Decoder& d, S::Offset o) { return Dv::of_braxel<verified_upto>(d, o); }
+void pp_verified_upto(S::Formatter& f, const verified_upto& x) { Dv::pp(f, x); }
+std::string show_verified_upto(const verified_upto& x) { return Dv::show(x); }
 
 namespace Shallow {
 ORVANEX_TASKS_MIR_INSTANCE(pp_shallow_poly, shallow_poly_to_braxel, shallow_poly_of_braxel)
@@ -56,13 +41,9 @@ void init() {
                     {"res", c("Util_braxel.Result.t", {c("unit"), c("string")})}}));
     declare(record(unit, "proof_found", both_params(),
                    {{"anchor", anchor()}, {"proof", proof()}, {"sub_anchor", sub_anchor()}}));
-    declare(record(unit, "verified_upto", {}, {{"anchor", anchor()}, {"upto", c("Orvanex_api.Upto.t")}}));
-    declare(record(unit, "instance", both_params(), {{"anchor", anchor()}, {"model", model()}}));
-    declare(record(unit, "no_proof", both_params(),
-                   {{"err", err()},
-                    {"counter_model", option(model())},
-                    {"subgoals", list(c("Orvanex_api_mir.Sequent.t"))},
-                    {"sub_anchor", sub_anchor()}}));
+    Dv::declare_types<verified_upto>();
+    Dv::declare_types<instance<Dv::P<0>, Dv::P<1>>>();
+    Dv::declare_types<no_proof<Dv::P<0>, Dv::P<1>>>();
     declare(record(unit, "unsat", both_params(),
                    {{"anchor", anchor()}, {"err", err()}, {"proof", proof()}, {"sub_anchor", sub_anchor()}}));
     declare(variant(unit, "success", both_params(),

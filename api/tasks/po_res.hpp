@@ -27,7 +27,9 @@
 #include "api/mir/sequent.hpp"
 #include "api/proof/proof_term.hpp"
 #include "api/proof/support.hpp"
+#include "api/tasks/field_ops.hpp"
 #include "kit/braxel/result.hpp"
+#include "kit/derive/derive.hpp"
 #include "kit/error/error_core.hpp"
 
 namespace orvanex::api::tasks::PO_res {
@@ -159,11 +161,27 @@ struct verified_upto {
   Upto::t upto;
 };
 
+constexpr auto describe(orvanekit::derive::Tag<verified_upto>) {
+  using namespace orvanekit::derive;
+  return record(info("Orvanex_api_tasks__PO_res", "verified_upto"),
+                field("anchor", &verified_upto::anchor).as("Orvanex_api.Anchor.t"),
+                field("upto", &verified_upto::upto).as("Orvanex_api.Upto.t"));
+}
+
 template <class Tm, class Ty>
 struct instance {
   Anchor::t anchor;
   C::Model::t_poly<Tm, Ty> model;
 };
+
+template <class Tm, class Ty>
+constexpr auto describe(orvanekit::derive::Tag<instance<Tm, Ty>>) {
+  using namespace orvanekit::derive;
+  using T = instance<Tm, Ty>;
+  return record(info("Orvanex_api_tasks__PO_res", "instance").params("term", "ty"),
+                field("anchor", &T::anchor).as("Orvanex_api.Anchor.t"),
+                field("model", &T::model).as("Orvanex_api_common.Model.t_poly"));
+}
 
 template <class Tm, class Ty>
 struct no_proof {
@@ -172,6 +190,17 @@ struct no_proof {
   std::vector<mir::Sequent::t> subgoals;
   std::optional<Sub_anchor::t> sub_anchor;
 };
+
+template <class Tm, class Ty>
+constexpr auto describe(orvanekit::derive::Tag<no_proof<Tm, Ty>>) {
+  using namespace orvanekit::derive;
+  using T = no_proof<Tm, Ty>;
+  return record(info("Orvanex_api_tasks__PO_res", "no_proof").params("term", "ty"),
+                field("err", &T::err).as("Orvanekit_error.Error_core.t"),
+                field("counter_model", &T::counter_model).as("Orvanex_api_common.Model.t_poly"),
+                field("subgoals", &T::subgoals).as_instance("Orvanex_api_mir.Sequent.t"),
+                field("sub_anchor", &T::sub_anchor).as("Orvanex_api.Sub_anchor.t"));
+}
 
 template <class Tm, class Ty>
 struct unsat {
@@ -230,90 +259,15 @@ void pp_verified_upto(S::Formatter& f, const verified_upto& x);
 std::string show_verified_upto(const verified_upto& x);
 
 // instance
-template <class WT, class WY, class Tm, class Ty>
-S::Immediate instance_to_braxel(const WT& wt, const WY& wy, S::Encoder& e, const instance<Tm, Ty>& x) {
-  std::array<S::Immediate, 2> a;
-  a[1] = C::Model::t_poly_to_braxel(wt, wy, e, x.model);
-  a[0] = Anchor::to_braxel(e, x.anchor);
-  return S::write_array(e, a);
-}
-template <class RT, class RY>
-auto instance_of_braxel(const RT& rt, const RY& ry, S::Decoder& d, S::Offset o)
-    -> instance<S::read_t<RT>, S::read_t<RY>> {
-  S::D::cursor c = S::D::array(d, o);
-  auto anchor = S::next(d, c, Anchor::of_braxel);
-  auto m = S::next(d, c, [&](S::Decoder& d2, S::Offset io) { return C::Model::t_poly_of_braxel(rt, ry, d2, io); });
-  return {std::move(anchor), std::move(m)};
-}
-template <class FT, class FY, class Tm, class Ty>
-auto map_instance(const FT& ft, const FY& fy, const instance<Tm, Ty>& x) -> instance<S::map_t<FT, Tm>, S::map_t<FY, Ty>> {
-  return {x.anchor, C::Model::map_t_poly(ft, fy, x.model)};
-}
-template <class FT, class FY, class Tm, class Ty>
-void iter_instance(const FT& ft, const FY& fy, const instance<Tm, Ty>& x) {
-  C::Model::iter_t_poly(ft, fy, x.model);
-}
-template <class PT, class PY, class Tm, class Ty>
-void pp_instance(const PT& pt, const PY& py, S::Formatter& f, const instance<Tm, Ty>& x) {
-  S::pp_record(f, [&](S::Fields& fs) {
-    fs("anchor", [&] { Anchor::pp(f, x.anchor); });
-    fs("model", [&] { C::Model::pp_t_poly(pt, py, f, x.model); });
-  });
-}
-template <class PT, class PY, class Tm, class Ty>
-std::string show_instance(const PT& pt, const PY& py, const instance<Tm, Ty>& x) {
-  return S::render([&](S::Formatter& f) { pp_instance(pt, py, f, x); });
-}
+ORVANEKIT_DERIVE_POLY2_PP(instance, pp_instance, show_instance)
+ORVANEKIT_DERIVE_POLY2_EQ(instance, equal_instance)
+ORVANEKIT_DERIVE_POLY2_MAP(instance, map_instance, iter_instance)
+ORVANEKIT_DERIVE_POLY2_BRAXEL(instance, instance_to_braxel, instance_of_braxel)
 
 // no_proof
-template <class WT, class WY, class Tm, class Ty>
-S::Immediate no_proof_to_braxel(const WT& wt, const WY& wy, S::Encoder& e, const no_proof<Tm, Ty>& x) {
-  std::array<S::Immediate, 4> a;
-  a[3] = detail::sub_anchor_opt_to_braxel(e, x.sub_anchor);
-  a[2] = S::write_list(mir::Sequent::to_braxel, e, x.subgoals);
-  a[1] = S::write_option(
-      [&](S::Encoder& e2, const C::Model::t_poly<Tm, Ty>& m) { return C::Model::t_poly_to_braxel(wt, wy, e2, m); }, e,
-      x.counter_model);
-  a[0] = Err::to_braxel(e, x.err);
-  return S::write_array(e, a);
-}
-template <class RT, class RY>
-auto no_proof_of_braxel(const RT& rt, const RY& ry, S::Decoder& d, S::Offset o)
-    -> no_proof<S::read_t<RT>, S::read_t<RY>> {
-  S::D::cursor c = S::D::array(d, o);
-  auto err = S::next(d, c, detail::err_of_braxel);
-  auto m = S::next(d, c, [&](S::Decoder& d2, S::Offset io) {
-    return S::read_option([&](S::Decoder& d3, S::Offset jo) { return C::Model::t_poly_of_braxel(rt, ry, d3, jo); }, d2, io);
-  });
-  auto subs = S::next(d, c, [&](S::Decoder& d2, S::Offset io) { return S::read_list(mir::Sequent::of_braxel, d2, io); });
-  auto sa = S::next(d, c, detail::sub_anchor_opt_of_braxel);
-  return {std::move(err), std::move(m), std::move(subs), std::move(sa)};
-}
-template <class FT, class FY, class Tm, class Ty>
-auto map_no_proof(const FT& ft, const FY& fy, const no_proof<Tm, Ty>& x) -> no_proof<S::map_t<FT, Tm>, S::map_t<FY, Ty>> {
-  std::optional<C::Model::t_poly<S::map_t<FT, Tm>, S::map_t<FY, Ty>>> m;
-  if (x.counter_model) m.emplace(C::Model::map_t_poly(ft, fy, *x.counter_model));
-  return {x.err, std::move(m), x.subgoals, x.sub_anchor};
-}
-template <class FT, class FY, class Tm, class Ty>
-void iter_no_proof(const FT& ft, const FY& fy, const no_proof<Tm, Ty>& x) {
-  if (x.counter_model) C::Model::iter_t_poly(ft, fy, *x.counter_model);
-}
-template <class PT, class PY, class Tm, class Ty>
-void pp_no_proof(const PT& pt, const PY& py, S::Formatter& f, const no_proof<Tm, Ty>& x) {
-  S::pp_record(f, [&](S::Fields& fs) {
-    fs("err", [&] { Err::pp(f, x.err); });
-    fs("counter_model", [&] {
-      S::pp_option(f, x.counter_model, [&](S::Formatter& g, const C::Model::t_poly<Tm, Ty>& m) { C::Model::pp_t_poly(pt, py, g, m); });
-    });
-    fs("subgoals", [&] { S::pp_list(f, x.subgoals, mir::Sequent::pp); });
-    fs("sub_anchor", [&] { detail::pp_sub_anchor_opt(f, x.sub_anchor); });
-  });
-}
-template <class PT, class PY, class Tm, class Ty>
-std::string show_no_proof(const PT& pt, const PY& py, const no_proof<Tm, Ty>& x) {
-  return S::render([&](S::Formatter& f) { pp_no_proof(pt, py, f, x); });
-}
+ORVANEKIT_DERIVE_POLY2_PP(no_proof, pp_no_proof, show_no_proof)
+ORVANEKIT_DERIVE_POLY2_MAP(no_proof, map_no_proof, iter_no_proof)
+ORVANEKIT_DERIVE_POLY2_BRAXEL(no_proof, no_proof_to_braxel, no_proof_of_braxel)
 
 // unsat
 template <class WT, class WY, class Tm, class Ty>

@@ -31,6 +31,8 @@
 //                                     for a plain C++ type with a meaning of its own
 //   field/arg(..).as_alias("t")       registered as the alias "t" of a list of a
 //                                     described type, applied to its arguments
+//   field/arg(..).as_instance("M.t")  registered as "M.t", the name of an instance
+//                                     of a type with parameters, without arguments
 // (the printers are checked by the concepts Cstor_printer and Item_printer).
 //
 // A type with parameters is a class template `Tmpl<A, B>` over type parameters
@@ -186,6 +188,8 @@ enum class Written_kind {
   Inner,    // `written` names the innermost type ("Orvanex_api.Uid.t")
   Alias,    // `written` names an alias of the innermost sequence of a described
             // type, applied to that type's arguments ("Rtext.t" for a list of items)
+  Instance, // `written` names the innermost type whole: an instance of a type
+            // with parameters, written without arguments ("Orvanex_api_mir.Sequent.t")
 };
 
 // The item-level override of the printer: a stateless callable
@@ -224,6 +228,12 @@ struct Field {
     Field f = *this;
     f.written = alias_name;
     f.written_kind = Written_kind::Alias;
+    return f;
+  }
+  constexpr Field as_instance(std::string_view instance_name) const {
+    Field f = *this;
+    f.written = instance_name;
+    f.written_kind = Written_kind::Instance;
     return f;
   }
   template <class F>
@@ -274,6 +284,12 @@ struct Arg {
     Arg a = *this;
     a.written = alias_name;
     a.written_kind = Written_kind::Alias;
+    return a;
+  }
+  constexpr Arg as_instance(std::string_view instance_name) const {
+    Arg a = *this;
+    a.written = instance_name;
+    a.written_kind = Written_kind::Instance;
     return a;
   }
   template <class F>

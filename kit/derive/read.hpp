@@ -134,7 +134,13 @@ auto described(Decoder& d, Offset o, const Ps& ps) {
   using Dt = std::remove_cvref_t<decltype(desc)>;
   if constexpr (Dt::kind == Shape_kind::Unboxed) {
     using RF = typename std::tuple_element_t<0, items_t<T, -1>>::type;
-    return T{at<item_shape_t<T, -1, 0>, RF>(d, o, ps)};
+    constexpr const auto& item = std::get<0>(items_of<T, -1>());
+    if constexpr (item.via != nullptr) {
+      if (item.via->of_braxel == nullptr) missing_op(item.via->name, "braxel reader");
+      return T{item.via->of_braxel(d, o)};
+    } else {
+      return T{at<item_shape_t<T, -1, 0>, RF>(d, o, ps)};
+    }
   } else if constexpr (Dt::kind == Shape_kind::Record) {
     D::cursor c = D::array(d, o);
     return items<T, T, -1>(d, c, ps);

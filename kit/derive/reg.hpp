@@ -8,7 +8,9 @@
 // "option" applied to their item, pairs are tuples, and any other type is its
 // own name, bare when it belongs to the same unit and "Module.name" otherwise
 // (`field(..).as("Orvanex_api.Uid.t")` writes it as the source does; the name
-// applies to the innermost type, inside lists, options and pairs).
+// applies to the innermost type, inside lists, options and pairs;
+// `.as_instance("M.t")` writes an instance of a type with parameters as the
+// bare name of its alias).
 //
 // `declare(group)` registers one group with the process-wide type registry
 // (location text "_none_") and keeps a copy for `dump_declared()`, the golden
@@ -74,7 +76,7 @@ template <class>
 inline constexpr bool always_false = false;
 
 template <class S>
-Texpr texpr_of(const Info& owner, std::string_view written, bool alias = false);
+Texpr texpr_of(const Info& owner, std::string_view written, bool alias = false, bool instance = false);
 
 inline std::string written_name(const Info& owner, std::string_view unit, std::string_view name) {
   if (unit == owner.unit) return std::string(name);
@@ -103,7 +105,7 @@ std::vector<Texpr> type_args_of(const Info& owner) {
 }
 
 template <class S>
-Texpr texpr_of(const Info& owner, std::string_view written, bool alias) {
+Texpr texpr_of(const Info& owner, std::string_view written, bool alias, bool instance) {
   auto named = [&](std::string_view unit, std::string_view name, std::vector<Texpr> args) {
     return tcstor(written.empty() || alias ? written_name(owner, unit, name) : std::string(written), std::move(args));
   };
@@ -121,15 +123,17 @@ Texpr texpr_of(const Info& owner, std::string_view written, bool alias) {
     if constexpr (!is_seq_v<typename S::value_type> && Described<typename S::value_type>) {
       if (alias) return tcstor(std::string(written), type_args_of<typename S::value_type>(owner));
     }
-    return tcstor(is_array_v<S> ? "array" : "list", {texpr_of<typename S::value_type>(owner, written, alias)});
+    return tcstor(is_array_v<S> ? "array" : "list",
+                  {texpr_of<typename S::value_type>(owner, written, alias, instance)});
   } else if constexpr (is_optional_v<S>) {
-    return tcstor("option", {texpr_of<typename S::value_type>(owner, written, alias)});
+    return tcstor("option", {texpr_of<typename S::value_type>(owner, written, alias, instance)});
   } else if constexpr (is_pair_v<S>) {
-    return ttuple({texpr_of<typename S::first_type>(owner, written, alias),
-                   texpr_of<typename S::second_type>(owner, written, alias)});
+    return ttuple({texpr_of<typename S::first_type>(owner, written, alias, instance),
+                   texpr_of<typename S::second_type>(owner, written, alias, instance)});
   } else if constexpr (Has_ops<S>) {
     return named(ops_of<S>.unit, ops_of<S>.name, {});
   } else if constexpr (Poly<S>) {
+    if (instance) return tcstor(std::string(written));
     using A = typename targs<S>::type;
     return named(desc_of<S>.info.unit, desc_of<S>.info.name,
                  texprs_of<A>(owner, std::make_index_sequence<std::tuple_size_v<A>>{}));
@@ -148,7 +152,8 @@ std::vector<Texpr> item_texprs(const Info& owner) {
     if constexpr (item.has_via) {
       out.push_back(tcstor(written_name(owner, item.via->unit, item.via->name)));
     } else {
-      out.push_back(texpr_of<item_shape_t<T, C, k>>(owner, item.written, item.written_kind == Written_kind::Alias));
+      out.push_back(texpr_of<item_shape_t<T, C, k>>(owner, item.written, item.written_kind == Written_kind::Alias,
+                                                    item.written_kind == Written_kind::Instance));
     }
   });
   return out;

@@ -114,8 +114,13 @@ Immediate described(Encoder& e, const T& v, const Ps& ps) {
   common::Depth_guard guard;
   using Dt = std::remove_cvref_t<decltype(desc_of<T>)>;
   if constexpr (Dt::kind == Shape_kind::Unboxed) {
-    constexpr auto ptr = std::get<0>(items_of<T, -1>()).ptr;
-    return at<item_shape_t<T, -1, 0>>(e, v.*ptr, ps);
+    constexpr const auto& item = std::get<0>(items_of<T, -1>());
+    if constexpr (item.via != nullptr) {
+      if (item.via->to_braxel == nullptr) missing_op(item.via->name, "braxel writer");
+      return item.via->to_braxel(e, v.*(item.ptr));
+    } else {
+      return at<item_shape_t<T, -1, 0>>(e, v.*(item.ptr), ps);
+    }
   } else if constexpr (Dt::kind == Shape_kind::Record) {
     auto imms = items<T, -1>(e, v, ps);
     return E::array(e, std::span<const Immediate>(imms));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -114,6 +115,28 @@ constexpr auto describe(orvanekit::derive::Tag<stamped>) {
                 field("weight", &stamped::weight));
 }
 
+// An unboxed stamp: written as its stamp alone, by the stamp's operations.
+struct bare_stamp {
+  double at;
+};
+constexpr auto describe(orvanekit::derive::Tag<bare_stamp>) {
+  using namespace orvanekit::derive;
+  return unboxed(info("Toys__Quad", "bare_stamp"), field("at", &bare_stamp::at).with_ops(stamp_ops));
+}
+
+// Instances of a type with parameters, registered under the names of their
+// aliases; everything else about them stays generic.
+struct holder {
+  std::vector<piece<std::int64_t>> ints;
+  std::optional<piece<std::string>> word;
+  piece<std::int64_t> plain;
+};
+constexpr auto describe(orvanekit::derive::Tag<holder>) {
+  using namespace orvanekit::derive;
+  return record(info("Toys__Quad", "holder"), field("ints", &holder::ints).as_instance("Ints.t"),
+                field("word", &holder::word).as_instance("Words.t"), field("plain", &holder::plain));
+}
+
 }  // namespace quad
 
 namespace {
@@ -195,6 +218,28 @@ TEST(Derive_overrides, ItemsWithOperationsOfTheirOwn) {
   EXPECT_EQ(D::dump(D::decl_of<quad::stamped>()), "Toys__Quad.stamped = { at : Stamp.t; weight : float }");
   // The operations lack an equality: a programming error, named.
   EXPECT_THROW(D::equal(v, v), orvanekit::common::Failure);
+}
+
+TEST(Derive_overrides, AnUnboxedItemWithOperationsOfItsOwn) {
+  quad::bare_stamp v{7.0};
+  EXPECT_EQ(D::show(v), "{ at = @7 }");
+  auto bytes = orvanex_test::encode([](Enc::t& e, const quad::bare_stamp& x) { return D::to_braxel(e, x); }, v);
+  EXPECT_EQ(bytes, orvanex_test::encode([](Enc::t&, int) { return Imm::int64(7); }, 0));
+  auto back = orvanex_test::decode([](Dec::t& d, Dec::offset o) { return D::of_braxel<quad::bare_stamp>(d, o); }, bytes);
+  EXPECT_EQ(back.at, 7.0);
+  EXPECT_EQ(D::dump(D::decl_of<quad::bare_stamp>()), "Toys__Quad.bare_stamp = { at : Stamp.t } [unboxed]");
+}
+
+TEST(Derive_overrides, InstancesWrittenUnderTheirAliases) {
+  EXPECT_EQ(D::dump(D::decl_of<quad::holder>()),
+            "Toys__Quad.holder = { ints : Ints.t list; word : Words.t option; plain : int piece }");
+  quad::holder v{{quad::Word<std::int64_t>{3}, quad::Gap<std::int64_t>{}}, quad::Word<std::string>{"w"},
+                 quad::Gap<std::int64_t>{}};
+  const char* shown = "{ ints = [(Word 3); Gap]; word = (Some (Word \"w\")); plain = Gap }";
+  EXPECT_EQ(D::show(v), shown);
+  auto bytes = orvanex_test::encode([](Enc::t& e, const quad::holder& x) { return D::to_braxel(e, x); }, v);
+  auto back = orvanex_test::decode([](Dec::t& d, Dec::offset o) { return D::of_braxel<quad::holder>(d, o); }, bytes);
+  EXPECT_EQ(D::show(back), shown);
 }
 
 }  // namespace
