@@ -135,7 +135,7 @@ auto described(Decoder& d, Offset o, const Ps& ps) {
   if constexpr (Dt::kind == Shape_kind::Unboxed) {
     using RF = typename std::tuple_element_t<0, items_t<T, -1>>::type;
     constexpr const auto& item = std::get<0>(items_of<T, -1>());
-    if constexpr (item.via != nullptr) {
+    if constexpr (item.has_via) {
       if (item.via->of_braxel == nullptr) missing_op(item.via->name, "braxel reader");
       return T{item.via->of_braxel(d, o)};
     } else {

@@ -115,7 +115,7 @@ Immediate described(Encoder& e, const T& v, const Ps& ps) {
   using Dt = std::remove_cvref_t<decltype(desc_of<T>)>;
   if constexpr (Dt::kind == Shape_kind::Unboxed) {
     constexpr const auto& item = std::get<0>(items_of<T, -1>());
-    if constexpr (item.via != nullptr) {
+    if constexpr (item.has_via) {
       if (item.via->to_braxel == nullptr) missing_op(item.via->name, "braxel writer");
       return item.via->to_braxel(e, v.*(item.ptr));
     } else {
