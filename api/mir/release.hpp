@@ -1,7 +1,7 @@
 // Releasing deep immutable trees without deep recursion.
 //
-// MIR terms and types, ordinals and evaluation values are trees of shared
-// nodes.  Letting the last handle of a long chain go would destroy the chain
+// Ordinals and evaluation values are trees of shared nodes (MIR terms and
+// types are not: they live in their tables' arenas).  Letting the last handle of a long chain go would destroy the chain
 // one nested destructor call per level and could run out of stack on a chain
 // of a million cells.  A node's destructor therefore hands each child handle
 // to `release`: a handle that others still share is simply dropped; the last
