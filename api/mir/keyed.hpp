@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 namespace orvanex::api::mir::Keyed {
 
@@ -23,14 +22,15 @@ struct Less {
 };
 
 // The decode cache keeps the value's node itself, so that a value read again
-// is the same node.  Nodes live in their state's arena: the cache holds a
-// bare pointer (a shared_ptr that owns nothing, so no count is touched).
+// is the same node.  Nodes live in their state's arena, which outlives the
+// decoder: the cache holds a bare pointer.
 template <class T, class Node>
 struct Node_cache_traits {
-  static std::shared_ptr<const void> store(const T& v) {
-    return std::shared_ptr<const void>(std::shared_ptr<const void>(), static_cast<const void*>(v.get()));
+  template <class Decoder>
+  static const void* store(Decoder&, const T& v) {
+    return static_cast<const void*>(v.get());
   }
-  static T load(const std::shared_ptr<const void>& p) { return T(static_cast<const Node*>(p.get())); }
+  static T load(const void* p) { return T(static_cast<const Node*>(p)); }
 };
 
 }  // namespace orvanex::api::mir::Keyed

@@ -12,15 +12,15 @@
 
 namespace orvanex::api::mir::Term {
 
-namespace D = orvanekit::braxel::Decode;
-namespace E = orvanekit::braxel::Encode;
+namespace Dec = orvanekit::braxel::Decode;
+namespace Enc = orvanekit::braxel::Encode;
 namespace Dv = orvanekit::derive;
-namespace I = orvanekit::braxel::Immediate;
+namespace Imm = orvanekit::braxel::Immediate;
 namespace As = ::orvanex::api::mir::Applied_symbol;
 using orvanekit::common::Depth_guard;
 
 namespace detail {
-void fail_view(const D::value& got) {
+void fail_view(const Dec::value& got) {
   static constexpr Dv::Info view_info =
       Dv::info("Orvanex_api_mir__Term", "view").loc("src/lib/mir/term", 7, 0, 1221);
   Dv::read_detail::fail_type(view_info, got);
@@ -53,18 +53,18 @@ state create(std::size_t size) {
   return state{std::move(ts), std::move(tbl), g};
 }
 
-const D::hmap_key<state>& key() {
-  static const D::hmap_key<state> k = D::hmap_key<state>::create();
+const Dec::hmap_key<state>& key() {
+  static const Dec::hmap_key<state> k = Dec::hmap_key<state>::create();
   return k;
 }
 
 void add_to_dec(Decoder& d, const state& st) {
   Type::add_to_dec(d, st.ty_st);
-  D::hmap_set(d, key(), st);
+  Dec::hmap_set(d, key(), st);
 }
 
 const state& get_from_dec_exn(const Decoder& d) {
-  const state* st = D::hmap_find(d, key());
+  const state* st = Dec::hmap_find(d, key());
   if (st == nullptr) orvanekit::common::fail("MIR term: no state in the decoder");
   return *st;
 }
@@ -142,11 +142,10 @@ bool equal_rec(const t& a, const t& b) {
 }
 
 std::int64_t hash_rec(int depth, const t& x) {
-  namespace H = ::orvanex::api::Hash;
   if (depth <= 0) return hash_view([](const t&) -> std::int64_t { return 1; }, x->view);
   std::int64_t hv = hash_view([depth](const t& y) { return hash_rec(depth - 1, y); }, x->view);
-  std::int64_t hs = x->sub_anchor ? H::combine2(43, Sub_anchor::hash(*x->sub_anchor)) : 42;
-  return H::combine3(Type::hash(x->ty), hv, hs);
+  std::int64_t hs = x->sub_anchor ? Hash::combine2(43, Sub_anchor::hash(*x->sub_anchor)) : 42;
+  return Hash::combine3(Type::hash(x->ty), hv, hs);
 }
 }  // namespace
 
@@ -303,13 +302,13 @@ Immediate ser_to_braxel_impl(Encoder& e, const ser& s) {
   std::array<Immediate, 3> items;
   if (s.sub_anchor) {
     std::array<Immediate, 1> one{Sub_anchor::to_braxel(e, *s.sub_anchor)};
-    items[2] = E::list(e, std::span<const Immediate>(one));
+    items[2] = Enc::list(e, std::span<const Immediate>(one));
   } else {
-    items[2] = I::null;
+    items[2] = Imm::null;
   }
   items[1] = Type::to_braxel(e, s.ty);
   items[0] = view_to_braxel(write_sub_term, write_type, e, s.view);
-  return E::array(e, std::span<const Immediate>(items));
+  return Enc::array(e, std::span<const Immediate>(items));
 }
 
 t read_sub_term(Decoder& d, Offset o) { return of_braxel(d, o); }
@@ -317,7 +316,7 @@ Type::t read_type(Decoder& d, Offset o) { return Type::of_braxel(d, o); }
 Sub_anchor::t read_sub_anchor(Decoder& d, Offset o) { return Sub_anchor::of_braxel(d, o); }
 
 ser read_ser(Decoder& d, Offset o) {
-  D::cursor c = D::array(d, o);
+  Dec::cursor c = Dec::array(d, o);
   V::view v = detail::take(c, [&](Offset x) { return view_of_braxel(read_sub_term, read_type, d, x); });
   Type::t ty = detail::take(c, [&](Offset x) { return Type::of_braxel(d, x); });
   auto sa = detail::take(c, [&](Offset x) { return detail::option_at(d, x, read_sub_anchor); });
@@ -341,8 +340,8 @@ Immediate to_braxel_impl(Encoder& e, const t& x) { return ser_to_braxel(e, ser_o
 
 namespace {
 
-const D::cache_key<t>& term_cache_key() {
-  static const D::cache_key<t> k = D::create_cache_key<t>();
+const Dec::cache_key<t>& term_cache_key() {
+  static const Dec::cache_key<t> k = Dec::create_cache_key<t>();
   return k;
 }
 
@@ -379,17 +378,17 @@ bool same_symbol(const applied<Type::t>& a, const applied<Type::t>& b) {
 // The offset of the view of the term array at o, when that view is a
 // constructor term with at least one argument and the array holds three items.
 std::optional<Offset> chain_view_(Decoder& d, Offset o) {
-  if (D::get_value_kind(d, o, false) != D::value_kind::Array) return std::nullopt;
-  D::cursor c = D::array(d, o);
+  if (Dec::get_value_kind(d, o, false) != Dec::value_kind::Array) return std::nullopt;
+  Dec::cursor c = Dec::array(d, o);
   if (c.num_items < 3) return std::nullopt;
-  Offset vo = D::deref_rec(d, c.off);
-  if (D::get_value_kind(d, vo, false) != D::value_kind::Cstor) return std::nullopt;
-  auto [idx, args] = D::cstor(d, vo);
+  Offset vo = Dec::deref_rec(d, c.off);
+  if (Dec::get_value_kind(d, vo, false) != Dec::value_kind::Cstor) return std::nullopt;
+  auto [idx, args] = Dec::cstor(d, vo);
   if (idx != 5 || args.num_items < 3) return std::nullopt;
-  D::consume(args);  // the symbol
-  Offset lo = D::deref_rec(d, args.off);
-  if (D::get_value_kind(d, lo, false) != D::value_kind::Array) return std::nullopt;
-  if (D::array(d, lo).num_items < 1) return std::nullopt;
+  Dec::consume(args);  // the symbol
+  Offset lo = Dec::deref_rec(d, args.off);
+  if (Dec::get_value_kind(d, lo, false) != Dec::value_kind::Array) return std::nullopt;
+  if (Dec::array(d, lo).num_items < 1) return std::nullopt;
   return vo;
 }
 
@@ -406,19 +405,19 @@ std::optional<Offset> chain_view(Decoder& d, Offset o) {
 // Reads one cell whose view is at vo into the chain, and the offset of its
 // last argument.
 void read_chain_cell(Decoder& d, Offset o, Offset vo, Offset& last, Chain& chain) {
-  namespace C = ::orvanex::api::common;
-  auto [idx, args] = D::cstor(d, vo);
+  namespace Cmn = ::orvanex::api::common;
+  auto [idx, args] = Dec::cstor(d, vo);
   (void)idx;
-  auto sym = detail::take(args, [&](Offset x) { return C::Applied_symbol::t_poly_of_braxel(read_type, d, x); });
+  auto sym = detail::take(args, [&](Offset x) { return Cmn::Applied_symbol::t_poly_of_braxel(read_type, d, x); });
   if (chain.syms.empty() || !same_symbol(chain.syms.back(), sym)) chain.syms.push_back(std::move(sym));
-  D::cursor items = D::array(d, args.off);
-  D::consume(args);
+  Dec::cursor items = Dec::array(d, args.off);
+  Dec::consume(args);
   const std::size_t first = chain.firsts.size();
   last = -1;
   while (items.num_items > 0) {
     if (items.num_items == 1) {
       last = items.off;
-      D::consume(items);
+      Dec::consume(items);
       break;
     }
     chain.firsts.push_back(detail::take(items, [&](Offset x) { return read_sub_term(d, x); }));
@@ -426,8 +425,8 @@ void read_chain_cell(Decoder& d, Offset o, Offset vo, Offset& last, Chain& chain
   auto labels = detail::take(args, [&](Offset x) {
     return detail::option_at(d, x, [](Decoder& dd, Offset y) { return detail::list_at(dd, y, Uid::of_braxel); });
   });
-  D::cursor c = D::array(d, o);
-  D::consume(c);
+  Dec::cursor c = Dec::array(d, o);
+  Dec::consume(c);
   Type::t ty = detail::take(c, [&](Offset x) { return Type::of_braxel(d, x); });
   auto sa = detail::take(c, [&](Offset x) { return detail::option_at(d, x, read_sub_anchor); });
   std::uint32_t extra = 0;
@@ -455,31 +454,31 @@ void read_chain_cell(Decoder& d, Offset o, Offset vo, Offset& last, Chain& chain
 
 struct Apply_cell {
   Offset off;
-  D::cursor items;  // the term's items, at the view
-  D::cursor args;   // the view's arguments, at the argument list
-  D::cursor l;      // the argument list, past the first argument
+  Dec::cursor items;  // the term's items, at the view
+  Dec::cursor args;   // the view's arguments, at the argument list
+  Dec::cursor l;      // the argument list, past the first argument
   t f;
 };
 
 // The view's arguments when the term array at o holds at least three items and
 // its view is an application with a non-empty argument list.
-std::optional<D::cursor> apply_view_(Decoder& d, Offset o) {
-  if (D::get_value_kind(d, o, false) != D::value_kind::Array) return std::nullopt;
-  D::cursor c = D::array(d, o);
+std::optional<Dec::cursor> apply_view_(Decoder& d, Offset o) {
+  if (Dec::get_value_kind(d, o, false) != Dec::value_kind::Array) return std::nullopt;
+  Dec::cursor c = Dec::array(d, o);
   if (c.num_items < 3) return std::nullopt;
-  Offset vo = D::deref_rec(d, c.off);
-  if (D::get_value_kind(d, vo, false) != D::value_kind::Cstor) return std::nullopt;
-  auto [idx, args] = D::cstor(d, vo);
+  Offset vo = Dec::deref_rec(d, c.off);
+  if (Dec::get_value_kind(d, vo, false) != Dec::value_kind::Cstor) return std::nullopt;
+  auto [idx, args] = Dec::cstor(d, vo);
   if (idx != 2 || args.num_items < detail::view_arity[2]) return std::nullopt;
-  D::cursor peek = args;
-  D::consume(peek);  // the function
-  Offset lo = D::deref_rec(d, peek.off);
-  if (D::get_value_kind(d, lo, false) != D::value_kind::Array) return std::nullopt;
-  if (D::array(d, lo).num_items < 1) return std::nullopt;
+  Dec::cursor peek = args;
+  Dec::consume(peek);  // the function
+  Offset lo = Dec::deref_rec(d, peek.off);
+  if (Dec::get_value_kind(d, lo, false) != Dec::value_kind::Array) return std::nullopt;
+  if (Dec::array(d, lo).num_items < 1) return std::nullopt;
   return args;
 }
 
-std::optional<D::cursor> apply_view(Decoder& d, Offset o) {
+std::optional<Dec::cursor> apply_view(Decoder& d, Offset o) {
   try {
     return apply_view_(d, o);
   } catch (const orvanekit::common::Exn&) {
@@ -498,19 +497,19 @@ t read_apply_chain(const state& st, Decoder& d, Offset o) {
     for (;;) {
       // As the recursive reader: the term's items, its view (the arguments
       // counted as a view's), the function, then the argument list.
-      D::cursor items = D::array(d, cur);
-      D::value got = D::read(d, items.off);
-      const auto* cn = std::get_if<D::CstorN>(&got);
+      Dec::cursor items = Dec::array(d, cur);
+      Dec::value got = Dec::read(d, items.off);
+      const auto* cn = std::get_if<Dec::CstorN>(&got);
       if (cn == nullptr || cn->idx != 2 || cn->c.num_items < detail::view_arity[2]) detail::fail_view(got);
-      D::cursor args = cn->c;
+      Dec::cursor args = cn->c;
       t f = detail::take(args, [&](Offset x) { return read_sub_term(d, x); });
-      D::cursor l = D::array(d, args.off);
+      Dec::cursor l = Dec::array(d, args.off);
       if (l.num_items < 1) orvanekit::common::fail("MIR term: application chain without arguments");  // checked
       first = l.off;
-      D::consume(l);
+      Dec::consume(l);
       cells.push_back(Apply_cell{cur, items, args, l, std::move(f)});
       // The next cell, when the first argument is one that is not read yet.
-      auto [next, cacheable] = D::detail::cache_target(d, first);
+      auto [next, cacheable] = Dec::detail::cache_target(d, first);
       if (!cacheable || next >= cur || d.cache.count(next) != 0 || !apply_view(d, next)) break;
       d.cache.emplace(next, Decoder::Cache_entry{key, nullptr});
       claimed.push_back(next);
@@ -524,16 +523,16 @@ t read_apply_chain(const state& st, Decoder& d, Offset o) {
       l.push_back(std::move(inner));
       while (cell.l.num_items > 0) {
         Offset x = cell.l.off;
-        D::consume(cell.l);
+        Dec::consume(cell.l);
         l.push_back(read_sub_term(d, x));
       }
-      D::consume(cell.args);
-      D::consume(cell.items);
+      Dec::consume(cell.args);
+      Dec::consume(cell.items);
       Type::t ty = detail::take(cell.items, [&](Offset x) { return Type::of_braxel(d, x); });
       auto sa = detail::take(cell.items, [&](Offset x) { return detail::option_at(d, x, read_sub_anchor); });
       t x = make(st, V::view{V::Apply{std::move(cell.f), std::move(l)}}, std::move(ty), std::move(sa));
       if (i > 0) {
-        d.cache.find(cell.off)->value = D::cache_traits<t>::store(x);
+        d.cache.find(cell.off)->value = Dec::cache_traits<t>::store(d, x);
         claimed.pop_back();
       }
       inner = std::move(x);
@@ -562,7 +561,7 @@ t of_braxel_impl(Decoder& d, Offset o) {
   for (;;) {
     read_chain_cell(d, cur, *vo, last, chain);
     if (last < 0) orvanekit::common::fail("MIR term: constructor chain without arguments");  // checked by chain_view
-    Offset next = D::deref_rec(d, last);
+    Offset next = Dec::deref_rec(d, last);
     // Offsets only go down along valid data; anything else takes the plain path.
     if (next >= cur || d.cache.count(next) != 0) break;
     vo = chain_view(d, next);
@@ -580,7 +579,7 @@ t of_braxel_impl(Decoder& d, Offset o) {
     Chain_extra& extra = cell.extra != 0 ? chain.extras[cell.extra - 1] : none;
     t x = make(st, V::view{V::Construct{chain.syms[cell.sym], std::move(args), std::move(extra.labels)}}, cell.ty,
                std::move(extra.sa));
-    if (i > 0) d.cache.emplace(cell.off, Decoder::Cache_entry{term_cache_key().id(), D::cache_traits<t>::store(x)});
+    if (i > 0) d.cache.emplace(cell.off, Decoder::Cache_entry{term_cache_key().id(), Dec::cache_traits<t>::store(d, x)});
     tail = x;
   }
   return tail;
@@ -590,17 +589,17 @@ t of_braxel_impl(Decoder& d, Offset o) {
 
 namespace {
 
-namespace X = orvanekit::typereg::Ty_expr;
+namespace Te = orvanekit::typereg::Ty_expr;
 namespace Td = orvanekit::typereg::Ty_def;
 
 void declare_one(Td::t d) {
   orvanekit::typereg::declare(orvanekit::typereg::global(), "_none_", orvanekit::typereg::group{std::move(d)});
 }
 
-std::vector<std::pair<std::string, X::t>> ser_fields() {
-  return {{"view", X::cstor("view", {X::cstor("t", {}), X::cstor("Type.t", {})})},
-          {"ty", X::cstor("Type.t", {})},
-          {"sub_anchor", X::cstor("option", {X::cstor("Orvanex_api.Sub_anchor.t", {})})}};
+std::vector<std::pair<std::string, Te::t>> ser_fields() {
+  return {{"view", Te::cstor("view", {Te::cstor("t", {}), Te::cstor("Type.t", {})})},
+          {"ty", Te::cstor("Type.t", {})},
+          {"sub_anchor", Te::cstor("option", {Te::cstor("Orvanex_api.Sub_anchor.t", {})})}};
 }
 
 }  // namespace
@@ -614,12 +613,12 @@ void init() {
     ::orvanex::api::Const::init();
     Sub_anchor::init();
     Dv::declare_types<view<Dv::P<0>, Dv::P<1>>>();
-    generation_to_braxel_ref = [](Encoder&, const generation_t& g) { return I::int64(g); };
-    generation_of_braxel_ref = [](Decoder& d, Offset o) -> generation_t { return D::int_truncate(d, o); };
-    declare_one(Td::t{"Orvanex_api_mir__Term", "generation", {}, Td::Alias{X::cstor("int", {})}, false});
+    generation_to_braxel_ref = [](Encoder&, const generation_t& g) { return Imm::int64(g); };
+    generation_of_braxel_ref = [](Decoder& d, Offset o) -> generation_t { return Dec::int_truncate(d, o); };
+    declare_one(Td::t{"Orvanex_api_mir__Term", "generation", {}, Td::Alias{Te::cstor("int", {})}, false});
     {
       auto fs = ser_fields();
-      fs.insert(fs.begin() + 2, {"generation", X::attrs_({{"local", ""}}, X::cstor("generation", {}))});
+      fs.insert(fs.begin() + 2, {"generation", Te::attrs_({{"local", ""}}, Te::cstor("generation", {}))});
       declare_one(Td::t{"Orvanex_api_mir__Term", "t", {}, Td::Record{std::move(fs)}, false});
     }
     ser_to_braxel_ref = &ser_to_braxel_impl;
@@ -628,17 +627,17 @@ void init() {
     Dv::fill_cells(to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl);
     {
       // Terms of the dummy state are written in full at every use.
-      E::Cache_options<t> opts;
+      Enc::Cache_options<t> opts;
       opts.max_string_size = 20;
       opts.skip = [](const t& x) { return x->generation == dummy_generation; };
-      E::add_cache_with<t>([](const t& a, const t& b) { return equal(a, b); },
+      Enc::add_cache_with<t>([](const t& a, const t& b) { return equal(a, b); },
                            [](const t& x) { return static_cast<std::size_t>(hash(x)); }, to_braxel_ref,
                            std::move(opts));
-      of_braxel_ref = D::reader<t>(D::with_cache(term_cache_key(), of_braxel_ref));
+      of_braxel_ref = Dec::reader<t>(Dec::with_cache(term_cache_key(), of_braxel_ref));
     }
     term_to_braxel_ref = [](Encoder& e, const t& x) { return to_braxel(e, x); };
     term_of_braxel_ref = [](Decoder& d, Offset o) { return of_braxel(d, o); };
-    declare_one(Td::t{"Orvanex_api_mir__Term", "term", {}, Td::Alias{X::cstor("t", {})}, false});
+    declare_one(Td::t{"Orvanex_api_mir__Term", "term", {}, Td::Alias{Te::cstor("t", {})}, false});
   });
 }
 

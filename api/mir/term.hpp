@@ -221,11 +221,11 @@ auto list_at(Decoder& d, Offset o, R&& r) {
 }
 template <class R>
 auto option_at(Decoder& d, Offset o, R&& r) {
-  namespace D = orvanekit::braxel::Decode;
+  namespace Dec = orvanekit::braxel::Decode;
   using X = std::remove_cvref_t<std::invoke_result_t<R&, Decoder&, Offset>>;
-  D::value v = D::read(d, o);
-  if (std::holds_alternative<D::Null>(v)) return std::optional<X>{};
-  if (const auto* a = std::get_if<D::Array>(&v); a && a->c.num_items == 1) return std::optional<X>{r(d, a->c.off)};
+  Dec::value v = Dec::read(d, o);
+  if (std::holds_alternative<Dec::Null>(v)) return std::optional<X>{};
+  if (const auto* a = std::get_if<Dec::Array>(&v); a && a->c.num_items == 1) return std::optional<X>{r(d, a->c.off)};
   fail_option();
 }
 template <class RA, class RT>
@@ -244,29 +244,29 @@ auto pair_at(Decoder& d, Offset o, const RA& ra, const RT& rt) {
 // with rt, the types of variables and symbols with rty.
 template <class RT, class RTy>
 auto view_of_braxel(const RT& rt, const RTy& rty, Decoder& d, Offset o) {
-  namespace D = orvanekit::braxel::Decode;
-  namespace C = ::orvanex::api::common;
+  namespace Dec = orvanekit::braxel::Decode;
+  namespace Cmn = ::orvanex::api::common;
   using T = std::remove_cvref_t<std::invoke_result_t<const RT&, Decoder&, Offset>>;
   using Ty = std::remove_cvref_t<std::invoke_result_t<const RTy&, Decoder&, Offset>>;
   using V = view<T, Ty>;
   using detail::take;
   orvanekit::common::Depth_guard guard;
-  D::value got = D::read(d, o);
-  const auto* cn = std::get_if<D::CstorN>(&got);
+  Dec::value got = Dec::read(d, o);
+  const auto* cn = std::get_if<Dec::CstorN>(&got);
   if (cn == nullptr || cn->idx < 0 || cn->idx > 13 || cn->c.num_items < detail::view_arity[cn->idx])
     detail::fail_view(got);
-  D::cursor c = cn->c;
+  Dec::cursor c = cn->c;
   auto term = [&](Offset x) { return rt(d, x); };
   auto terms = [&](Offset x) { return detail::list_at(d, x, rt); };
-  auto sym = [&](Offset x) { return C::Applied_symbol::t_poly_of_braxel(rty, d, x); };
+  auto sym = [&](Offset x) { return Cmn::Applied_symbol::t_poly_of_braxel(rty, d, x); };
   auto rows = [&](Offset x) {
     return detail::list_at(d, x, [&](Decoder& dd, Offset y) {
       return detail::pair_at(
-          dd, y, [&](Decoder& d3, Offset z) { return C::Applied_symbol::t_poly_of_braxel(rty, d3, z); }, rt);
+          dd, y, [&](Decoder& d3, Offset z) { return Cmn::Applied_symbol::t_poly_of_braxel(rty, d3, z); }, rt);
     });
   };
   auto opt_term = [&](Offset x) { return detail::option_at(d, x, rt); };
-  auto int_ = [&](Offset x) { return D::int_truncate(d, x); };
+  auto int_ = [&](Offset x) { return Dec::int_truncate(d, x); };
   switch (cn->idx) {
     case 0:
       return V{Const<T, Ty>{take(c, [&](Offset x) { return ::orvanex::api::Const::of_braxel(d, x); })}};
@@ -282,7 +282,7 @@ auto view_of_braxel(const RT& rt, const RTy& rty, Decoder& d, Offset o) {
       return V{Apply<T, Ty>{std::move(f), std::move(l)}};
     }
     case 3:
-      return V{Var<T, Ty>{take(c, [&](Offset x) { return C::Var::t_poly_of_braxel(rty, d, x); })}};
+      return V{Var<T, Ty>{take(c, [&](Offset x) { return Cmn::Var::t_poly_of_braxel(rty, d, x); })}};
     case 4:
       return V{Sym<T, Ty>{take(c, sym)}};
     case 5: {
@@ -339,30 +339,29 @@ auto view_of_braxel(const RT& rt, const RTy& rty, Decoder& d, Offset o) {
 // 20, 30, 31, 40, 50 and 100; sub-terms hashed by f, never descended into here.
 template <class F, class T>
 std::int64_t hash_view(const F& f, const view<T, Type::t>& v) {
-  namespace H = ::orvanex::api::Hash;
   namespace As = ::orvanex::api::mir::Applied_symbol;
   using Ty = Type::t;
-  auto list = [&](const std::vector<T>& l) { return H::hash_list(f, l); };
-  auto pair = [&](const std::pair<applied<Ty>, T>& p) { return H::combine2(As::hash(p.first), f(p.second)); };
-  auto opt = [&](const std::optional<T>& o) { return o ? H::combine2(43, f(*o)) : std::int64_t{42}; };
+  auto list = [&](const std::vector<T>& l) { return Hash::hash_list(f, l); };
+  auto pair = [&](const std::pair<applied<Ty>, T>& p) { return Hash::combine2(As::hash(p.first), f(p.second)); };
+  auto opt = [&](const std::optional<T>& o) { return o ? Hash::combine2(43, f(*o)) : std::int64_t{42}; };
   return orvanekit::common::match(
-      v, [&](const Const<T, Ty>& a) { return H::combine2(1, ::orvanex::api::Const::hash(a.c)); },
-      [&](const If<T, Ty>& a) { return H::combine4(2, f(a.cond), f(a.then_), f(a.else_)); },
-      [&](const Apply<T, Ty>& a) { return H::combine3(4, f(a.f), list(a.l)); },
-      [&](const Var<T, Ty>& a) { return H::combine2(10, Uid::hash(a.v.id)); },
-      [&](const Sym<T, Ty>& a) { return H::combine2(11, As::hash(a.s)); },
+      v, [&](const Const<T, Ty>& a) { return Hash::combine2(1, ::orvanex::api::Const::hash(a.c)); },
+      [&](const If<T, Ty>& a) { return Hash::combine4(2, f(a.cond), f(a.then_), f(a.else_)); },
+      [&](const Apply<T, Ty>& a) { return Hash::combine3(4, f(a.f), list(a.l)); },
+      [&](const Var<T, Ty>& a) { return Hash::combine2(10, Uid::hash(a.v.id)); },
+      [&](const Sym<T, Ty>& a) { return Hash::combine2(11, As::hash(a.s)); },
       [&](const Construct<T, Ty>& a) {
-        std::int64_t lh = a.labels ? H::combine2(43, H::hash_list(Uid::hash, *a.labels)) : 42;
-        return H::combine4(15, As::hash(a.c), list(a.args), lh);
+        std::int64_t lh = a.labels ? Hash::combine2(43, Hash::hash_list(Uid::hash, *a.labels)) : 42;
+        return Hash::combine4(15, As::hash(a.c), list(a.args), lh);
       },
-      [&](const Destruct<T, Ty>& a) { return H::combine4(16, As::hash(a.c), H::hash_int(a.i), f(a.t)); },
-      [&](const Is_a<T, Ty>& a) { return H::combine3(17, As::hash(a.c), f(a.t)); },
-      [&](const Tuple<T, Ty>& a) { return H::combine2(20, list(a.l)); },
-      [&](const Field<T, Ty>& a) { return H::combine3(30, As::hash(a.f), f(a.t)); },
-      [&](const Tuple_field<T, Ty>& a) { return H::combine3(31, H::hash_int(a.i), f(a.t)); },
-      [&](const Record<T, Ty>& a) { return H::combine3(40, H::hash_list(pair, a.rows), opt(a.rest)); },
-      [&](const Case<T, Ty>& a) { return H::combine4(50, f(a.u), H::hash_list(pair, a.cases), opt(a.default_)); },
-      [&](const Sequence<T, Ty>& a) { return H::combine3(100, list(a.l), f(a.t)); });
+      [&](const Destruct<T, Ty>& a) { return Hash::combine4(16, As::hash(a.c), Hash::hash_int(a.i), f(a.t)); },
+      [&](const Is_a<T, Ty>& a) { return Hash::combine3(17, As::hash(a.c), f(a.t)); },
+      [&](const Tuple<T, Ty>& a) { return Hash::combine2(20, list(a.l)); },
+      [&](const Field<T, Ty>& a) { return Hash::combine3(30, As::hash(a.f), f(a.t)); },
+      [&](const Tuple_field<T, Ty>& a) { return Hash::combine3(31, Hash::hash_int(a.i), f(a.t)); },
+      [&](const Record<T, Ty>& a) { return Hash::combine3(40, Hash::hash_list(pair, a.rows), opt(a.rest)); },
+      [&](const Case<T, Ty>& a) { return Hash::combine4(50, f(a.u), Hash::hash_list(pair, a.cases), opt(a.default_)); },
+      [&](const Sequence<T, Ty>& a) { return Hash::combine3(100, list(a.l), f(a.t)); });
 }
 
 // ---- Terms ----
@@ -554,8 +553,8 @@ void init();
 
 namespace orvanekit::derive {
 constexpr Ops<orvanex::api::mir::Term::t> derive_ops(Tag<orvanex::api::mir::Term::t>) {
-  namespace T = orvanex::api::mir::Term;
-  return {"Orvanex_api_mir__Term", "t", &T::pp, &T::equal, &T::compare, &T::to_braxel, &T::of_braxel};
+  namespace Term = orvanex::api::mir::Term;
+  return {"Orvanex_api_mir__Term", "t", &Term::pp, &Term::equal, &Term::compare, &Term::to_braxel, &Term::of_braxel};
 }
 }  // namespace orvanekit::derive
 

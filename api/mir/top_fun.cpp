@@ -8,8 +8,8 @@
 namespace orvanex::api::mir::Top_fun {
 
 namespace Dv = orvanekit::derive;
-namespace D = orvanekit::braxel::Decode;
-namespace E = orvanekit::braxel::Encode;
+namespace Dec = orvanekit::braxel::Decode;
+namespace Enc = orvanekit::braxel::Encode;
 
 Dv::Writer_cell<t> to_braxel_ref = Dv::placeholder_writer<t>("src/lib/mir/top_fun", 1, 0);
 Dv::Reader_cell<t> of_braxel_ref = Dv::placeholder_reader<t>("src/lib/mir/top_fun", 1, 0);
@@ -49,14 +49,14 @@ Immediate to_impl(Encoder& e, const t& x) {
   std::vector<Immediate> params;
   params.reserve(x.first.size());
   for (const auto& v : x.first) params.push_back(Var::to_braxel(e, v));
-  items[0] = E::list(e, std::span<const Immediate>(params));
-  return E::array(e, std::span<const Immediate>(items));
+  items[0] = Enc::list(e, std::span<const Immediate>(params));
+  return Enc::array(e, std::span<const Immediate>(items));
 }
 t of_impl(Decoder& d, Offset o) {
-  D::cursor c = D::array(d, o);
+  Dec::cursor c = Dec::array(d, o);
   if (c.num_items != 2) Dv::read_detail::fail_pair();
-  auto params = D::list_of([](Decoder& dd, Offset oo) { return Var::of_braxel(dd, oo); }, d, c.off);
-  D::consume(c);
+  auto params = Dec::list_of([](Decoder& dd, Offset oo) { return Var::of_braxel(dd, oo); }, d, c.off);
+  Dec::consume(c);
   Term::t body = Term::of_braxel(d, c.off);
   return t{std::move(params), std::move(body)};
 }

@@ -13,10 +13,10 @@
 
 namespace orvanex::api::mir::Type {
 
-namespace D = orvanekit::braxel::Decode;
-namespace E = orvanekit::braxel::Encode;
+namespace Dec = orvanekit::braxel::Decode;
+namespace Enc = orvanekit::braxel::Encode;
 namespace Dv = orvanekit::derive;
-namespace I = orvanekit::braxel::Immediate;
+namespace Imm = orvanekit::braxel::Immediate;
 using orvanekit::common::Depth_guard;
 
 namespace {
@@ -24,9 +24,9 @@ std::atomic<std::int64_t> next_generation{0};
 
 // The label printer, writer and reader.
 void pp_unit(Formatter& f, const unit&) { f.string("()"); }
-Immediate unit_to_braxel(Encoder&, const unit&) { return I::null; }
+Immediate unit_to_braxel(Encoder&, const unit&) { return Imm::null; }
 unit unit_of_braxel(Decoder& d, Offset o) {
-  D::null(d, o);
+  Dec::null(d, o);
   return unit{};
 }
 }  // namespace
@@ -40,15 +40,15 @@ state create(std::size_t size) {
   return state{std::make_shared<table>(size), g};
 }
 
-const D::hmap_key<state>& key() {
-  static const D::hmap_key<state> k = D::hmap_key<state>::create();
+const Dec::hmap_key<state>& key() {
+  static const Dec::hmap_key<state> k = Dec::hmap_key<state>::create();
   return k;
 }
 
-void add_to_dec(Decoder& d, const state& st) { D::hmap_set(d, key(), st); }
+void add_to_dec(Decoder& d, const state& st) { Dec::hmap_set(d, key(), st); }
 
 const state& get_from_dec_exn(const Decoder& d) {
-  const state* st = D::hmap_find(d, key());
+  const state* st = Dec::hmap_find(d, key());
   if (st == nullptr) orvanekit::common::fail("MIR type: no state in the decoder");
   return *st;
 }
@@ -232,18 +232,18 @@ void init_def();  // type_def.cpp
 
 namespace {
 
-namespace X = orvanekit::typereg::Ty_expr;
+namespace Te = orvanekit::typereg::Ty_expr;
 namespace Td = orvanekit::typereg::Ty_def;
 
-X::t view_expr() {
-  return X::cstor("Orvanex_api.Ty_view.view", {X::cstor("unit", {}), X::cstor("var", {}), X::cstor("t", {})});
+Te::t view_expr() {
+  return Te::cstor("Orvanex_api.Ty_view.view", {Te::cstor("unit", {}), Te::cstor("var", {}), Te::cstor("t", {})});
 }
 
 void declare_one(Td::t d) {
   orvanekit::typereg::declare(orvanekit::typereg::global(), "_none_", orvanekit::typereg::group{std::move(d)});
 }
 
-Td::t alias(std::string name, X::t target) {
+Td::t alias(std::string name, Te::t target) {
   return Td::t{"Orvanex_api_mir__Type", std::move(name), {}, Td::Alias{std::move(target)}, false};
 }
 
@@ -259,25 +259,25 @@ void init() {
     var_of_braxel_ref = [](Decoder& d, Offset o) { return Uid::of_braxel(d, o); };
     clique_to_braxel_ref = [](Encoder& e, const clique& c) { return Uid_set::to_braxel(e, c); };
     clique_of_braxel_ref = [](Decoder& d, Offset o) { return Uid_set::of_braxel(d, o); };
-    generation_to_braxel_ref = [](Encoder&, const generation_t& g) { return I::int64(g); };
-    generation_of_braxel_ref = [](Decoder& d, Offset o) -> generation_t { return D::int_truncate(d, o); };
+    generation_to_braxel_ref = [](Encoder&, const generation_t& g) { return Imm::int64(g); };
+    generation_of_braxel_ref = [](Decoder& d, Offset o) -> generation_t { return Dec::int_truncate(d, o); };
     ser_to_braxel_ref = &ser_to_braxel_impl;
     ser_of_braxel_ref = &ser_of_braxel_impl;
     Dv::fill_cells(to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl);
     Dv::share(to_braxel_ref, of_braxel_ref, equal, hash);
     init_def();
 
-    declare_one(alias("var", X::cstor("Orvanex_api.Uid.t", {})));
-    declare_one(alias("clique", X::cstor("Orvanex_api.Uid_set.t", {})));
-    declare_one(alias("generation", X::cstor("int", {})));
+    declare_one(alias("var", Te::cstor("Orvanex_api.Uid.t", {})));
+    declare_one(alias("clique", Te::cstor("Orvanex_api.Uid_set.t", {})));
+    declare_one(alias("generation", Te::cstor("int", {})));
     declare_one(Td::t{"Orvanex_api_mir__Type",
                       "t",
                       {},
                       Td::Record{{{"view", view_expr()},
-                                  {"generation", X::attrs_({{"local", ""}}, X::cstor("generation", {}))}}},
+                                  {"generation", Te::attrs_({{"local", ""}}, Te::cstor("generation", {}))}}},
                       false});
     declare_one(Td::t{"Orvanex_api_mir__Type", "ser", {}, Td::Record{{{"view", view_expr()}}}, true});
-    declare_one(alias("def", X::cstor("Orvanex_api.Ty_view.def_poly", {X::cstor("t", {})})));
+    declare_one(alias("def", Te::cstor("Orvanex_api.Ty_view.def_poly", {Te::cstor("t", {})})));
   });
 }
 

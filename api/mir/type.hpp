@@ -217,8 +217,8 @@ void init();
 
 namespace orvanekit::derive {
 constexpr Ops<orvanex::api::mir::Type::t> derive_ops(Tag<orvanex::api::mir::Type::t>) {
-  namespace T = orvanex::api::mir::Type;
-  return {"Orvanex_api_mir__Type", "t", &T::pp, &T::equal, &T::compare, &T::to_braxel, &T::of_braxel};
+  namespace Type = orvanex::api::mir::Type;
+  return {"Orvanex_api_mir__Type", "t", &Type::pp, &Type::equal, &Type::compare, &Type::to_braxel, &Type::of_braxel};
 }
 }  // namespace orvanekit::derive
 

@@ -43,9 +43,11 @@ std::string_view yaml_get_string(const json::t& doc, std::string_view key) {
   std::_Exit(1);
 }
 
+Artifact::t decode_art(std::string_view data, std::string_view kind_text, bool debug, std::string* document);
+
 template <kind K>
-Artifact::payload<K> extract(std::string_view data, std::string_view kind_text, bool debug) {
-  Artifact::t a = art_data_to_art(data, kind_text, debug);
+Artifact::payload<K> extract(std::string_view data, std::string_view kind_text, bool debug, std::string* document) {
+  Artifact::t a = decode_art(data, kind_text, debug, document);
   auto* p = std::get_if<Artifact::kind_index(K)>(&a.data);
   if (p == nullptr) orvanekit::common::fail("Error: artifact is not a model");
   return std::move(*p);
@@ -71,7 +73,9 @@ art_data yaml_to_art(const json::t& doc, bool debug) {
   return art_data{data, kind_text};
 }
 
-Artifact::t art_data_to_art(std::string_view data, std::string_view kind_text, bool debug) {
+namespace {
+
+Artifact::t decode_art(std::string_view data, std::string_view kind_text, bool debug, std::string* document) {
   auto looked_up = Artifact::kind_of_string(kind_text);
   if (looked_up.index() != 0) exit_unknown_kind(std::get<1>(looked_up).value);
   const kind k = std::get<0>(looked_up).value.k;
@@ -83,13 +87,17 @@ Artifact::t art_data_to_art(std::string_view data, std::string_view kind_text, b
   const std::size_t n = Base64::decode_into(data, storage.data(), Base64::Alphabet::Standard,
                                             Base64::Padding::Padded);
   if (debug) std::printf("Decoded %zu bytes from base64\n", n);
+  // data and kind_text may lie in the document: neither is used from here on.
+  if (document != nullptr) std::string().swap(*document);
 
   const Artifact::reader read = Artifact::of_braxel(k);
   Decode::t d = Decode::of_slice(orvanekit::bytes::Byte_slice::create(storage, 0, static_cast<std::int64_t>(n)));
   // A fresh term state (with its own type state), then a separate type state
   // attached after it: every type of the payload, the terms' types included,
   // is built in the separate type state.
-  const orvanex::api::mir::Term::state term_state = orvanex::api::mir::Term::create();
+  // Sized for about one term per 32 bytes of data, which large artifacts
+  // come near, so that a big table is not rebuilt again and again.
+  const orvanex::api::mir::Term::state term_state = orvanex::api::mir::Term::create(n / 32);
   const orvanex::api::mir::Type::state type_state = orvanex::api::mir::Type::create();
   orvanex::api::mir::Term::add_to_dec(d, term_state);
   orvanex::api::mir::Type::add_to_dec(d, type_state);
@@ -99,15 +107,23 @@ Artifact::t art_data_to_art(std::string_view data, std::string_view kind_text, b
   return Artifact::t{std::move(payload), {}};
 }
 
-Artifact::payload<kind::model> art_data_to_model(std::string_view data, std::string_view kind_text, bool debug) {
-  return extract<kind::model>(data, kind_text, debug);
+}  // namespace
+
+Artifact::t art_data_to_art(std::string_view data, std::string_view kind_text, bool debug) {
+  return decode_art(data, kind_text, debug, nullptr);
+}
+
+Artifact::payload<kind::model> art_data_to_model(std::string_view data, std::string_view kind_text, bool debug,
+                                                 std::string* document) {
+  return extract<kind::model>(data, kind_text, debug, document);
 }
 Artifact::payload<kind::fun_decomp> art_data_to_fun_decomp(std::string_view data, std::string_view kind_text,
-                                                           bool debug) {
-  return extract<kind::fun_decomp>(data, kind_text, debug);
+                                                           bool debug, std::string* document) {
+  return extract<kind::fun_decomp>(data, kind_text, debug, document);
 }
-Artifact::payload<kind::decl> art_data_to_decl(std::string_view data, std::string_view kind_text, bool debug) {
-  return extract<kind::decl>(data, kind_text, debug);
+Artifact::payload<kind::decl> art_data_to_decl(std::string_view data, std::string_view kind_text, bool debug,
+                                               std::string* document) {
+  return extract<kind::decl>(data, kind_text, debug, document);
 }
 
 Artifact::payload<kind::model> json_to_model(const json::t& doc, bool debug) {

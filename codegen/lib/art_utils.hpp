@@ -51,13 +51,16 @@ Artifact::t art_data_to_art(std::string_view data, std::string_view kind, bool d
 
 // `art_data_to_art`, then the payload of the named kind; an artifact of any
 // other kind, decoded in full, raises Failure "Error: artifact is not a model".
+// When data and kind lie in `document` (the text they were found in), the
+// document is released as soon as the data is decoded from Base64, so that a
+// large document and its decoded artifact are not held at once.
 Artifact::payload<Artifact::kind::model> art_data_to_model(std::string_view data, std::string_view kind,
-                                                           bool debug = false);
+                                                           bool debug = false, std::string* document = nullptr);
 Artifact::payload<Artifact::kind::fun_decomp> art_data_to_fun_decomp(std::string_view data,
-                                                                     std::string_view kind,
-                                                                     bool debug = false);
+                                                                     std::string_view kind, bool debug = false,
+                                                                     std::string* document = nullptr);
 Artifact::payload<Artifact::kind::decl> art_data_to_decl(std::string_view data, std::string_view kind,
-                                                         bool debug = false);
+                                                         bool debug = false, std::string* document = nullptr);
 
 // The document's art data, then the payload of the named kind.
 Artifact::payload<Artifact::kind::model> json_to_model(const orvanekit::json::t& doc, bool debug = false);

@@ -57,11 +57,12 @@ payload parse_json_input(mode m, const input_source& src, bool quiet, std::size_
   if (json::find_plain_strings(text, keys, members, 3)) {
     switch (m) {
       case mode::Model:
-        return payload(std::in_place_index<0>, Art_utils::art_data_to_model(members[1], members[0]));
+        return payload(std::in_place_index<0>, Art_utils::art_data_to_model(members[1], members[0], false, &text));
       case mode::Fun_decomp:
-        return payload(std::in_place_index<1>, Art_utils::art_data_to_fun_decomp(members[1], members[0]));
+        return payload(std::in_place_index<1>,
+                       Art_utils::art_data_to_fun_decomp(members[1], members[0], false, &text));
       case mode::Decl:
-        return payload(std::in_place_index<2>, Art_utils::art_data_to_decl(members[1], members[0]));
+        return payload(std::in_place_index<2>, Art_utils::art_data_to_decl(members[1], members[0], false, &text));
     }
   }
   json::t doc = json::from_string(text);

@@ -45,6 +45,7 @@ void fail_decode_type_(const char* what, offset o) {
 }
 
 void t::Cache::reserve(std::size_t n) {
+  entries_.reserve(n);
   std::size_t want = 16;
   while (want < n * 2) want <<= 1;
   if (want <= slots_.size()) return;
@@ -87,6 +88,21 @@ void t::Cache::erase(offset o) {
     entries_[gone - 1] = std::move(entries_[last - 1]);
   }
   entries_.pop_back();
+}
+
+t::Store::~Store() {
+  for (auto it = exits_.rbegin(); it != exits_.rend(); ++it) it->second(it->first);
+}
+
+void* t::Store::allocate_slow(std::size_t size, std::size_t align) {
+  // Chunks double from 4 KiB up to 4 MiB; a value larger than that has a
+  // chunk of its own.
+  std::size_t chunk = std::max(next_chunk_, size + align);
+  next_chunk_ = std::min(2 * next_chunk_, std::size_t{4} << 20);
+  chunks_.push_back(std::make_unique_for_overwrite<std::byte[]>(chunk));
+  cur_ = reinterpret_cast<std::uintptr_t>(chunks_.back().get());
+  end_ = cur_ + chunk;
+  return allocate(size, align);
 }
 
 void t::out_of_bound() { common::invalid_arg("Bslice: out of bound access"); }
@@ -211,8 +227,9 @@ t::t(std::shared_ptr<Source> src, const Options& opts) : st_(std::move(src)) {
   work_budget_ = budget;
   work_left_ = budget;
   // Valid data caches about one value per dozen bytes: make room for most of
-  // them at once rather than rehashing the table again and again.
-  cache.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(len_ / 16, 32, std::int64_t{1} << 24)));
+  // them at once rather than rehashing the table and moving the entries
+  // again and again.
+  cache.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(len_ / 12, 32, std::int64_t{1} << 24)));
 }
 
 t of_slice(slice s, const Options& opts) { return t(slice_source(std::move(s)), opts); }

@@ -24,9 +24,11 @@
 // share the buffer's storage and stay valid on their own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -229,10 +231,12 @@ class t {
     return st_->read_char(o);
   }
 
-  // Decode cache: offset -> (key identity, type-erased value).
+  // Decode cache: offset -> (key identity, type-erased value).  The value is
+  // a node of a hash-consed state or a copy kept by the decoder (`keep`);
+  // null while it is being read.
   struct Cache_entry {
     std::uint64_t key;
-    std::shared_ptr<const void> value;
+    const void* value;
   };
   // A flat table: the entries in one vector, found through an open-addressing
   // array of their positions.  A pointer to an entry is valid until the next
@@ -281,6 +285,18 @@ class t {
     std::vector<Item> entries_;
   };
   Cache cache;
+
+  // A copy of v that lives as long as the decoder, in its own store (no
+  // allocation of its own, no reference count).
+  template <class T>
+  const T* keep(const T& v) {
+    void* p = kept_.allocate(sizeof(T), alignof(T));
+    const T* r = ::new (p) T(v);
+    if constexpr (!std::is_trivially_destructible_v<T>)
+      kept_.on_exit(const_cast<T*>(r), [](void* x) { static_cast<T*>(x)->~T(); });
+    return r;
+  }
+
   // Per-decoder state: key identity -> type-erased value.
   std::vector<std::pair<std::uint64_t, std::shared_ptr<void>>> hmap;
 
@@ -291,6 +307,32 @@ class t {
 
  private:
   [[noreturn]] void budget_exceeded() const;
+
+  // Chunks of kept values, destroyed with the decoder (latest first).
+  class Store {
+   public:
+    Store() = default;
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+    ~Store();
+    void* allocate(std::size_t size, std::size_t align) {
+      auto at = (cur_ + (align - 1)) & ~(static_cast<std::uintptr_t>(align) - 1);
+      if (at + size > end_) [[unlikely]]
+        return allocate_slow(size, align);
+      cur_ = at + size;
+      return reinterpret_cast<void*>(at);
+    }
+    void on_exit(void* p, void (*destroy)(void*)) { exits_.emplace_back(p, destroy); }
+
+   private:
+    void* allocate_slow(std::size_t size, std::size_t align);
+    std::uintptr_t cur_ = 0;
+    std::uintptr_t end_ = 0;
+    std::size_t next_chunk_ = std::size_t{4} << 10;
+    std::vector<std::unique_ptr<std::byte[]>> chunks_;
+    std::vector<std::pair<void*, void (*)(void*)>> exits_;
+  };
+  Store kept_;
 
   std::shared_ptr<Source> st_;
   slice mem_slice_;
@@ -567,20 +609,13 @@ cache_key<T> create_cache_key() {
 template <class T>
 using reader = std::function<T(t&, offset)>;
 
-// How a cached value is kept in the table.  By default a copy of the value is
-// stored; a `std::shared_ptr` is stored as it is (no second allocation).  A
-// handle type may specialise this the same way.
+// How a cached value is kept in the table.  By default the decoder keeps a
+// copy of the value; a handle type whose nodes outlive the decoder may
+// specialise this to store its node.
 template <class T>
 struct cache_traits {
-  static std::shared_ptr<const void> store(const T& v) { return std::make_shared<const T>(v); }
-  static T load(const std::shared_ptr<const void>& p) { return *static_cast<const T*>(p.get()); }
-};
-template <class U>
-struct cache_traits<std::shared_ptr<U>> {
-  static std::shared_ptr<const void> store(const std::shared_ptr<U>& v) { return v; }
-  static std::shared_ptr<U> load(const std::shared_ptr<const void>& p) {
-    return std::static_pointer_cast<U>(std::const_pointer_cast<void>(p));
-  }
+  static const void* store(t& d, const T& v) { return d.keep(v); }
+  static T load(const void* p) { return *static_cast<const T*>(p); }
 };
 
 // Reads through the cache: r(d, o') is called only when o' (the offset after
@@ -603,7 +638,7 @@ T cached_read(t& d, const cache_key<T>& k, offset o, R&& r) {
   d.cache.emplace(o2, t::Cache_entry{k.id(), nullptr});
   try {
     T v = r(d, o2);
-    d.cache.find(o2)->value = cache_traits<T>::store(v);
+    d.cache.find(o2)->value = cache_traits<T>::store(d, v);
     return v;
   } catch (...) {
     d.cache.erase(o2);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kit/braxel/decode.hpp"
@@ -98,11 +99,11 @@ TEST(DecodeCache, TableKeepsEveryEntryThroughGrowthAndErasure) {
   auto& cache = d->cache;
   std::vector<D::offset> offs;
   for (D::offset o = 0; o < 3000; ++o) offs.push_back(o * 4096 + (o % 7));
-  auto value_of = [](D::offset o) { return std::make_shared<const D::offset>(o); };
+  auto value_of = [&](D::offset o) { return d->keep(o); };
   for (D::offset o : offs) {
     auto [e, added] = cache.emplace(o, D::t::Cache_entry{7, value_of(o)});
     ASSERT_TRUE(added);
-    ASSERT_EQ(*static_cast<const D::offset*>(e->value.get()), o);
+    ASSERT_EQ(*static_cast<const D::offset*>(e->value), o);
   }
   EXPECT_FALSE(cache.emplace(offs[5], D::t::Cache_entry{9, nullptr}).second);  // the first stays
   std::vector<bool> gone(offs.size(), false);
@@ -120,7 +121,7 @@ TEST(DecodeCache, TableKeepsEveryEntryThroughGrowthAndErasure) {
       ++left;
       ASSERT_NE(e, nullptr) << offs[i];
       EXPECT_EQ(e->key, 7u);
-      EXPECT_EQ(*static_cast<const D::offset*>(e->value.get()), offs[i]);
+      EXPECT_EQ(*static_cast<const D::offset*>(e->value), offs[i]);
     }
   }
   EXPECT_EQ(cache.size(), left);
@@ -130,7 +131,36 @@ TEST(DecodeCache, TableKeepsEveryEntryThroughGrowthAndErasure) {
     }
   }
   EXPECT_EQ(cache.size(), offs.size());
-  for (D::offset o : offs) EXPECT_EQ(*static_cast<const D::offset*>(cache.find(o)->value.get()), o);
+  for (D::offset o : offs) EXPECT_EQ(*static_cast<const D::offset*>(cache.find(o)->value), o);
+}
+
+TEST(DecodeCache, KeptValuesLiveAsLongAsTheirDecoder) {
+  // Cached copies stay where they were put while the decoder grows its store,
+  // and each is destroyed once, with the decoder, the latest first.
+  struct Counted {
+    std::vector<int>* log;
+    int id;
+    std::string pad;
+    ~Counted() {
+      if (log != nullptr) log->push_back(id);
+    }
+  };
+  std::vector<int> log;
+  {
+    auto d = dec("62 11 12 03");
+    std::vector<const Counted*> kept;
+    for (int i = 0; i < 5000; ++i) kept.push_back(d->keep(Counted{nullptr, -1, {}}));
+    for (int i = 0; i < 5000; ++i) {
+      auto* c = const_cast<Counted*>(kept[static_cast<std::size_t>(i)]);
+      c->log = &log;
+      c->id = i;
+      c->pad = std::string(40, 'x');  // owns memory of its own: a leak shows under the sanitizers
+    }
+    for (int i = 0; i < 5000; ++i) EXPECT_EQ(kept[static_cast<std::size_t>(i)]->id, i);
+    EXPECT_TRUE(log.empty());
+  }
+  ASSERT_EQ(log.size(), 5000u);
+  for (int i = 0; i < 5000; ++i) EXPECT_EQ(log[static_cast<std::size_t>(i)], 4999 - i);
 }
 
 TEST(DecodeState, SetGetTransfer) {
