@@ -156,6 +156,46 @@ TEST_F(E2e_success, ExamplesToStandardOutputFromFileAndStdin) {
   }
 }
 
+TEST_F(E2e_success, LargeDocumentsConvertAlikeWithOrWithoutHugePages) {
+  // A document of 8 MiB or more may make the command start itself once more
+  // with a different heap: what it prints, writes and exits with stays the
+  // same, whether that happens or is turned off, for a good run and a failing
+  // one alike, and standard input redirected from a file counts as a file.
+  const std::string pad(std::size_t{9} << 20, ' ');
+  e2e::write_file(dir_ + "/big.json", example("model.json") + pad);
+  e2e::write_file(dir_ + "/bad.json", "{\"kind\":\"mir.model\",\"data\":\"AAA\",\"api_version\":\"1\"}" + pad);
+  const std::string want = fixture("model.out.json");
+  ASSERT_EQ(run({kExamples + "model.json", "small.json", "--mode", "model"}).status, 0);
+  const std::string want_file = e2e::read_file(dir_ + "/small.json");
+  const char* old = std::getenv("GLIBC_TUNABLES");
+  const std::string saved = old != nullptr ? old : "";
+  for (const char* tunables : {"", "glibc.malloc.hugetlb=0"}) {
+    SCOPED_TRACE(tunables);
+    if (*tunables != 0)
+      setenv("GLIBC_TUNABLES", tunables, 1);
+    else
+      unsetenv("GLIBC_TUNABLES");
+    auto o = run({"big.json", "--mode", "model"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.out, want);
+    o = run({"big.json", "out.json", "--mode", "model"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(e2e::read_file(dir_ + "/out.json"), want_file);
+    o = e2e::run({"/bin/sh", "-c", "exec \"$0\" - --mode model < big.json", kBin}, "", dir_);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, want);
+    o = run({"bad.json", "--mode", "model"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "Unexpected error: Invalid_argument(\"Wrong padding\")\n");
+  }
+  if (old != nullptr)
+    setenv("GLIBC_TUNABLES", saved.c_str(), 1);
+  else
+    unsetenv("GLIBC_TUNABLES");
+}
+
 TEST_F(E2e_success, AsDictInModelModeWarnsAndConverts) {
   auto o = run({"--as-dict", kExamples + "model.yaml", "--mode", "model"});
   EXPECT_EQ(o.status, 0);
