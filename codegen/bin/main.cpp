@@ -38,10 +38,10 @@ bool huge_pages_on_request() {
 }
 
 // Whether the run reads a large document: an argument that names a regular
-// file of at least 8 MiB, or standard input redirected from one.  (A large
+// file of at least 1 MiB, or standard input redirected from one.  (A large
 // output file named on the line counts too; that only costs the restart.)
 bool large_input(int argc, char** argv) {
-  constexpr off_t large = off_t{8} << 20;
+  constexpr off_t large = off_t{1} << 20;
   struct stat st {};
   if (fstat(0, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= large) return true;
   for (int i = 1; i < argc; ++i)

@@ -157,11 +157,11 @@ TEST_F(E2e_success, ExamplesToStandardOutputFromFileAndStdin) {
 }
 
 TEST_F(E2e_success, LargeDocumentsConvertAlikeWithOrWithoutHugePages) {
-  // A document of 8 MiB or more may make the command start itself once more
+  // A document of 1 MiB or more may make the command start itself once more
   // with a different heap: what it prints, writes and exits with stays the
   // same, whether that happens or is turned off, for a good run and a failing
   // one alike, and standard input redirected from a file counts as a file.
-  const std::string pad(std::size_t{9} << 20, ' ');
+  const std::string pad(std::size_t{2} << 20, ' ');
   e2e::write_file(dir_ + "/big.json", example("model.json") + pad);
   e2e::write_file(dir_ + "/bad.json", "{\"kind\":\"mir.model\",\"data\":\"AAA\",\"api_version\":\"1\"}" + pad);
   const std::string want = fixture("model.out.json");
