@@ -91,7 +91,8 @@ void t::Cache::erase(offset o) {
 }
 
 t::Store::~Store() {
-  for (auto it = exits_.rbegin(); it != exits_.rend(); ++it) it->second(it->first);
+  for (auto it = exits_.rbegin(); it != exits_.rend(); ++it)
+    for (std::size_t k = it->count; k-- > 0;) it->destroy(static_cast<std::byte*>(it->first) + k * it->size);
 }
 
 void* t::Store::allocate_slow(std::size_t size, std::size_t align) {

@@ -293,7 +293,7 @@ class t {
     void* p = kept_.allocate(sizeof(T), alignof(T));
     const T* r = ::new (p) T(v);
     if constexpr (!std::is_trivially_destructible_v<T>)
-      kept_.on_exit(const_cast<T*>(r), [](void* x) { static_cast<T*>(x)->~T(); });
+      kept_.on_exit(const_cast<T*>(r), sizeof(T), [](void* x) { static_cast<T*>(x)->~T(); });
     return r;
   }
 
@@ -322,7 +322,18 @@ class t {
       cur_ = at + size;
       return reinterpret_cast<void*>(at);
     }
-    void on_exit(void* p, void (*destroy)(void*)) { exits_.emplace_back(p, destroy); }
+    // p is destroyed with the store.  Values of one type kept one after the
+    // other share one record.
+    void on_exit(void* p, std::size_t size, void (*destroy)(void*)) {
+      if (!exits_.empty()) {
+        Exit& last = exits_.back();
+        if (last.destroy == destroy && static_cast<std::byte*>(last.first) + last.count * size == p) {
+          ++last.count;
+          return;
+        }
+      }
+      exits_.push_back(Exit{p, size, 1, destroy});
+    }
 
    private:
     void* allocate_slow(std::size_t size, std::size_t align);
@@ -330,7 +341,13 @@ class t {
     std::uintptr_t end_ = 0;
     std::size_t next_chunk_ = std::size_t{4} << 10;
     std::vector<std::unique_ptr<std::byte[]>> chunks_;
-    std::vector<std::pair<void*, void (*)(void*)>> exits_;
+    struct Exit {
+      void* first;
+      std::size_t size;
+      std::size_t count;
+      void (*destroy)(void*);
+    };
+    std::vector<Exit> exits_;
   };
   Store kept_;
 
