@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "kit/common/match.hpp"
 #include "kit/derive/derive.hpp"
 
 namespace orvanex::api::As_trigger {
@@ -11,16 +12,11 @@ namespace Dv = orvanekit::derive;
 bool equal(const t& a, const t& b) { return Dv::equal(a, b); }
 
 std::string to_string(const t& v) {
-  switch (v.index()) {
-    case 0:
-      return "none";
-    case 1:
-      return "anon";
-    case 2:
-      return std::to_string(std::get<Trig_named>(v).n);
-    default:
-      return "rw";
-  }
+  return orvanekit::common::match(
+      v, [](const Trig_none&) -> std::string { return "none"; },
+      [](const Trig_anon&) -> std::string { return "anon"; },
+      [](const Trig_named& x) { return std::to_string(x.n); },
+      [](const Trig_rw&) -> std::string { return "rw"; });
 }
 
 void pp(Formatter& f, const t& v) { f.string(to_string(v)); }

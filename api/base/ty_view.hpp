@@ -29,6 +29,7 @@
 #include "api/base/hash.hpp"
 #include "api/base/uid.hpp"
 #include "api/base/uid_set.hpp"
+#include "kit/common/match.hpp"
 #include "kit/derive/derive.hpp"
 
 namespace orvanex::api::Ty_view {
@@ -319,22 +320,13 @@ std::string show_view(const FL& pl, const FV& pv, const FT& pt, const view<Lbl, 
 // hashes; how deep the types go is up to `hash_t`.
 template <class FL, class FV, class FT, class Lbl, class V, class T>
 std::int64_t hash_view(const FL& hash_lbl, const FV& hash_var, const FT& hash_t, const view<Lbl, V, T>& v) {
-  using W = view<Lbl, V, T>;
-  const auto& var = static_cast<const typename W::variant&>(v);
-  switch (var.index()) {
-    case 0:
-      return Hash::combine2(10, hash_var(std::get<0>(var).v));
-    case 1: {
-      const auto& a = std::get<1>(var);
-      return Hash::combine4(20, hash_lbl(a.lbl), hash_t(a.arg), hash_t(a.ret));
-    }
-    case 2:
-      return Hash::combine2(30, Hash::hash_list(hash_t, std::get<2>(var).ts));
-    default: {
-      const auto& c = std::get<3>(var);
-      return Hash::combine3(40, Uid::hash(c.c), Hash::hash_list(hash_t, c.args));
-    }
-  }
+  return orvanekit::common::match(
+      v, [&](const Var<Lbl, V, T>& a) { return Hash::combine2(10, hash_var(a.v)); },
+      [&](const Arrow<Lbl, V, T>& a) { return Hash::combine4(20, hash_lbl(a.lbl), hash_t(a.arg), hash_t(a.ret)); },
+      [&](const Tuple<Lbl, V, T>& a) { return Hash::combine2(30, Hash::hash_list(hash_t, a.ts)); },
+      [&](const Constr<Lbl, V, T>& a) {
+        return Hash::combine3(40, Uid::hash(a.c), Hash::hash_list(hash_t, a.args));
+      });
 }
 
 template <class FT, class Ty>

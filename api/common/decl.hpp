@@ -19,6 +19,7 @@
 #include "api/common/rule_specs.hpp"
 #include "api/common/theorem.hpp"
 #include "api/common/verify.hpp"
+#include "kit/common/match.hpp"
 
 namespace orvanex::api::common::Decl {
 
@@ -60,28 +61,28 @@ using read_t = std::remove_cvref_t<std::invoke_result_t<const R&, Decoder&, Offs
 
 template <class P, class Q_, class Tm, class Tp>
 void pp_t_poly(const P& pp_term, const Q_& pp_ty, Formatter& f, const t_poly<Tm, Tp>& d) {
-  switch (d.index()) {
-    case 0:
-      f.printf("(@[<2>Fun@ ");
-      Fun_def::pp_t_poly(pp_term, pp_ty, f, std::get<0>(d).def);
-      break;
-    case 1:
-      f.printf("(@[<2>Ty@ ");
-      Ty_view::pp_def_poly(pp_ty, f, std::get<1>(d).def);
-      break;
-    case 2:
-      f.printf("(@[<2>Theorem@ ");
-      common::Theorem::pp_t_poly(pp_term, pp_ty, f, std::get<2>(d).thm);
-      break;
-    case 3:
-      f.printf("(@[<2>Rule_spec@ ");
-      common::Rule_spec::pp_t_poly(pp_term, pp_ty, f, std::get<3>(d).spec);
-      break;
-    default:
-      f.printf("(@[<2>Verify@ ");
-      common::Verify::pp_t_poly(pp_term, pp_ty, f, std::get<4>(d).req);
-      break;
-  }
+  orvanekit::common::match(
+      d,
+      [&](const Fun<Tm, Tp>& x) {
+        f.printf("(@[<2>Fun@ ");
+        Fun_def::pp_t_poly(pp_term, pp_ty, f, x.def);
+      },
+      [&](const Ty<Tm, Tp>& x) {
+        f.printf("(@[<2>Ty@ ");
+        Ty_view::pp_def_poly(pp_ty, f, x.def);
+      },
+      [&](const Theorem<Tm, Tp>& x) {
+        f.printf("(@[<2>Theorem@ ");
+        common::Theorem::pp_t_poly(pp_term, pp_ty, f, x.thm);
+      },
+      [&](const Rule_spec<Tm, Tp>& x) {
+        f.printf("(@[<2>Rule_spec@ ");
+        common::Rule_spec::pp_t_poly(pp_term, pp_ty, f, x.spec);
+      },
+      [&](const Verify<Tm, Tp>& x) {
+        f.printf("(@[<2>Verify@ ");
+        common::Verify::pp_t_poly(pp_term, pp_ty, f, x.req);
+      });
   f.printf("@])");
 }
 
@@ -95,52 +96,50 @@ auto map_t_poly(const F& f_term, const G& f_ty, const t_poly<Tm, Tp>& d)
     -> t_poly<detail::result_t<F, Tm>, detail::result_t<G, Tp>> {
   using Tm2 = detail::result_t<F, Tm>;
   using Tp2 = detail::result_t<G, Tp>;
-  switch (d.index()) {
-    case 0:
-      return Fun<Tm2, Tp2>{Fun_def::map_t_poly(f_term, f_ty, std::get<0>(d).def)};
-    case 1:
-      return Ty<Tm2, Tp2>{Ty_view::map_def_poly(f_ty, std::get<1>(d).def)};
-    case 2:
-      return Theorem<Tm2, Tp2>{common::Theorem::map_t_poly(f_term, f_ty, std::get<2>(d).thm)};
-    case 3:
-      return Rule_spec<Tm2, Tp2>{common::Rule_spec::map_t_poly(f_term, f_ty, std::get<3>(d).spec)};
-    default:
-      return Verify<Tm2, Tp2>{common::Verify::map_t_poly(f_term, f_ty, std::get<4>(d).req)};
-  }
+  using R = t_poly<Tm2, Tp2>;
+  return orvanekit::common::match(
+      d, [&](const Fun<Tm, Tp>& x) -> R { return Fun<Tm2, Tp2>{Fun_def::map_t_poly(f_term, f_ty, x.def)}; },
+      [&](const Ty<Tm, Tp>& x) -> R { return Ty<Tm2, Tp2>{Ty_view::map_def_poly(f_ty, x.def)}; },
+      [&](const Theorem<Tm, Tp>& x) -> R {
+        return Theorem<Tm2, Tp2>{common::Theorem::map_t_poly(f_term, f_ty, x.thm)};
+      },
+      [&](const Rule_spec<Tm, Tp>& x) -> R {
+        return Rule_spec<Tm2, Tp2>{common::Rule_spec::map_t_poly(f_term, f_ty, x.spec)};
+      },
+      [&](const Verify<Tm, Tp>& x) -> R {
+        return Verify<Tm2, Tp2>{common::Verify::map_t_poly(f_term, f_ty, x.req)};
+      });
 }
 
 template <class F, class G, class Tm, class Tp>
 void iter_t_poly(const F& f_term, const G& f_ty, const t_poly<Tm, Tp>& d) {
-  switch (d.index()) {
-    case 0:
-      return Fun_def::iter_t_poly(f_term, f_ty, std::get<0>(d).def);
-    case 1:
-      return Ty_view::iter_def_poly(f_ty, std::get<1>(d).def);
-    case 2:
-      return common::Theorem::iter_t_poly(f_term, f_ty, std::get<2>(d).thm);
-    case 3:
-      return common::Rule_spec::iter_t_poly(f_term, f_ty, std::get<3>(d).spec);
-    default:
-      return common::Verify::iter_t_poly(f_term, f_ty, std::get<4>(d).req);
-  }
+  orvanekit::common::match(
+      d, [&](const Fun<Tm, Tp>& x) { Fun_def::iter_t_poly(f_term, f_ty, x.def); },
+      [&](const Ty<Tm, Tp>& x) { Ty_view::iter_def_poly(f_ty, x.def); },
+      [&](const Theorem<Tm, Tp>& x) { common::Theorem::iter_t_poly(f_term, f_ty, x.thm); },
+      [&](const Rule_spec<Tm, Tp>& x) { common::Rule_spec::iter_t_poly(f_term, f_ty, x.spec); },
+      [&](const Verify<Tm, Tp>& x) { common::Verify::iter_t_poly(f_term, f_ty, x.req); });
 }
 
 // The payload first, then the constructor around its immediate.
 template <class W, class V, class Tm, class Tp>
 Immediate t_poly_to_braxel(const W& w_term, const V& w_ty, Encoder& e, const t_poly<Tm, Tp>& d) {
   namespace Enc = orvanekit::braxel::Encode;
-  switch (d.index()) {
-    case 0:
-      return Enc::cstor(e, 0, {Fun_def::t_poly_to_braxel(w_term, w_ty, e, std::get<0>(d).def)});
-    case 1:
-      return Enc::cstor(e, 1, {Ty_view::def_poly_to_braxel(w_ty, e, std::get<1>(d).def)});
-    case 2:
-      return Enc::cstor(e, 2, {common::Theorem::t_poly_to_braxel(w_term, w_ty, e, std::get<2>(d).thm)});
-    case 3:
-      return Enc::cstor(e, 3, {common::Rule_spec::t_poly_to_braxel(w_term, w_ty, e, std::get<3>(d).spec)});
-    default:
-      return Enc::cstor(e, 4, {common::Verify::t_poly_to_braxel(w_term, w_ty, e, std::get<4>(d).req)});
-  }
+  return orvanekit::common::match(
+      d,
+      [&](const Fun<Tm, Tp>& x) {
+        return Enc::cstor(e, 0, {Fun_def::t_poly_to_braxel(w_term, w_ty, e, x.def)});
+      },
+      [&](const Ty<Tm, Tp>& x) { return Enc::cstor(e, 1, {Ty_view::def_poly_to_braxel(w_ty, e, x.def)}); },
+      [&](const Theorem<Tm, Tp>& x) {
+        return Enc::cstor(e, 2, {common::Theorem::t_poly_to_braxel(w_term, w_ty, e, x.thm)});
+      },
+      [&](const Rule_spec<Tm, Tp>& x) {
+        return Enc::cstor(e, 3, {common::Rule_spec::t_poly_to_braxel(w_term, w_ty, e, x.spec)});
+      },
+      [&](const Verify<Tm, Tp>& x) {
+        return Enc::cstor(e, 4, {common::Verify::t_poly_to_braxel(w_term, w_ty, e, x.req)});
+      });
 }
 
 template <class R, class S>
@@ -174,18 +173,12 @@ auto t_poly_of_braxel(const R& r_term, const S& r_ty, Decoder& d, Offset o)
 // specifications and verification requests, the linked definition's).
 template <class Tm, class Tp>
 const Uid::t& name(const t_poly<Tm, Tp>& d) {
-  switch (d.index()) {
-    case 0:
-      return Fun_def::name(std::get<0>(d).def);
-    case 1:
-      return Ty_view::name(std::get<1>(d).def);
-    case 2:
-      return common::Theorem::name(std::get<2>(d).thm);
-    case 3:
-      return common::Rule_spec::name(std::get<3>(d).spec);
-    default:
-      return common::Verify::name(std::get<4>(d).req);
-  }
+  return orvanekit::common::match(
+      d, [](const Fun<Tm, Tp>& x) -> const Uid::t& { return Fun_def::name(x.def); },
+      [](const Ty<Tm, Tp>& x) -> const Uid::t& { return Ty_view::name(x.def); },
+      [](const Theorem<Tm, Tp>& x) -> const Uid::t& { return common::Theorem::name(x.thm); },
+      [](const Rule_spec<Tm, Tp>& x) -> const Uid::t& { return common::Rule_spec::name(x.spec); },
+      [](const Verify<Tm, Tp>& x) -> const Uid::t& { return common::Verify::name(x.req); });
 }
 
 // Registers t_poly, once.

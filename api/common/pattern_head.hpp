@@ -13,6 +13,7 @@
 #include "api/base/hash.hpp"
 #include "api/base/uid.hpp"
 #include "api/common/companions.hpp"
+#include "kit/common/match.hpp"
 
 namespace orvanex::api::common::Pattern_head {
 
@@ -51,14 +52,10 @@ ORVANEKIT_DERIVE_POLY1_BRAXEL(t_poly, t_poly_to_braxel, t_poly_of_braxel)
 // PH_datatype_op: hash_int 20 (the type hash is not called).
 template <class H, class Ty>
 std::int64_t hash_t_poly(const H& hash_ty, const t_poly<Ty>& h) {
-  switch (h.index()) {
-    case 0:
-      return Hash::combine2(10, Uid::hash(std::get<0>(h).id));
-    case 1:
-      return Hash::combine2(20, static_cast<std::int64_t>(hash_ty(std::get<1>(h).ty)));
-    default:
-      return Hash::hash_int(20);
-  }
+  return orvanekit::common::match(
+      h, [](const PH_id& x) { return Hash::combine2(10, Uid::hash(x.id)); },
+      [&](const PH_ty<Ty>& x) { return Hash::combine2(20, static_cast<std::int64_t>(hash_ty(x.ty))); },
+      [](const PH_datatype_op&) { return Hash::hash_int(20); });
 }
 
 // Registers t_poly, once.

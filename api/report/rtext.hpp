@@ -17,11 +17,12 @@
 #include "api/base/uid.hpp"
 #include "api/common/sequent.hpp"
 #include "api/proof/support.hpp"
+#include "kit/common/match.hpp"
 #include "kit/derive/derive.hpp"
 
 namespace orvanex::api::report::Rtext {
 
-namespace S_ = proof::support;
+namespace Support = proof::support;
 
 template <class Tm>
 struct item;
@@ -82,81 +83,78 @@ constexpr auto describe(orvanekit::derive::Tag<item<Tm>>) {
 // ---- Braxel and map: the generic walkers over the description ----
 
 template <class W, class Tm>
-S_::Immediate item_to_braxel(const W& w_term, S_::Encoder& e, const item<Tm>& it) {
+Support::Immediate item_to_braxel(const W& w_term, Support::Encoder& e, const item<Tm>& it) {
   return orvanekit::derive::to_braxel(e, it, w_term);
 }
 
 template <class W, class Tm>
-S_::Immediate to_braxel(const W& w_term, S_::Encoder& e, const t<Tm>& text) {
-  return S_::write_list([&](S_::Encoder& e2, const item<Tm>& it) { return item_to_braxel(w_term, e2, it); }, e, text);
+Support::Immediate to_braxel(const W& w_term, Support::Encoder& e, const t<Tm>& text) {
+  return Support::write_list(
+      [&](Support::Encoder& e2, const item<Tm>& it) { return item_to_braxel(w_term, e2, it); }, e, text);
 }
 
 template <class R>
-item<S_::read_t<R>> item_of_braxel(const R& r_term, S_::Decoder& d, S_::Offset o) {
+item<Support::read_t<R>> item_of_braxel(const R& r_term, Support::Decoder& d, Support::Offset o) {
   return orvanekit::derive::of_braxel_tmpl<item>(d, o, r_term);
 }
 
 template <class R>
-t<S_::read_t<R>> of_braxel(const R& r_term, S_::Decoder& d, S_::Offset o) {
-  return S_::read_list([&](S_::Decoder& d2, S_::Offset io) { return item_of_braxel(r_term, d2, io); }, d, o);
+t<Support::read_t<R>> of_braxel(const R& r_term, Support::Decoder& d, Support::Offset o) {
+  return Support::read_list(
+      [&](Support::Decoder& d2, Support::Offset io) { return item_of_braxel(r_term, d2, io); }, d, o);
 }
 
 template <class F, class Tm>
-item<S_::map_t<F, Tm>> map_item(const F& f, const item<Tm>& it) {
+item<Support::map_t<F, Tm>> map_item(const F& f, const item<Tm>& it) {
   return orvanekit::derive::map(it, f);
 }
 
 template <class F, class Tm>
-t<S_::map_t<F, Tm>> map(const F& f, const t<Tm>& text) {
-  return S_::map_list([&](const item<Tm>& it) { return map_item(f, it); }, text);
+t<Support::map_t<F, Tm>> map(const F& f, const t<Tm>& text) {
+  return Support::map_list([&](const item<Tm>& it) { return map_item(f, it); }, text);
 }
 
 // ---- Printer ----
 
 template <class P, class Tm>
-void pp_text(const P& pp_term, S_::Formatter& f, const t<Tm>& text);
+void pp_text(const P& pp_term, Support::Formatter& f, const t<Tm>& text);
 
 template <class P, class Tm>
-void pp_item(const P& pp_term, S_::Formatter& f, const item<Tm>& it) {
+void pp_item(const P& pp_term, Support::Formatter& f, const item<Tm>& it) {
   orvanekit::common::Depth_guard guard;
-  switch (it.index()) {
-    case 0: f.string(std::get<0>(it).s); return;
-    case 1: f.string(std::get<1>(it).s); return;
-    case 2: f.string(std::get<2>(it).s); return;
-    case 3: f.printf("@ "); return;
-    case 4: pp_text(pp_term, f, std::get<4>(it).text); return;
-    case 5: {
-      f.string("[");
-      f.printf("@[<hov 0>");
-      bool first = true;
-      for (const auto& x : std::get<5>(it).texts) {
-        if (!first) f.printf(";@,");
-        first = false;
-        pp_text(pp_term, f, x);
-      }
-      f.printf("@]");
-      f.string("]");
-      return;
-    }
-    case 6: ::orvanex::api::Uid::pp_full(f, std::get<6>(it).u); return;
-    case 7: pp_term(f, std::get<7>(it).x); return;
-    case 8: common::Sequent::pp_seq(pp_term, f, std::get<8>(it).q.hyps, std::get<8>(it).q.concls); return;
-    default: {
-      f.printf("@[<hov 0>[@[<hov 0>");
-      bool first = true;
-      for (const auto& p : std::get<9>(it).pairs) {
-        if (!first) f.printf(";@,");
-        first = false;
-        f.printf("(@[<hov 0>%a,@ %a@])", pp_term, p.first, pp_term, p.second);
-      }
-      f.printf("@]]@]");
-      return;
-    }
-  }
+  orvanekit::common::match(
+      it, [&](const S& x) { f.string(x.s); }, [&](const B& x) { f.string(x.s); },
+      [&](const I& x) { f.string(x.s); }, [&](const Newline&) { f.printf("@ "); },
+      [&](const Sub<Tm>& x) { pp_text(pp_term, f, x.text); },
+      [&](const L<Tm>& x) {
+        f.string("[");
+        f.printf("@[<hov 0>");
+        bool first = true;
+        for (const auto& text : x.texts) {
+          if (!first) f.printf(";@,");
+          first = false;
+          pp_text(pp_term, f, text);
+        }
+        f.printf("@]");
+        f.string("]");
+      },
+      [&](const Uid& x) { ::orvanex::api::Uid::pp_full(f, x.u); },
+      [&](const Term<Tm>& x) { pp_term(f, x.x); },
+      [&](const Sequent<Tm>& x) { common::Sequent::pp_seq(pp_term, f, x.q.hyps, x.q.concls); },
+      [&](const Subst<Tm>& x) {
+        f.printf("@[<hov 0>[@[<hov 0>");
+        bool first = true;
+        for (const auto& p : x.pairs) {
+          if (!first) f.printf(";@,");
+          first = false;
+          f.printf("(@[<hov 0>%a,@ %a@])", pp_term, p.first, pp_term, p.second);
+        }
+        f.printf("@]]@]");
+      });
 }
 
 template <class P, class Tm>
-void pp_text(const P& pp_term, S_::Formatter& f, const t<Tm>& text) {
+void pp_text(const P& pp_term, Support::Formatter& f, const t<Tm>& text) {
   f.printf("@[<v>");
   bool first = true;
   for (const auto& it : text) {
@@ -169,7 +167,7 @@ void pp_text(const P& pp_term, S_::Formatter& f, const t<Tm>& text) {
 
 // A double quote, the text, a double quote; nothing is escaped.
 template <class P, class Tm>
-void pp(const P& pp_term, S_::Formatter& f, const t<Tm>& text) {
+void pp(const P& pp_term, Support::Formatter& f, const t<Tm>& text) {
   f.string("\"");
   pp_text(pp_term, f, text);
   f.string("\"");

@@ -77,8 +77,9 @@ namespace {
 
 Artifact::t decode_art(std::string_view data, std::string_view kind_text, bool debug, std::string* document) {
   auto looked_up = Artifact::kind_of_string(kind_text);
-  if (looked_up.index() != 0) exit_unknown_kind(std::get<1>(looked_up).value);
-  const kind k = std::get<0>(looked_up).value.k;
+  if (const auto* err = std::get_if<orvanekit::braxel::Util::Error<std::string>>(&looked_up))
+    exit_unknown_kind(err->value);
+  const kind k = std::get<orvanekit::braxel::Util::Ok<Artifact::any_kind>>(looked_up).value.k;
   if (debug) std::fputs("Parsed kind successfully\n", stdout);
 
   // Decoded straight into the storage the decoder reads.

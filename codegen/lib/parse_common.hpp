@@ -55,13 +55,14 @@ std::string show_type(const Mir_type::t& ty);
 template <class A, class B, class C>
 std::tuple<std::vector<A>, std::vector<B>, std::vector<C>> unzip3(const std::vector<std::tuple<A, B, C>>& l) {
   std::tuple<std::vector<A>, std::vector<B>, std::vector<C>> out;
-  std::get<0>(out).reserve(l.size());
-  std::get<1>(out).reserve(l.size());
-  std::get<2>(out).reserve(l.size());
+  auto& [as, bs, cs] = out;
+  as.reserve(l.size());
+  bs.reserve(l.size());
+  cs.reserve(l.size());
   for (const auto& [a, b, c] : l) {
-    std::get<0>(out).push_back(a);
-    std::get<1>(out).push_back(b);
-    std::get<2>(out).push_back(c);
+    as.push_back(a);
+    bs.push_back(b);
+    cs.push_back(c);
   }
   return out;
 }

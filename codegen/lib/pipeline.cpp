@@ -11,6 +11,7 @@
 #include "codegen/lib/parse.hpp"
 #include "codegen/lib/yaml_reader.hpp"
 #include "kit/common/exn.hpp"
+#include "kit/common/match.hpp"
 
 namespace orvanex::cli::Parse {
 
@@ -21,16 +22,18 @@ namespace Artifact = orvanex::api::artifact::Artifact;
 namespace {
 
 // The decoded input handed to the conversion.
-using payload = std::variant<Artifact::payload<Artifact::kind::model>, Artifact::payload<Artifact::kind::fun_decomp>,
-                             Artifact::payload<Artifact::kind::decl>>;
+using model_payload = Artifact::payload<Artifact::kind::model>;
+using fun_decomp_payload = Artifact::payload<Artifact::kind::fun_decomp>;
+using decl_payload = Artifact::payload<Artifact::kind::decl>;
+using payload = std::variant<model_payload, fun_decomp_payload, decl_payload>;
 
 template <class Doc_to_model, class Doc_to_fun_decomp, class Doc_to_decl>
 payload decode_for_mode(mode m, const json::t& doc, Doc_to_model to_model, Doc_to_fun_decomp to_fun_decomp,
                         Doc_to_decl to_decl) {
   switch (m) {
-    case mode::Model: return payload(std::in_place_index<0>, to_model(doc, false));
-    case mode::Fun_decomp: return payload(std::in_place_index<1>, to_fun_decomp(doc, false));
-    case mode::Decl: return payload(std::in_place_index<2>, to_decl(doc, false));
+    case mode::Model: return payload(std::in_place_type<model_payload>, to_model(doc, false));
+    case mode::Fun_decomp: return payload(std::in_place_type<fun_decomp_payload>, to_fun_decomp(doc, false));
+    case mode::Decl: return payload(std::in_place_type<decl_payload>, to_decl(doc, false));
   }
   throw orvanekit::common::Failure("Never: unknown mode");
 }
@@ -57,12 +60,14 @@ payload parse_json_input(mode m, const input_source& src, bool quiet, std::size_
   if (json::find_plain_strings(text, keys, members, 3)) {
     switch (m) {
       case mode::Model:
-        return payload(std::in_place_index<0>, Art_utils::art_data_to_model(members[1], members[0], false, &text));
+        return payload(std::in_place_type<model_payload>,
+                       Art_utils::art_data_to_model(members[1], members[0], false, &text));
       case mode::Fun_decomp:
-        return payload(std::in_place_index<1>,
+        return payload(std::in_place_type<fun_decomp_payload>,
                        Art_utils::art_data_to_fun_decomp(members[1], members[0], false, &text));
       case mode::Decl:
-        return payload(std::in_place_index<2>, Art_utils::art_data_to_decl(members[1], members[0], false, &text));
+        return payload(std::in_place_type<decl_payload>,
+                       Art_utils::art_data_to_decl(members[1], members[0], false, &text));
     }
   }
   json::t doc = json::from_string(text);
@@ -79,15 +84,14 @@ namespace Conv = orvanex::codegen::Parse;
 
 std::vector<Ast_types::stmt> convert_to_ast(const payload& p, bool quiet, bool as_dict) {
   log(quiet, "Converting to Python AST...\n");
-  switch (p.index()) {
-    case 0: return Conv::parse_model(std::get<0>(p));
-    case 1: return Conv::parse_fun_decomp(std::get<1>(p), as_dict);
-    default: {
-      auto r = Conv::parse_decl(std::get<2>(p));
-      if (!r.is_ok()) throw orvanekit::common::Failure(r.error());
-      return std::move(r).value();
-    }
-  }
+  return orvanekit::common::match(
+      p, [](const model_payload& m) { return Conv::parse_model(m); },
+      [&](const fun_decomp_payload& d) { return Conv::parse_fun_decomp(d, as_dict); },
+      [](const decl_payload& d) {
+        auto r = Conv::parse_decl(d);
+        if (!r.is_ok()) throw orvanekit::common::Failure(r.error());
+        return std::move(r).value();
+      });
 }
 
 }  // namespace

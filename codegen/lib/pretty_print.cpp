@@ -15,6 +15,7 @@
 #include "api/common/fun_def.hpp"
 #include "api/common/model.hpp"
 #include "api/common/region.hpp"
+#include "kit/common/match.hpp"
 #include "kit/common/stack.hpp"
 
 namespace orvanex::codegen::Pretty_print {
@@ -49,48 +50,30 @@ void pp_entry(Formatter& f, const entry& e) { f.printf("@[<hv 2>%S:@ %a@]", e.fi
 
 void pp_meta(Formatter& f, const meta& m) {
   orvanekit::common::Depth_guard guard;
-  switch (m.index()) {
-    case 0:
-      f.printf("Null");
-      return;
-    case 1:
-      f.printf("Bool %b", std::get<1>(m).b);
-      return;
-    case 2:
-      f.printf("Int %s", api::Util_braxel::Z::show(std::get<2>(m).z));
-      return;
-    case 3:
-      f.printf("Real %s", api::Util_braxel::Q::show(std::get<3>(m).q));
-      return;
-    case 4:
-      f.printf("String %S", std::get<4>(m).s);
-      return;
-    case 5:
-      f.printf("@[<hv 2>Assoc@ {@[<hv>%a@]}@]", items(Sep::space, pp_entry), std::get<5>(m).entries);
-      return;
-    case 6:
-      f.printf("@[<hv 2>Term@ %a@]", pp_term, std::get<6>(m).t);
-      return;
-    default:
-      f.printf("@[<hv 2>List@ [@[<hv>%a@]]@]", items(Sep::space, pp_meta), std::get<7>(m).items);
-      return;
-  }
+  orvanekit::common::match(
+      m, [&](const Region::Null&) { f.printf("Null"); },
+      [&](const Region::Bool& x) { f.printf("Bool %b", x.b); },
+      [&](const Region::Int& x) { f.printf("Int %s", api::Util_braxel::Z::show(x.z)); },
+      [&](const Region::Real& x) { f.printf("Real %s", api::Util_braxel::Q::show(x.q)); },
+      [&](const Region::String& x) { f.printf("String %S", x.s); },
+      [&](const Region::Assoc<term>& x) {
+        f.printf("@[<hv 2>Assoc@ {@[<hv>%a@]}@]", items(Sep::space, pp_entry), x.entries);
+      },
+      [&](const Region::Term<term>& x) { f.printf("@[<hv 2>Term@ %a@]", pp_term, x.t); },
+      [&](const Region::List<term>& x) {
+        f.printf("@[<hv 2>List@ [@[<hv>%a@]]@]", items(Sep::space, pp_meta), x.items);
+      });
 }
 
 void pp_model(Formatter& f, const Cmn::Model::t_poly<term, ty>& m) { Cmn::Model::pp_t_poly(pp_term, pp_type, f, m); }
 
 void pp_status(Formatter& f, const Region::status<term, ty>& s) {
-  switch (s.index()) {
-    case 0:
-      f.printf("Unknown");
-      return;
-    case 1:
-      f.printf("@[<hv 2>Feasible@ %a@]", pp_model, std::get<1>(s).model);
-      return;
-    default:
-      f.printf("@[<hv 2>Feasibility_check_failed@ %S@]", std::get<2>(s).message);
-      return;
-  }
+  orvanekit::common::match(
+      s, [&](const Region::Unknown&) { f.printf("Unknown"); },
+      [&](const Region::Feasible<term, ty>& x) { f.printf("@[<hv 2>Feasible@ %a@]", pp_model, x.model); },
+      [&](const Region::Feasibility_check_failed& x) {
+        f.printf("@[<hv 2>Feasibility_check_failed@ %S@]", x.message);
+      });
 }
 
 void pp_region(Formatter& f, const region& r) {
@@ -136,27 +119,23 @@ void pp_rec_row(Formatter& f, const TV::rec_row<Uid::t, ty>& r) {
 using ty_decl = TV::decl<Uid::t, ty, api::Void::t>;
 
 void pp_ty_decl(Formatter& f, const ty_decl& d) {
-  const auto& v = static_cast<const ty_decl::variant&>(d);
-  switch (v.index()) {
-    case 0:
-      f.printf("@[<hv 2>Algebraic@ [@[<v>%a@]]@]", items(Sep::cut, pp_adt_row), std::get<0>(v).rows);
-      return;
-    case 1:
-      f.printf("@[<hv 2>Record@ [@[<v>%a@]]@]", items(Sep::cut, pp_rec_row), std::get<1>(v).rows);
-      return;
-    case 2:
+  using Id = Uid::t;
+  using Alias_target = api::Void::t;
+  orvanekit::common::match(
+      d,
+      [&](const TV::Algebraic<Id, ty, Alias_target>& x) {
+        f.printf("@[<hv 2>Algebraic@ [@[<v>%a@]]@]", items(Sep::cut, pp_adt_row), x.rows);
+      },
+      [&](const TV::Record<Id, ty, Alias_target>& x) {
+        f.printf("@[<hv 2>Record@ [@[<v>%a@]]@]", items(Sep::cut, pp_rec_row), x.rows);
+      },
       // An alias's target has no values: this branch is never reached.
-      api::Void::pp(f, std::get<2>(v).target);
-    case 3:
-      f.printf("Skolem");
-      return;
-    case 4:
-      f.printf("@[<hv 2>Builtin@ %a@]", api::Builtin::Ty::pp, std::get<4>(v).ty);
-      return;
-    default:
-      f.printf("Other");
-      return;
-  }
+      [&](const TV::Alias<Id, ty, Alias_target>& x) { api::Void::pp(f, x.target); },
+      [&](const TV::Skolem<Id, ty, Alias_target>&) { f.printf("Skolem"); },
+      [&](const TV::Builtin<Id, ty, Alias_target>& x) {
+        f.printf("@[<hv 2>Builtin@ %a@]", api::Builtin::Ty::pp, x.ty);
+      },
+      [&](const TV::Other<Id, ty, Alias_target>&) { f.printf("Other"); });
 }
 
 void pp_clique(Formatter& f, const std::optional<api::Clique::t>& c) {
@@ -170,19 +149,16 @@ void pp_schema(Formatter& f, const Cmn::Type_schema::t_poly<ty>& s) {
 }
 
 void pp_fun_kind(Formatter& f, const Cmn::Fun_def::fun_kind& k) {
-  switch (k.index()) {
-    case 0: {
-      const auto& d = std::get<0>(k);
-      f.printf("@[<hv 2>Fun_defined@ { is_macro =@ %b;@ from_lambda =@ %b }@]", d.is_macro, d.from_lambda);
-      return;
-    }
-    case 1:
-      f.printf("@[<hv 2>Fun_builtin@ %a@]", api::Builtin::Fun::pp, std::get<1>(k).f);
-      return;
-    default:
-      f.printf("Fun_opaque");
-      return;
-  }
+  using Cmn::Fun_def::Fun_builtin;
+  using Cmn::Fun_def::Fun_defined;
+  using Cmn::Fun_def::Fun_opaque;
+  orvanekit::common::match(
+      k,
+      [&](const Fun_defined& d) {
+        f.printf("@[<hv 2>Fun_defined@ { is_macro =@ %b;@ from_lambda =@ %b }@]", d.is_macro, d.from_lambda);
+      },
+      [&](const Fun_builtin& b) { f.printf("@[<hv 2>Fun_builtin@ %a@]", api::Builtin::Fun::pp, b.f); },
+      [&](const Fun_opaque&) { f.printf("Fun_opaque"); });
 }
 
 void pp_fun_def(Formatter& f, const Cmn::Fun_def::t_poly<term, ty>& d) {
@@ -246,17 +222,11 @@ void pp_fun_decomp(Formatter& f, const Mir_fun_decomp::t& d) {
 }
 
 void pp_decl(Formatter& f, const Mir_decl::t& d) {
-  switch (d.index()) {
-    case 0:
-      pp_fun_def(f, std::get<0>(d).def);
-      return;
-    case 1:
-      pp_ty_def(f, std::get<1>(d).def);
-      return;
-    default:
-      f.printf("(* Other Decl variants not implemented yet *)");
-      return;
-  }
+  namespace Decl = Cmn::Decl;
+  orvanekit::common::match(
+      d, [&](const Decl::Fun<term, ty>& x) { pp_fun_def(f, x.def); },
+      [&](const Decl::Ty<term, ty>& x) { pp_ty_def(f, x.def); },
+      [&](const auto&) { f.printf("(* Other Decl variants not implemented yet *)"); });
 }
 
 }  // namespace orvanex::codegen::Pretty_print

@@ -38,6 +38,7 @@
 #include "api/mir/fun_decomp.hpp"
 #include "api/mir/term.hpp"
 #include "api/mir/type.hpp"
+#include "kit/common/match.hpp"
 #include "kit/common/stack.hpp"
 #include "kit/pp/pp.hpp"
 
@@ -112,26 +113,18 @@ void pp_ty_view(const PL& pl, const PV& pv, const PT& pt, Formatter& f, const ap
   using detail::items;
   using detail::Sep;
   orvanekit::common::Depth_guard guard;
-  const auto& var = static_cast<const typename TV::view<Lbl, V, T>::variant&>(v);
-  switch (var.index()) {
-    case 0:
-      f.printf("(Var %a)", pv, std::get<0>(var).v);
-      return;
-    case 1: {
-      const auto& a = std::get<1>(var);
-      f.printf("@[<v>(Arrow (@[<v>%a,@,%a,@,%a@]))@]", pl, a.lbl, pt, a.arg, pt, a.ret);
-      return;
-    }
-    case 2:
-      f.printf("@[<hv 2>(Tuple@ @[<hv 2>[%a]@])@]", items(Sep::space, std::cref(pt)), std::get<2>(var).ts);
-      return;
-    default: {
-      const auto& c = std::get<3>(var);
-      f.printf("@[<hv 2>(Constr@ (@[<hv>%a,@,@[<v 1>[%a]@]@]))@]", api::Uid::pp_full, c.c,
-               items(Sep::cut, std::cref(pt)), c.args);
-      return;
-    }
-  }
+  orvanekit::common::match(
+      v, [&](const TV::Var<Lbl, V, T>& a) { f.printf("(Var %a)", pv, a.v); },
+      [&](const TV::Arrow<Lbl, V, T>& a) {
+        f.printf("@[<v>(Arrow (@[<v>%a,@,%a,@,%a@]))@]", pl, a.lbl, pt, a.arg, pt, a.ret);
+      },
+      [&](const TV::Tuple<Lbl, V, T>& a) {
+        f.printf("@[<hv 2>(Tuple@ @[<hv 2>[%a]@])@]", items(Sep::space, std::cref(pt)), a.ts);
+      },
+      [&](const TV::Constr<Lbl, V, T>& a) {
+        f.printf("@[<hv 2>(Constr@ (@[<hv>%a,@,@[<v 1>[%a]@]@]))@]", api::Uid::pp_full, a.c,
+                 items(Sep::cut, std::cref(pt)), a.args);
+      });
 }
 
 // A term view: sub-terms by p; applied symbols, variables and the types in
@@ -148,82 +141,54 @@ void pp_term_view(const P& p, Formatter& f, const Mir_term::view<T, Mir_type::t>
     g.printf("@[<hv 2>(@,%a,@ %a@,)@]", pp_sym, r.first, p, r.second);
   };
   auto pp_opt = [&p](Formatter& g, const std::optional<T>& o) { detail::pp_some(p, g, o); };
-  const auto& var = static_cast<const Tm::view_base<T, Ty>&>(v);
-  switch (var.index()) {
-    case 0:
-      f.printf("(Const %a)", api::Const::pp, std::get<0>(var).c);
-      return;
-    case 1: {
-      const auto& a = std::get<1>(var);
-      f.printf("@[<hv 2>If@ (@,%a,@ %a,@ %a@,)@]", p, a.cond, p, a.then_, p, a.else_);
-      return;
-    }
-    case 2: {
-      const auto& a = std::get<2>(var);
-      f.printf("Apply {@[<hv>@[<hv 2>f = %a@];@,@[<hv 2>l =@ @[<hv 1>[%a]@]@]@,@]}", p, a.f,
-               items(Sep::cut, std::cref(p)), a.l);
-      return;
-    }
-    case 3: {
-      auto pp_var = [](Formatter& g, const api::common::Var::t_poly<Ty>& x) {
-        api::common::Var::pp_t_poly(pp_type, g, x);
-      };
-      f.printf("@[<hv 2>(Var@ %a)@]", pp_var, std::get<3>(var).v);
-      return;
-    }
-    case 4:
-      f.printf("@[<hv 2>(Sym@ %a)@]", pp_sym, std::get<4>(var).s);
-      return;
-    case 5: {
-      const auto& a = std::get<5>(var);
-      f.printf("@[<hv 2>Construct@ {@,@[<hv 2>c =@ %a@];@,@[<hv 2>args =@ @[<hv 2>[%a]@]@]@,}@]", pp_sym, a.c,
-               items(Sep::space, std::cref(p)), a.args);
-      return;
-    }
-    case 6: {
-      const auto& a = std::get<6>(var);
-      f.printf("@[<hv 2>Destruct@ {@,@[<hv 2>c =@ %a@];@,@[<hv 2>i =@ %d@];@,@[<hv 2>t =@ %a@]@,}@]", pp_sym, a.c,
-               a.i, p, a.t);
-      return;
-    }
-    case 7: {
-      const auto& a = std::get<7>(var);
-      f.printf("@[<hv 2>Is_a@ {@,@[<hv 2>c =@ %a@];@,@[<hv 2>t =@ %a@]@,}@]", pp_sym, a.c, p, a.t);
-      return;
-    }
-    case 8:
-      f.printf("@[<hv 2>Tuple@ {@,@[<hv 2>l =@ @[<hv 2>[%a]@]@]@,}@]", items(Sep::space, std::cref(p)),
-               std::get<8>(var).l);
-      return;
-    case 9: {
-      const auto& a = std::get<9>(var);
-      f.printf("@[<hv 2>Field@ {@,@[<hv 2>f =@ %a@];@,@[<hv 2>t =@ %a@]@,}@]", pp_sym, a.f, p, a.t);
-      return;
-    }
-    case 10: {
-      const auto& a = std::get<10>(var);
-      f.printf("@[<hv 2>Tuple_field@ {@,@[<hv 2>i =@ %d@];@,@[<hv 2>t =@ %a@]@,}@]", a.i, p, a.t);
-      return;
-    }
-    case 11: {
-      const auto& a = std::get<11>(var);
-      f.printf("@[<hv 2>Record@ {@,@[<hv 2>rows =@ @[<hv 2>[%a]@]@];@,@[<hv 2>rest =@ %a@]@,}@]",
-               items(Sep::space, pp_row), a.rows, pp_opt, a.rest);
-      return;
-    }
-    case 12: {
-      const auto& a = std::get<12>(var);
-      f.printf(
-          "@[<hv 2>Case@ {@,@[<hv 2>u =@ %a@];@,@[<hv 2>cases =@ @[<hv 2>[%a]@]@];@,@[<hv 2>default =@ %a@]@,}@]", p,
-          a.u, items(Sep::space, pp_row), a.cases, pp_opt, a.default_);
-      return;
-    }
-    default: {
-      const auto& a = std::get<13>(var);
-      f.printf("@[<hv 2>Sequence@ (@,@[<hv 2>[%a]@],@ %a@,)@]", items(Sep::space, std::cref(p)), a.l, p, a.t);
-      return;
-    }
-  }
+  orvanekit::common::match(
+      v, [&](const Tm::Const<T, Ty>& a) { f.printf("(Const %a)", api::Const::pp, a.c); },
+      [&](const Tm::If<T, Ty>& a) {
+        f.printf("@[<hv 2>If@ (@,%a,@ %a,@ %a@,)@]", p, a.cond, p, a.then_, p, a.else_);
+      },
+      [&](const Tm::Apply<T, Ty>& a) {
+        f.printf("Apply {@[<hv>@[<hv 2>f = %a@];@,@[<hv 2>l =@ @[<hv 1>[%a]@]@]@,@]}", p, a.f,
+                 items(Sep::cut, std::cref(p)), a.l);
+      },
+      [&](const Tm::Var<T, Ty>& a) {
+        auto pp_var = [](Formatter& g, const api::common::Var::t_poly<Ty>& x) {
+          api::common::Var::pp_t_poly(pp_type, g, x);
+        };
+        f.printf("@[<hv 2>(Var@ %a)@]", pp_var, a.v);
+      },
+      [&](const Tm::Sym<T, Ty>& a) { f.printf("@[<hv 2>(Sym@ %a)@]", pp_sym, a.s); },
+      [&](const Tm::Construct<T, Ty>& a) {
+        f.printf("@[<hv 2>Construct@ {@,@[<hv 2>c =@ %a@];@,@[<hv 2>args =@ @[<hv 2>[%a]@]@]@,}@]", pp_sym, a.c,
+                 items(Sep::space, std::cref(p)), a.args);
+      },
+      [&](const Tm::Destruct<T, Ty>& a) {
+        f.printf("@[<hv 2>Destruct@ {@,@[<hv 2>c =@ %a@];@,@[<hv 2>i =@ %d@];@,@[<hv 2>t =@ %a@]@,}@]", pp_sym,
+                 a.c, a.i, p, a.t);
+      },
+      [&](const Tm::Is_a<T, Ty>& a) {
+        f.printf("@[<hv 2>Is_a@ {@,@[<hv 2>c =@ %a@];@,@[<hv 2>t =@ %a@]@,}@]", pp_sym, a.c, p, a.t);
+      },
+      [&](const Tm::Tuple<T, Ty>& a) {
+        f.printf("@[<hv 2>Tuple@ {@,@[<hv 2>l =@ @[<hv 2>[%a]@]@]@,}@]", items(Sep::space, std::cref(p)), a.l);
+      },
+      [&](const Tm::Field<T, Ty>& a) {
+        f.printf("@[<hv 2>Field@ {@,@[<hv 2>f =@ %a@];@,@[<hv 2>t =@ %a@]@,}@]", pp_sym, a.f, p, a.t);
+      },
+      [&](const Tm::Tuple_field<T, Ty>& a) {
+        f.printf("@[<hv 2>Tuple_field@ {@,@[<hv 2>i =@ %d@];@,@[<hv 2>t =@ %a@]@,}@]", a.i, p, a.t);
+      },
+      [&](const Tm::Record<T, Ty>& a) {
+        f.printf("@[<hv 2>Record@ {@,@[<hv 2>rows =@ @[<hv 2>[%a]@]@];@,@[<hv 2>rest =@ %a@]@,}@]",
+                 items(Sep::space, pp_row), a.rows, pp_opt, a.rest);
+      },
+      [&](const Tm::Case<T, Ty>& a) {
+        f.printf(
+            "@[<hv 2>Case@ {@,@[<hv 2>u =@ %a@];@,@[<hv 2>cases =@ @[<hv 2>[%a]@]@];@,@[<hv 2>default =@ %a@]@,}@]",
+            p, a.u, items(Sep::space, pp_row), a.cases, pp_opt, a.default_);
+      },
+      [&](const Tm::Sequence<T, Ty>& a) {
+        f.printf("@[<hv 2>Sequence@ (@,@[<hv 2>[%a]@],@ %a@,)@]", items(Sep::space, std::cref(p)), a.l, p, a.t);
+      });
 }
 
 }  // namespace orvanex::codegen::Pretty_print

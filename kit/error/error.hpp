@@ -185,12 +185,12 @@ auto pp_(const K& k, pp::format_string<A...> fmt, const A&... args) {
 template <class F, class A>
 auto map_result(const F& f, const result<A>& r) -> result<std::decay_t<std::invoke_result_t<const F&, const A&>>> {
   using B = std::decay_t<std::invoke_result_t<const F&, const A&>>;
-  if (const auto* o = std::get_if<0>(&r)) return braxel::Util::Ok<B>{f(o->value)};
-  return braxel::Util::Error<t>{std::get<1>(r).value};
+  if (const auto* o = std::get_if<braxel::Util::Ok<A>>(&r)) return braxel::Util::Ok<B>{f(o->value)};
+  return std::get<braxel::Util::Error<t>>(r);
 }
 template <class F, class A>
 void iter_result(const F& f, const result<A>& r) {
-  if (const auto* o = std::get_if<0>(&r)) f(o->value);
+  if (const auto* o = std::get_if<braxel::Util::Ok<A>>(&r)) f(o->value);
 }
 
 // Start-up of the error modules, in order: kinds, data, records.  Idempotent.

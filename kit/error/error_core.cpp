@@ -13,7 +13,6 @@ namespace {
 
 std::atomic<bool> record_backtrace{false};
 
-namespace B = braxel;
 namespace Dec = braxel::Decode;
 namespace Enc = braxel::Encode;
 namespace Imm = braxel::Immediate;

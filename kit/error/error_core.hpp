@@ -125,10 +125,10 @@ using result = braxel::Util::result<A, t>;
 
 template <class P, class A>
 void pp_result(const P& pp_ok, pp::Formatter& f, const result<A>& r) {
-  if (const auto* o = std::get_if<0>(&r)) {
+  if (const auto* o = std::get_if<braxel::Util::Ok<A>>(&r)) {
     f.printf("(@[Ok %a@])", pp_ok, o->value);
   } else {
-    f.printf("(@[Error %a@])", pp, std::get<1>(r).value);
+    f.printf("(@[Error %a@])", pp, std::get<braxel::Util::Error<t>>(r).value);
   }
 }
 template <class P, class A>
@@ -195,8 +195,8 @@ auto guard(const Ctx& ctx, Body&& body) -> decltype(std::forward<Body>(body)()) 
 // The value of an Ok; an Error is raised with `raise_err`.
 template <class A>
 A unwrap(result<A> r) {
-  if (auto* o = std::get_if<0>(&r)) return std::move(o->value);
-  raise_err(std::move(std::get<1>(r).value));
+  if (auto* o = std::get_if<braxel::Util::Ok<A>>(&r)) return std::move(o->value);
+  raise_err(std::move(std::get<braxel::Util::Error<t>>(r).value));
 }
 
 // Start-up: registers the declarations of message, stack and t, and makes the

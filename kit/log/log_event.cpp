@@ -119,8 +119,8 @@ t read_json(const json::t& j) {
   const json::t* lvl = j.find("lvl");
   if (!j.is_assoc()) (void)json::member("lvl", j);  // raises the reader's type error
   auto l = Log_level::of_yojson(lvl != nullptr ? *lvl : null_value);
-  if (l.index() == 1) error::Error::fail(json_error_kind(), "parsing level: " + std::get<1>(l));
-  ev.lvl = std::get<0>(l);
+  if (const auto* err = std::get_if<std::string>(&l)) error::Error::fail(json_error_kind(), "parsing level: " + *err);
+  ev.lvl = std::get<Log_level::t>(l);
   ev.ts = json::to_float(json::member("ts", j));
   ev.msg = json::to_string(json::member("msg", j));
   ev.src = json::to_string(json::member("src", j));
@@ -148,8 +148,8 @@ std::variant<t, error::Error_core::t> of_yojson_(const json::t& j) {
 
 std::variant<t, std::string> of_yojson(const json::t& j) {
   auto r = of_yojson_(j);
-  if (r.index() == 0) return std::move(std::get<0>(r));
-  return error::Error_core::show(std::get<1>(r));
+  if (auto* ev = std::get_if<t>(&r)) return std::move(*ev);
+  return error::Error_core::show(std::get<error::Error_core::t>(r));
 }
 
 // The codec cells, placeholders until init() fills them.

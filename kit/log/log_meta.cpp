@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "kit/common/exn.hpp"
+#include "kit/common/match.hpp"
 #include "kit/derive/cells.hpp"
 #include "kit/common/stack.hpp"
 #include "kit/top/util.hpp"
@@ -29,35 +30,32 @@ void pp_pair(pp::Formatter& f, const pair& p) { f.printf("(@[%S,@ %a@])", p.firs
 
 void pp(pp::Formatter& f, const t& m) {
   common::Depth_guard guard;
-  switch (m.v.index()) {
-    case 0: f.string("Null"); break;
-    case 1: f.printf("(@[<2>String@ %S@])", std::get<String>(m.v).v); break;
-    case 2: f.printf("(@[<2>Bool@ %B@])", std::get<Bool>(m.v).v); break;
-    case 3: f.printf("(@[<2>Int@ %d@])", std::get<Int>(m.v).v); break;
-    case 4: f.printf("(@[<2>Float@ %F@])", std::get<Float>(m.v).v); break;
-    case 5: {
-      f.printf("(@[<2>List@ @[<2>[");
-      bool first = true;
-      for (const t& x : std::get<List>(m.v).items) {
-        if (!first) f.printf(";@ ");
-        first = false;
-        pp(f, x);
-      }
-      f.printf("@,]@]@])");
-      break;
-    }
-    default: {
-      f.printf("(@[<2>Assoc@ @[<2>[");
-      bool first = true;
-      for (const pair& p : std::get<Assoc>(m.v).pairs) {
-        if (!first) f.printf(";@ ");
-        first = false;
-        pp_pair(f, p);
-      }
-      f.printf("@,]@]@])");
-      break;
-    }
-  }
+  common::match(
+      m.v, [&](const Null&) { f.string("Null"); },
+      [&](const String& x) { f.printf("(@[<2>String@ %S@])", x.v); },
+      [&](const Bool& x) { f.printf("(@[<2>Bool@ %B@])", x.v); },
+      [&](const Int& x) { f.printf("(@[<2>Int@ %d@])", x.v); },
+      [&](const Float& x) { f.printf("(@[<2>Float@ %F@])", x.v); },
+      [&](const List& x) {
+        f.printf("(@[<2>List@ @[<2>[");
+        bool first = true;
+        for (const t& item : x.items) {
+          if (!first) f.printf(";@ ");
+          first = false;
+          pp(f, item);
+        }
+        f.printf("@,]@]@])");
+      },
+      [&](const Assoc& x) {
+        f.printf("(@[<2>Assoc@ @[<2>[");
+        bool first = true;
+        for (const pair& p : x.pairs) {
+          if (!first) f.printf(";@ ");
+          first = false;
+          pp_pair(f, p);
+        }
+        f.printf("@,]@]@])");
+      });
 }
 
 std::string show(const t& m) { return pp::show(pp, m); }
@@ -65,29 +63,26 @@ std::string show(const t& m) { return pp::show(pp, m); }
 bool equal(const t& a, const t& b) {
   common::Depth_guard guard;
   if (a.v.index() != b.v.index()) return false;
-  switch (a.v.index()) {
-    case 0: return true;
-    case 1: return std::get<String>(a.v).v == std::get<String>(b.v).v;
-    case 2: return std::get<Bool>(a.v).v == std::get<Bool>(b.v).v;
-    case 3: return std::get<Int>(a.v).v == std::get<Int>(b.v).v;
-    case 4: return std::get<Float>(a.v).v == std::get<Float>(b.v).v;
-    case 5: {
-      const auto& x = std::get<List>(a.v).items;
-      const auto& y = std::get<List>(b.v).items;
-      if (x.size() != y.size()) return false;
-      for (std::size_t i = 0; i < x.size(); ++i)
-        if (!equal(x[i], y[i])) return false;
-      return true;
-    }
-    default: {
-      const auto& x = std::get<Assoc>(a.v).pairs;
-      const auto& y = std::get<Assoc>(b.v).pairs;
-      if (x.size() != y.size()) return false;
-      for (std::size_t i = 0; i < x.size(); ++i)
-        if (x[i].first != y[i].first || !equal(x[i].second, y[i].second)) return false;
-      return true;
-    }
-  }
+  return common::match(
+      a.v, [](const Null&) { return true; },
+      [&](const String& x) { return x.v == std::get<String>(b.v).v; },
+      [&](const Bool& x) { return x.v == std::get<Bool>(b.v).v; },
+      [&](const Int& x) { return x.v == std::get<Int>(b.v).v; },
+      [&](const Float& x) { return x.v == std::get<Float>(b.v).v; },
+      [&](const List& x) {
+        const auto& y = std::get<List>(b.v).items;
+        if (x.items.size() != y.size()) return false;
+        for (std::size_t i = 0; i < y.size(); ++i)
+          if (!equal(x.items[i], y[i])) return false;
+        return true;
+      },
+      [&](const Assoc& x) {
+        const auto& y = std::get<Assoc>(b.v).pairs;
+        if (x.pairs.size() != y.size()) return false;
+        for (std::size_t i = 0; i < y.size(); ++i)
+          if (x.pairs[i].first != y[i].first || !equal(x.pairs[i].second, y[i].second)) return false;
+        return true;
+      });
 }
 
 // ---- Braxel ----
@@ -96,27 +91,26 @@ namespace {
 
 Encode::immediate write(Encode::t& e, const t& m) {
   common::Depth_guard guard;
-  switch (m.v.index()) {
-    case 0: return Encode::cstor(e, 0, std::initializer_list<Encode::immediate>{});
-    case 1: return Encode::cstor(e, 1, {braxel::Immediate::string(std::get<String>(m.v).v)});
-    case 2: return Encode::cstor(e, 2, {braxel::Immediate::bool_(std::get<Bool>(m.v).v)});
-    case 3: return Encode::cstor(e, 3, {braxel::Immediate::int64(std::get<Int>(m.v).v)});
-    case 4: return Encode::cstor(e, 4, {braxel::Immediate::float_(std::get<Float>(m.v).v)});
-    case 5: {
-      Encode::immediate arr = Encode::list_of(write, e, std::get<List>(m.v).items);
-      return Encode::cstor(e, 5, {arr});
-    }
-    default: {
-      Encode::immediate arr = Encode::list_of(
-          [](Encode::t& e2, const pair& p) {
-            Encode::immediate k = braxel::Immediate::string(p.first);
-            Encode::immediate v = write(e2, p.second);
-            return Encode::array(e2, {k, v});
-          },
-          e, std::get<Assoc>(m.v).pairs);
-      return Encode::cstor(e, 6, {arr});
-    }
-  }
+  return common::match(
+      m.v, [&](const Null&) { return Encode::cstor(e, 0, std::initializer_list<Encode::immediate>{}); },
+      [&](const String& x) { return Encode::cstor(e, 1, {braxel::Immediate::string(x.v)}); },
+      [&](const Bool& x) { return Encode::cstor(e, 2, {braxel::Immediate::bool_(x.v)}); },
+      [&](const Int& x) { return Encode::cstor(e, 3, {braxel::Immediate::int64(x.v)}); },
+      [&](const Float& x) { return Encode::cstor(e, 4, {braxel::Immediate::float_(x.v)}); },
+      [&](const List& x) {
+        Encode::immediate arr = Encode::list_of(write, e, x.items);
+        return Encode::cstor(e, 5, {arr});
+      },
+      [&](const Assoc& x) {
+        Encode::immediate arr = Encode::list_of(
+            [](Encode::t& e2, const pair& p) {
+              Encode::immediate k = braxel::Immediate::string(p.first);
+              Encode::immediate v = write(e2, p.second);
+              return Encode::array(e2, {k, v});
+            },
+            e, x.pairs);
+        return Encode::cstor(e, 6, {arr});
+      });
 }
 
 [[noreturn]] void fail_type(const Decode::value& v) {
@@ -177,19 +171,16 @@ const Decode::hmap_key<t>& key() {
 
 json::t to_yojson(const t& m) {
   common::Depth_guard guard;
-  switch (m.v.index()) {
-    case 0: return json::null();
-    case 1: return json::string(std::get<String>(m.v).v);
-    case 2: return json::bool_(std::get<Bool>(m.v).v);
-    case 3: return json::int_(std::get<Int>(m.v).v);
-    case 4: return json::float_(std::get<Float>(m.v).v);
-    case 5: return json::list_map(std::get<List>(m.v).items, to_yojson);
-    default: {
-      json::object members;
-      for (const pair& p : std::get<Assoc>(m.v).pairs) members.push_back(json::field{p.first, to_yojson(p.second)});
-      return json::assoc(std::move(members));
-    }
-  }
+  return common::match(
+      m.v, [](const Null&) { return json::null(); }, [](const String& x) { return json::string(x.v); },
+      [](const Bool& x) { return json::bool_(x.v); }, [](const Int& x) { return json::int_(x.v); },
+      [](const Float& x) { return json::float_(x.v); },
+      [](const List& x) { return json::list_map(x.items, to_yojson); },
+      [](const Assoc& x) {
+        json::object members;
+        for (const pair& p : x.pairs) members.push_back(json::field{p.first, to_yojson(p.second)});
+        return json::assoc(std::move(members));
+      });
 }
 
 t of_yojson(const json::t& j) {
@@ -221,14 +212,11 @@ t of_yojson(const json::t& j) {
 }
 
 Trace::attr to_trace_data(const t& m) {
-  switch (m.v.index()) {
-    case 0: return std::monostate{};
-    case 1: return std::get<String>(m.v).v;
-    case 2: return std::get<Bool>(m.v).v;
-    case 3: return std::get<Int>(m.v).v;
-    case 4: return std::get<Float>(m.v).v;
-    default: return show(m);
-  }
+  return common::match(
+      m.v, [](const Null&) -> Trace::attr { return std::monostate{}; },
+      [](const String& x) -> Trace::attr { return x.v; }, [](const Bool& x) -> Trace::attr { return x.v; },
+      [](const Int& x) -> Trace::attr { return x.v; }, [](const Float& x) -> Trace::attr { return x.v; },
+      [&m](const auto&) -> Trace::attr { return show(m); });
 }
 
 // The codec cells, placeholders until init() fills them.

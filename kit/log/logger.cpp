@@ -542,8 +542,8 @@ std::variant<level_per_source, std::string> parse_level_per_source(std::string_v
 
 std::optional<std::string> setup_level_per_source_str(std::string_view s) {
   auto r = parse_level_per_source(s);
-  if (r.index() == 1) return std::get<1>(r);
-  setup_level_per_source(std::get<0>(r));
+  if (auto* err = std::get_if<std::string>(&r)) return std::move(*err);
+  setup_level_per_source(std::get<level_per_source>(r));
   return std::nullopt;
 }
 

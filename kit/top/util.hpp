@@ -211,10 +211,11 @@ namespace List {
 template <class A, class B, class C>
 std::tuple<std::vector<A>, std::vector<B>, std::vector<C>> split3(const std::vector<std::tuple<A, B, C>>& xs) {
   std::tuple<std::vector<A>, std::vector<B>, std::vector<C>> out;
+  auto& [as, bs, cs] = out;
   for (const auto& [a, b, c] : xs) {
-    std::get<0>(out).push_back(a);
-    std::get<1>(out).push_back(b);
-    std::get<2>(out).push_back(c);
+    as.push_back(a);
+    bs.push_back(b);
+    cs.push_back(c);
   }
   return out;
 }

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "kit/braxel/sharing.hpp"
+#include "kit/common/match.hpp"
 #include "kit/common/stack.hpp"
 
 namespace orvanekit::typereg::Ty_expr {
@@ -50,27 +51,21 @@ bool equal(const t& a, const t& b) {
   const auto& x = a.node().v;
   const auto& y = b.node().v;
   if (x.index() != y.index()) return false;
-  switch (x.index()) {
-    case 0:
-      return std::get<Var>(x).name == std::get<Var>(y).name;
-    case 1: {
-      const auto& p = std::get<Cstor>(x);
-      const auto& q = std::get<Cstor>(y);
-      return p.name == q.name && equal_list(p.args, q.args);
-    }
-    case 2: {
-      const auto& p = std::get<Arrow>(x);
-      const auto& q = std::get<Arrow>(y);
-      return equal_label(p.lab, q.lab) && equal(p.arg, q.arg) && equal(p.ret, q.ret);
-    }
-    case 3:
-      return equal_list(std::get<Tuple>(x).items, std::get<Tuple>(y).items);
-    default: {
-      const auto& p = std::get<Attrs>(x);
-      const auto& q = std::get<Attrs>(y);
-      return equal(p.expr, q.expr) && equal_attrs(p.at, q.at);
-    }
-  }
+  return common::match(
+      x, [&](const Var& p) { return p.name == std::get<Var>(y).name; },
+      [&](const Cstor& p) {
+        const auto& q = std::get<Cstor>(y);
+        return p.name == q.name && equal_list(p.args, q.args);
+      },
+      [&](const Arrow& p) {
+        const auto& q = std::get<Arrow>(y);
+        return equal_label(p.lab, q.lab) && equal(p.arg, q.arg) && equal(p.ret, q.ret);
+      },
+      [&](const Tuple& p) { return equal_list(p.items, std::get<Tuple>(y).items); },
+      [&](const Attrs& p) {
+        const auto& q = std::get<Attrs>(y);
+        return equal(p.expr, q.expr) && equal_attrs(p.at, q.at);
+      });
 }
 
 // ---- Printers ----
@@ -119,28 +114,24 @@ std::string show_attrs(const attrs& at) { return pp::show(pp_attrs, at); }
 
 void pp(pp::Formatter& f, const t& e) {
   common::Depth_guard guard;
-  std::visit(
-      [&f](const auto& n) {
-        using N = std::decay_t<decltype(n)>;
-        if constexpr (std::is_same_v<N, Var>) {
-          f.printf("(@[<2>Var@ %S@])", n.name);
-        } else if constexpr (std::is_same_v<N, Cstor>) {
-          f.printf("(@[<2>Cstor (@,%S,@ ", n.name);
-          pp_list(f, n.args, pp_expr);
-          f.printf("@,))@]");
-        } else if constexpr (std::is_same_v<N, Arrow>) {
-          f.printf("(@[<2>Arrow (@,");
-          pp_label(f, n.lab);
-          f.printf(",@ %a,@ %a@,))@]", pp_expr, n.arg, pp_expr, n.ret);
-        } else if constexpr (std::is_same_v<N, Tuple>) {
-          f.printf("(@[<2>Tuple@ ");
-          pp_list(f, n.items, pp_expr);
-          f.printf("@])");
-        } else {
-          f.printf("(@[<2>Attrs (@,%a,@ %a@,))@]", pp_expr, n.expr, pp_attrs, n.at);
-        }
+  common::match(
+      e.node().v, [&f](const Var& n) { f.printf("(@[<2>Var@ %S@])", n.name); },
+      [&f](const Cstor& n) {
+        f.printf("(@[<2>Cstor (@,%S,@ ", n.name);
+        pp_list(f, n.args, pp_expr);
+        f.printf("@,))@]");
       },
-      e.node().v);
+      [&f](const Arrow& n) {
+        f.printf("(@[<2>Arrow (@,");
+        pp_label(f, n.lab);
+        f.printf(",@ %a,@ %a@,))@]", pp_expr, n.arg, pp_expr, n.ret);
+      },
+      [&f](const Tuple& n) {
+        f.printf("(@[<2>Tuple@ ");
+        pp_list(f, n.items, pp_expr);
+        f.printf("@])");
+      },
+      [&f](const Attrs& n) { f.printf("(@[<2>Attrs (@,%a,@ %a@,))@]", pp_expr, n.expr, pp_attrs, n.at); });
 }
 
 std::string show(const t& e) { return pp::show(pp_expr, e); }
@@ -167,8 +158,8 @@ json_result<std::vector<t>> list_of_yojson(const json::t& j) {
   out.reserve(j.get_list().size());
   for (const auto& item : j.get_list()) {
     auto r = of_yojson(item);
-    if (r.index() == 1) return std::get<1>(std::move(r));
-    out.push_back(std::get<0>(std::move(r)));
+    if (auto* err = std::get_if<std::string>(&r)) return std::move(*err);
+    out.push_back(std::get<t>(std::move(r)));
   }
   return out;
 }
@@ -214,24 +205,18 @@ json_result<attrs> attrs_of_yojson(const json::t& j) {
 
 json::t to_yojson(const t& e) {
   common::Depth_guard guard;
-  return std::visit(
-      [](const auto& n) -> json::t {
-        using N = std::decay_t<decltype(n)>;
-        if constexpr (std::is_same_v<N, Var>) {
-          return json::list_of(json::string("Var"), json::string(n.name));
-        } else if constexpr (std::is_same_v<N, Cstor>) {
-          return json::list_of(json::string("Cstor"), json::string(n.name), list_to_yojson(n.args));
-        } else if constexpr (std::is_same_v<N, Arrow>) {
-          json::t lab = n.lab ? json::list_of(label_kind_to_yojson(n.lab->first), json::string(n.lab->second))
-                              : json::null();
-          return json::list_of(json::string("Arrow"), std::move(lab), to_yojson(n.arg), to_yojson(n.ret));
-        } else if constexpr (std::is_same_v<N, Tuple>) {
-          return json::list_of(json::string("Tuple"), list_to_yojson(n.items));
-        } else {
-          return json::list_of(json::string("Attrs"), to_yojson(n.expr), attrs_to_yojson(n.at));
-        }
+  return common::match(
+      e.node().v, [](const Var& n) { return json::list_of(json::string("Var"), json::string(n.name)); },
+      [](const Cstor& n) {
+        return json::list_of(json::string("Cstor"), json::string(n.name), list_to_yojson(n.args));
       },
-      e.node().v);
+      [](const Arrow& n) {
+        json::t lab =
+            n.lab ? json::list_of(label_kind_to_yojson(n.lab->first), json::string(n.lab->second)) : json::null();
+        return json::list_of(json::string("Arrow"), std::move(lab), to_yojson(n.arg), to_yojson(n.ret));
+      },
+      [](const Tuple& n) { return json::list_of(json::string("Tuple"), list_to_yojson(n.items)); },
+      [](const Attrs& n) { return json::list_of(json::string("Attrs"), to_yojson(n.expr), attrs_to_yojson(n.at)); });
 }
 
 json_result<t> of_yojson(const json::t& j) {
@@ -246,8 +231,8 @@ json_result<t> of_yojson(const json::t& j) {
   if (is_tagged(a, "Cstor", 3)) {
     if (!a[1].is_string()) return std::string(k_t);
     auto args = list_of_yojson(a[2]);
-    if (args.index() == 1) return std::get<1>(std::move(args));
-    return cstor(a[1].get_string(), std::get<0>(std::move(args)));
+    if (auto* err = std::get_if<std::string>(&args)) return std::move(*err);
+    return cstor(a[1].get_string(), std::get<std::vector<t>>(std::move(args)));
   }
   if (is_tagged(a, "Arrow", 4)) {
     label lab;
@@ -255,28 +240,28 @@ json_result<t> of_yojson(const json::t& j) {
       if (!a[1].is_list() || a[1].get_list().size() != 2) return std::string(k_t);
       const auto& p = a[1].get_list();
       auto k = label_kind_of_yojson(p[0]);
-      if (k.index() == 1) return std::get<1>(std::move(k));
+      if (auto* err = std::get_if<std::string>(&k)) return std::move(*err);
       if (!p[1].is_string()) return std::string(k_t);
-      lab.emplace(std::get<0>(k), p[1].get_string());
+      lab.emplace(std::get<label_kind>(k), p[1].get_string());
     }
     auto arg = of_yojson(a[2]);
-    if (arg.index() == 1) return arg;
+    if (std::holds_alternative<std::string>(arg)) return arg;
     auto ret = of_yojson(a[3]);
-    if (ret.index() == 1) return ret;
-    return arrow(std::move(lab), std::get<0>(std::move(arg)), std::get<0>(std::move(ret)));
+    if (std::holds_alternative<std::string>(ret)) return ret;
+    return arrow(std::move(lab), std::get<t>(std::move(arg)), std::get<t>(std::move(ret)));
   }
   if (is_tagged(a, "Tuple", 2)) {
     auto items = list_of_yojson(a[1]);
-    if (items.index() == 1) return std::get<1>(std::move(items));
-    return tuple(std::get<0>(std::move(items)));
+    if (auto* err = std::get_if<std::string>(&items)) return std::move(*err);
+    return tuple(std::get<std::vector<t>>(std::move(items)));
   }
   if (is_tagged(a, "Attrs", 3)) {
     auto e = of_yojson(a[1]);
-    if (e.index() == 1) return e;
+    if (std::holds_alternative<std::string>(e)) return e;
     auto at = attrs_of_yojson(a[2]);
-    if (at.index() == 1) return std::get<1>(std::move(at));
+    if (auto* err = std::get_if<std::string>(&at)) return std::move(*err);
     // Read back as it was written: an empty list still gives an Attrs node.
-    return t(std::make_shared<const Node>(Node{Attrs{std::get<0>(std::move(e)), std::get<0>(std::move(at))}}));
+    return t(std::make_shared<const Node>(Node{Attrs{std::get<t>(std::move(e)), std::get<attrs>(std::move(at))}}));
   }
   return std::string(k_t);
 }
@@ -369,34 +354,31 @@ attrs attrs_of_braxel(Dec::t& d, Dec::offset o) {
 
 Enc::immediate to_braxel_raw(Enc::t& e, const t& x) {
   common::Depth_guard guard;
-  return std::visit(
-      [&e](const auto& n) -> Enc::immediate {
-        using N = std::decay_t<decltype(n)>;
-        if constexpr (std::is_same_v<N, Var>) {
-          return Enc::cstor(e, 0, {Imm::string(n.name)});
-        } else if constexpr (std::is_same_v<N, Cstor>) {
-          Enc::immediate args = list_to_braxel(e, n.args);
-          return Enc::cstor(e, 1, {Imm::string(n.name), std::move(args)});
-        } else if constexpr (std::is_same_v<N, Arrow>) {
-          Enc::immediate r = to_braxel(e, n.ret);
-          Enc::immediate a = to_braxel(e, n.arg);
-          Enc::immediate lab = Imm::null;
-          if (n.lab) {
-            Enc::immediate pair =
-                Enc::array(e, {label_kind_to_braxel(e, n.lab->first), Imm::string(n.lab->second)});
-            lab = Enc::array(e, {std::move(pair)});
-          }
-          return Enc::cstor(e, 2, {std::move(lab), std::move(a), std::move(r)});
-        } else if constexpr (std::is_same_v<N, Tuple>) {
-          Enc::immediate items = list_to_braxel(e, n.items);
-          return Enc::cstor(e, 3, {std::move(items)});
-        } else {
-          Enc::immediate at = attrs_to_braxel(e, n.at);
-          Enc::immediate ex = to_braxel(e, n.expr);
-          return Enc::cstor(e, 4, {std::move(ex), std::move(at)});
-        }
+  return common::match(
+      x.node().v, [&e](const Var& n) { return Enc::cstor(e, 0, {Imm::string(n.name)}); },
+      [&e](const Cstor& n) {
+        Enc::immediate args = list_to_braxel(e, n.args);
+        return Enc::cstor(e, 1, {Imm::string(n.name), std::move(args)});
       },
-      x.node().v);
+      [&e](const Arrow& n) {
+        Enc::immediate r = to_braxel(e, n.ret);
+        Enc::immediate a = to_braxel(e, n.arg);
+        Enc::immediate lab = Imm::null;
+        if (n.lab) {
+          Enc::immediate pair = Enc::array(e, {label_kind_to_braxel(e, n.lab->first), Imm::string(n.lab->second)});
+          lab = Enc::array(e, {std::move(pair)});
+        }
+        return Enc::cstor(e, 2, {std::move(lab), std::move(a), std::move(r)});
+      },
+      [&e](const Tuple& n) {
+        Enc::immediate items = list_to_braxel(e, n.items);
+        return Enc::cstor(e, 3, {std::move(items)});
+      },
+      [&e](const Attrs& n) {
+        Enc::immediate at = attrs_to_braxel(e, n.at);
+        Enc::immediate ex = to_braxel(e, n.expr);
+        return Enc::cstor(e, 4, {std::move(ex), std::move(at)});
+      });
 }
 
 t of_braxel_raw(Dec::t& d, Dec::offset o) {
@@ -442,38 +424,34 @@ bool cache_equal(const t& a, const t& b) {
     return true;
   };
   common::Depth_guard guard;
-  switch (x.index()) {
-    case 0:
-      return std::get<Var>(x).name == std::get<Var>(y).name;
-    case 1:
-      return std::get<Cstor>(x).name == std::get<Cstor>(y).name &&
-             list_equal(std::get<Cstor>(x).args, std::get<Cstor>(y).args);
-    case 3:
-      return list_equal(std::get<Tuple>(x).items, std::get<Tuple>(y).items);
-    default:
-      return false;
-  }
+  return common::match(
+      x, [&](const Var& p) { return p.name == std::get<Var>(y).name; },
+      [&](const Cstor& p) {
+        const auto& q = std::get<Cstor>(y);
+        return p.name == q.name && list_equal(p.args, q.args);
+      },
+      [&](const Tuple& p) { return list_equal(p.items, std::get<Tuple>(y).items); },
+      // Arrow and Attrs are never cached (see `init`).
+      [](const auto&) { return false; });
 }
 
 std::size_t cache_hash(const t& x) {
   common::Depth_guard guard;
   auto mix = [](std::size_t h, std::size_t v) { return (h ^ v) * 0x100000001b3ULL; };
+  // The constructor index is part of the hash.
   std::size_t h = 0xcbf29ce484222325ULL ^ x.index();
-  switch (x.index()) {
-    case 0:
-      return mix(h, std::hash<std::string_view>()(std::get<Var>(x.node().v).name));
-    case 1: {
-      const auto& c = std::get<Cstor>(x.node().v);
-      h = mix(h, std::hash<std::string_view>()(c.name));
-      for (const auto& a : c.args) h = mix(h, cache_hash(a));
-      return h;
-    }
-    case 3:
-      for (const auto& i : std::get<Tuple>(x.node().v).items) h = mix(h, cache_hash(i));
-      return h;
-    default:
-      return h;
-  }
+  return common::match(
+      x.node().v, [&](const Var& n) -> std::size_t { return mix(h, std::hash<std::string_view>()(n.name)); },
+      [&](const Cstor& c) -> std::size_t {
+        h = mix(h, std::hash<std::string_view>()(c.name));
+        for (const auto& a : c.args) h = mix(h, cache_hash(a));
+        return h;
+      },
+      [&](const Tuple& n) -> std::size_t {
+        for (const auto& i : n.items) h = mix(h, cache_hash(i));
+        return h;
+      },
+      [&](const auto&) -> std::size_t { return h; });
 }
 
 void init() {
@@ -483,7 +461,10 @@ void init() {
   Enc::Cache_options<t> opts;
   // Arrow and Attrs never hit: keep them out of the table.  The output is the
   // same, without filling the table with entries nothing can match.
-  opts.skip = [](const t& x) { return x.index() == 2 || x.index() == 4; };
+  opts.skip = [](const t& x) {
+    const auto& n = x.node().v;
+    return std::holds_alternative<Arrow>(n) || std::holds_alternative<Attrs>(n);
+  };
   Enc::add_cache_with<t>(cache_equal, cache_hash, to_braxel_ref, std::move(opts));
   Dec::add_cache(of_braxel_ref);
 }
