@@ -24,6 +24,7 @@
 #include "api/proof/arg.hpp"
 #include "api/proof/support.hpp"
 #include "api/proof/var_poly.hpp"
+#include "kit/derive/hand.hpp"
 
 namespace orvanex::api::proof::View {
 
@@ -309,6 +310,13 @@ void iter(const FTm& f_tm, const FTy& f_ty, const FPf& f_pf, const t<Tm, Ty, Pf>
       return;
   }
 }
+
+// The companions above, published to the walkers of the types that hold a view.
+ORVANEKIT_DERIVE_HAND(Hand_, "Orvanex_api_proof__View", "t", ::orvanex::api::proof::View::pp,
+                      ::orvanex::api::proof::View::to_braxel, ::orvanex::api::proof::View::of_braxel);
+ORVANEKIT_DERIVE_HAND_MAP(Hand, Hand_, ::orvanex::api::proof::View::map, ::orvanex::api::proof::View::iter);
+template <class Tm, class Ty, class Pf>
+Hand derive_hand(orvanekit::derive::Tag<t<Tm, Ty, Pf>>);
 
 // Registers t, once.
 void init();
