@@ -12,14 +12,12 @@ namespace orvanex::api::tasks {
 namespace Decomp_task {
 
 namespace Mir {
-void pp_decomp(S::Formatter& f, const decomp& x) { pp_decomp_poly(mir::Term::pp, mir::Type::pp, f, x); }
-std::string show_decomp(const decomp& x) {
-  return S::render([&](S::Formatter& f) { pp_decomp(f, x); });
-}
-S::Immediate decomp_to_braxel(S::Encoder& e, const decomp& x) {
+void pp_decomp(orvanekit::pp::Formatter& f, const decomp& x) { pp_decomp_poly(mir::Term::pp, mir::Type::pp, f, x); }
+std::string show_decomp(const decomp& x) { return show_decomp_poly(mir::Term::pp, mir::Type::pp, x); }
+orvanekit::derive::Immediate decomp_to_braxel(orvanekit::derive::Encoder& e, const decomp& x) {
   return decomp_poly_to_braxel(mir::Term::to_braxel, mir::Type::to_braxel, e, x);
 }
-decomp decomp_of_braxel(S::Decoder& d, S::Offset o) {
+decomp decomp_of_braxel(orvanekit::derive::Decoder& d, orvanekit::derive::Offset o) {
   return decomp_poly_of_braxel(mir::Term::of_braxel, mir::Type::of_braxel, d, o);
 }
 ORVANEX_TASKS_MIR_INSTANCE(pp_t_poly, t_poly_to_braxel, t_poly_of_braxel)
@@ -28,23 +26,11 @@ ORVANEX_TASKS_MIR_INSTANCE(pp_t_poly, t_poly_to_braxel, t_poly_of_braxel)
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
-    using namespace reg;
-    const std::string unit = "Orvanex_api_tasks__Decomp_task";
-    auto r = [] { return c("decomp_poly", both()); };
-    declare(variant(unit, "decomp_poly", both_params(),
-                    {cstor("Decomp", {c("Orvanex_api_common.Decomp.t_")}), cstor("Term", {tm()}),
-                     cstor("Return", {c("Orvanex_api_common.Fun_decomp.t_poly", both())}), cstor("Prune", {r()}),
-                     cstor("Merge", {r(), r()}), cstor("Compound_merge", {r(), r()}), cstor("Combine", {r()}),
-                     cstor("Get", {c("string")}),
-                     cstor("Let", {list(Dv::ttuple({c("string"), r()})), r()},
-                           std::vector<std::string>{"bindings", "and_then"})}));
-    declare(record(unit, "t_poly", both_params(),
-                   {{"db", c("Orvanex_api_common.Db_ser.t_poly", both())},
-                    {"decomp", r()},
-                    {"anchor", c("Orvanex_api.Anchor.t")},
-                    {"timeout", option(c("int"))}}));
-    declare(Dv::alias_decl(unit, "Mir.decomp", {}, c("decomp_poly", mir_args())));
-    declare(Dv::alias_decl(unit, "Mir.t", {}, c("t_poly", mir_args())));
+    namespace Dv = orvanekit::derive;
+    Dv::declare_types<decomp_poly<Dv::P<0>, Dv::P<1>>>();
+    Dv::declare_types<t_poly<Dv::P<0>, Dv::P<1>>>();
+    declare_mir_instance("Orvanex_api_tasks__Decomp_task", "Mir.decomp", "decomp_poly");
+    declare_mir_instance("Orvanex_api_tasks__Decomp_task", "Mir.t", "t_poly");
   });
 }
 

@@ -19,14 +19,9 @@ ORVANEX_TASKS_MIR_INSTANCE(pp_t_poly, t_poly_to_braxel, t_poly_of_braxel)
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
-    using namespace reg;
-    const std::string unit = "Orvanex_api_tasks__Eval_task";
-    declare(record(unit, "t_poly", both_params(),
-                   {{"db", c("Orvanex_api_common.Db_ser.t_poly", both())},
-                    {"term", Dv::ttuple({list(c("Orvanex_api_common.Var.t_poly", {ty()})), tm()})},
-                    {"anchor", c("Orvanex_api.Anchor.t")},
-                    {"timeout", option(c("int"))}}));
-    declare(Dv::alias_decl(unit, "Mir.t", {}, c("t_poly", mir_args())));
+    namespace Dv = orvanekit::derive;
+    Dv::declare_types<t_poly<Dv::P<0>, Dv::P<1>>>();
+    declare_mir_instance("Orvanex_api_tasks__Eval_task", "Mir.t", "t_poly");
   });
 }
 
