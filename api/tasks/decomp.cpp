@@ -58,8 +58,7 @@ void init() {
   std::call_once(once, [] {
     using namespace reg;
     const std::string unit = "Orvanex_api_tasks__Decomp_res";
-    declare(record(unit, "success", both_params(),
-                   {{"anchor", c("Orvanex_api.Anchor.t")}, {"decomp", c("Orvanex_api_common.Fun_decomp.t_poly", both())}}));
+    Dv::declare_types<success<Dv::P<0>, Dv::P<1>>>();
     Dv::declare_types<error>();
     declare(Dv::alias_decl(unit, "result", {"_tyreg_poly_a"}, c("Util_braxel.Result.t", {var("a"), c("error")})));
     auto fields = [&](Dv::Texpr from) {

@@ -28,30 +28,19 @@ void init() {
     using namespace reg;
     const std::string unit = "Orvanex_api_tasks__PO_res";
     auto seq = [] { return c("Orvanex_api_common.Sequent.t_poly", {tm()}); };
-    auto model = [] { return c("Orvanex_api_common.Model.t_poly", both()); };
-    auto proof = [] { return c("Orvanex_api_proof.Proof_term.t_poly", both()); };
-    auto err = [] { return c("Orvanekit_error.Error_core.t"); };
-    auto sub_anchor = [] { return option(c("Orvanex_api.Sub_anchor.t")); };
-    auto anchor = [] { return c("Orvanex_api.Anchor.t"); };
     declare(Dv::alias_decl(unit, "stats", {}, c("Orvanex_api.Stat_time.t")));
     declare(record(unit, "sub_res", {"_tyreg_poly_term"},
                    {{"sub_anchor", c("Orvanex_api.Sub_anchor.t")},
                     {"goal", seq()},
                     {"sub_goals", list(seq())},
                     {"res", c("Util_braxel.Result.t", {c("unit"), c("string")})}}));
-    declare(record(unit, "proof_found", both_params(),
-                   {{"anchor", anchor()}, {"proof", proof()}, {"sub_anchor", sub_anchor()}}));
+    Dv::declare_types<proof_found<Dv::P<0>, Dv::P<1>>>();
     Dv::declare_types<verified_upto>();
     Dv::declare_types<instance<Dv::P<0>, Dv::P<1>>>();
     Dv::declare_types<no_proof<Dv::P<0>, Dv::P<1>>>();
-    declare(record(unit, "unsat", both_params(),
-                   {{"anchor", anchor()}, {"err", err()}, {"proof", proof()}, {"sub_anchor", sub_anchor()}}));
-    declare(variant(unit, "success", both_params(),
-                    {cstor("Proof", {c("proof_found", both())}), cstor("Instance", {c("instance", both())}),
-                     cstor("Verified_upto", {c("verified_upto")})}));
-    declare(variant(unit, "error", both_params(),
-                    {cstor("No_proof", {c("no_proof", both())}), cstor("Unsat", {c("unsat", both())}),
-                     cstor("Invalid_model", {err(), model()}), cstor("Error", {err()})}));
+    Dv::declare_types<unsat<Dv::P<0>, Dv::P<1>>>();
+    Dv::declare_types<success<Dv::P<0>, Dv::P<1>>>();
+    Dv::declare_types<error<Dv::P<0>, Dv::P<1>>>();
     declare(Dv::alias_decl(unit, "result", {"_tyreg_poly_a", "_tyreg_poly_term", "_tyreg_poly_ty"},
                            c("Util_braxel.Result.t", {var("a"), c("error", both())})));
     auto fields = [&](Dv::Texpr from) {
