@@ -3,7 +3,6 @@
 #include "api/tasks/decomp_res.hpp"
 #include "api/tasks/decomp_task.hpp"
 #include "api/tasks/mir_instance.hpp"
-#include "api/tasks/registration.hpp"
 
 namespace orvanex::api::tasks {
 
@@ -56,23 +55,29 @@ ORVANEX_TASKS_MIR_INSTANCE(pp_full_poly, full_poly_to_braxel, full_poly_of_braxe
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
-    using namespace reg;
+    namespace Dv = orvanekit::derive;
+    using Dv::tcstor;
     const std::string unit = "Orvanex_api_tasks__Decomp_res";
+    const auto term = Dv::tvar("_tyreg_poly_term");
+    const auto ty = Dv::tvar("_tyreg_poly_ty");
     Dv::declare_types<success<Dv::P<0>, Dv::P<1>>>();
     Dv::declare_types<error>();
-    declare(Dv::alias_decl(unit, "result", {"_tyreg_poly_a"}, c("Util_braxel.Result.t", {var("a"), c("error")})));
-    auto fields = [&](Dv::Texpr from) {
-      return std::vector<std::pair<std::string, Dv::Texpr>>{
+    Dv::declare({Dv::alias_decl(unit, "result", {"_tyreg_poly_a"},
+                                tcstor("Util_braxel.Result.t", {Dv::tvar("_tyreg_poly_a"), tcstor("error")}))});
+    auto poly = [&](std::string name, Dv::Texpr from) {
+      Dv::Decl d{unit, std::move(name), {"_tyreg_poly_term", "_tyreg_poly_ty"}, {}, false};
+      d.def = std::vector<std::pair<std::string, Dv::Texpr>>{
           {"from", std::move(from)},
-          {"res", c("result", {c("success", both())})},
-          {"stats", c("Orvanex_api.Stat_time.t")},
-          {"report", c("Orvanex_api.In_mem_archive.t", {c("Orvanex_api_report.Report.t")})}};
+          {"res", tcstor("result", {tcstor("success", {term, ty})})},
+          {"stats", tcstor("Orvanex_api.Stat_time.t")},
+          {"report", tcstor("Orvanex_api.In_mem_archive.t", {tcstor("Orvanex_api_report.Report.t")})}};
+      Dv::declare({std::move(d)});
     };
-    declare(record(unit, "shallow_poly", both_params(),
-                   fields(c("Orvanex_api_ca_store.Ca_ptr.t", {c("Decomp_task.decomp_poly", both())}))));
-    declare(record(unit, "full_poly", both_params(), fields(c("Decomp_task.decomp_poly", both()))));
-    declare(Dv::alias_decl(unit, "Shallow.t", {}, c("shallow_poly", mir_args())));
-    declare(Dv::alias_decl(unit, "Full.t", {}, c("full_poly", mir_args())));
+    const auto request = tcstor("Decomp_task.decomp_poly", {term, ty});
+    poly("shallow_poly", tcstor("Orvanex_api_ca_store.Ca_ptr.t", {request}));
+    poly("full_poly", request);
+    declare_mir_instance(unit, "Shallow.t", "shallow_poly");
+    declare_mir_instance(unit, "Full.t", "full_poly");
   });
 }
 
