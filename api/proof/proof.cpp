@@ -65,17 +65,7 @@ void init() {
 namespace Proof_term {
 void init() {
   static std::once_flag once;
-  std::call_once(once, [] {
-    Dv::Decl d;
-    d.unit = "Orvanex_api_proof__Proof_term";
-    d.name = "t_poly";
-    d.params = {"_tyreg_poly_term", "_tyreg_poly_ty"};
-    d.def = std::vector<std::pair<std::string, Dv::Texpr>>{
-        {"id", Dv::tcstor("int")},
-        {"concl", Dv::tcstor("Orvanex_api_common.Sequent.t_poly", {term()})},
-        {"view", Dv::tcstor("View.t", {term(), ty(), Dv::tcstor("t_poly", {term(), ty()})})}};
-    Dv::declare({std::move(d)});
-  });
+  std::call_once(once, [] { Dv::declare_types<t_poly<Dv::P<0>, Dv::P<1>>>(); });
 }
 }  // namespace Proof_term
 

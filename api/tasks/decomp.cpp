@@ -3,7 +3,6 @@
 #include "api/tasks/decomp_res.hpp"
 #include "api/tasks/decomp_task.hpp"
 #include "api/tasks/mir_instance.hpp"
-#include "api/tasks/registration.hpp"
 
 namespace orvanex::api::tasks {
 
@@ -12,14 +11,12 @@ namespace orvanex::api::tasks {
 namespace Decomp_task {
 
 namespace Mir {
-void pp_decomp(S::Formatter& f, const decomp& x) { pp_decomp_poly(mir::Term::pp, mir::Type::pp, f, x); }
-std::string show_decomp(const decomp& x) {
-  return S::render([&](S::Formatter& f) { pp_decomp(f, x); });
-}
-S::Immediate decomp_to_braxel(S::Encoder& e, const decomp& x) {
+void pp_decomp(orvanekit::pp::Formatter& f, const decomp& x) { pp_decomp_poly(mir::Term::pp, mir::Type::pp, f, x); }
+std::string show_decomp(const decomp& x) { return show_decomp_poly(mir::Term::pp, mir::Type::pp, x); }
+orvanekit::derive::Immediate decomp_to_braxel(orvanekit::derive::Encoder& e, const decomp& x) {
   return decomp_poly_to_braxel(mir::Term::to_braxel, mir::Type::to_braxel, e, x);
 }
-decomp decomp_of_braxel(S::Decoder& d, S::Offset o) {
+decomp decomp_of_braxel(orvanekit::derive::Decoder& d, orvanekit::derive::Offset o) {
   return decomp_poly_of_braxel(mir::Term::of_braxel, mir::Type::of_braxel, d, o);
 }
 ORVANEX_TASKS_MIR_INSTANCE(pp_t_poly, t_poly_to_braxel, t_poly_of_braxel)
@@ -28,23 +25,11 @@ ORVANEX_TASKS_MIR_INSTANCE(pp_t_poly, t_poly_to_braxel, t_poly_of_braxel)
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
-    using namespace reg;
-    const std::string unit = "Orvanex_api_tasks__Decomp_task";
-    auto r = [] { return c("decomp_poly", both()); };
-    declare(variant(unit, "decomp_poly", both_params(),
-                    {cstor("Decomp", {c("Orvanex_api_common.Decomp.t_")}), cstor("Term", {tm()}),
-                     cstor("Return", {c("Orvanex_api_common.Fun_decomp.t_poly", both())}), cstor("Prune", {r()}),
-                     cstor("Merge", {r(), r()}), cstor("Compound_merge", {r(), r()}), cstor("Combine", {r()}),
-                     cstor("Get", {c("string")}),
-                     cstor("Let", {list(Dv::ttuple({c("string"), r()})), r()},
-                           std::vector<std::string>{"bindings", "and_then"})}));
-    declare(record(unit, "t_poly", both_params(),
-                   {{"db", c("Orvanex_api_common.Db_ser.t_poly", both())},
-                    {"decomp", r()},
-                    {"anchor", c("Orvanex_api.Anchor.t")},
-                    {"timeout", option(c("int"))}}));
-    declare(Dv::alias_decl(unit, "Mir.decomp", {}, c("decomp_poly", mir_args())));
-    declare(Dv::alias_decl(unit, "Mir.t", {}, c("t_poly", mir_args())));
+    namespace Dv = orvanekit::derive;
+    Dv::declare_types<decomp_poly<Dv::P<0>, Dv::P<1>>>();
+    Dv::declare_types<t_poly<Dv::P<0>, Dv::P<1>>>();
+    declare_mir_instance("Orvanex_api_tasks__Decomp_task", "Mir.decomp", "decomp_poly");
+    declare_mir_instance("Orvanex_api_tasks__Decomp_task", "Mir.t", "t_poly");
   });
 }
 
@@ -70,24 +55,29 @@ ORVANEX_TASKS_MIR_INSTANCE(pp_full_poly, full_poly_to_braxel, full_poly_of_braxe
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
-    using namespace reg;
+    namespace Dv = orvanekit::derive;
+    using Dv::tcstor;
     const std::string unit = "Orvanex_api_tasks__Decomp_res";
-    declare(record(unit, "success", both_params(),
-                   {{"anchor", c("Orvanex_api.Anchor.t")}, {"decomp", c("Orvanex_api_common.Fun_decomp.t_poly", both())}}));
+    const auto term = Dv::tvar("_tyreg_poly_term");
+    const auto ty = Dv::tvar("_tyreg_poly_ty");
+    Dv::declare_types<success<Dv::P<0>, Dv::P<1>>>();
     Dv::declare_types<error>();
-    declare(Dv::alias_decl(unit, "result", {"_tyreg_poly_a"}, c("Util_braxel.Result.t", {var("a"), c("error")})));
-    auto fields = [&](Dv::Texpr from) {
-      return std::vector<std::pair<std::string, Dv::Texpr>>{
+    Dv::declare({Dv::alias_decl(unit, "result", {"_tyreg_poly_a"},
+                                tcstor("Util_braxel.Result.t", {Dv::tvar("_tyreg_poly_a"), tcstor("error")}))});
+    auto poly = [&](std::string name, Dv::Texpr from) {
+      Dv::Decl d{unit, std::move(name), {"_tyreg_poly_term", "_tyreg_poly_ty"}, {}, false};
+      d.def = std::vector<std::pair<std::string, Dv::Texpr>>{
           {"from", std::move(from)},
-          {"res", c("result", {c("success", both())})},
-          {"stats", c("Orvanex_api.Stat_time.t")},
-          {"report", c("Orvanex_api.In_mem_archive.t", {c("Orvanex_api_report.Report.t")})}};
+          {"res", tcstor("result", {tcstor("success", {term, ty})})},
+          {"stats", tcstor("Orvanex_api.Stat_time.t")},
+          {"report", tcstor("Orvanex_api.In_mem_archive.t", {tcstor("Orvanex_api_report.Report.t")})}};
+      Dv::declare({std::move(d)});
     };
-    declare(record(unit, "shallow_poly", both_params(),
-                   fields(c("Orvanex_api_ca_store.Ca_ptr.t", {c("Decomp_task.decomp_poly", both())}))));
-    declare(record(unit, "full_poly", both_params(), fields(c("Decomp_task.decomp_poly", both()))));
-    declare(Dv::alias_decl(unit, "Shallow.t", {}, c("shallow_poly", mir_args())));
-    declare(Dv::alias_decl(unit, "Full.t", {}, c("full_poly", mir_args())));
+    const auto request = tcstor("Decomp_task.decomp_poly", {term, ty});
+    poly("shallow_poly", tcstor("Orvanex_api_ca_store.Ca_ptr.t", {request}));
+    poly("full_poly", request);
+    declare_mir_instance(unit, "Shallow.t", "shallow_poly");
+    declare_mir_instance(unit, "Full.t", "full_poly");
   });
 }
 

@@ -40,39 +40,18 @@ struct success {
   FD::t_poly<Tm, Ty> decomp;
 };
 
-template <class WT, class WY, class Tm, class Ty>
-S::Immediate success_to_braxel(const WT& wt, const WY& wy, S::Encoder& e, const success<Tm, Ty>& x) {
-  std::array<S::Immediate, 2> a;
-  a[1] = FD::t_poly_to_braxel(wt, wy, e, x.decomp);
-  a[0] = Anchor::to_braxel(e, x.anchor);
-  return S::write_array(e, a);
+template <class Tm, class Ty>
+constexpr auto describe(orvanekit::derive::Tag<success<Tm, Ty>>) {
+  using namespace orvanekit::derive;
+  using T = success<Tm, Ty>;
+  return record(info("Orvanex_api_tasks__Decomp_res", "success").params("term", "ty"),
+                field("anchor", &T::anchor).as("Orvanex_api.Anchor.t"),
+                field("decomp", &T::decomp).as("Orvanex_api_common.Fun_decomp.t_poly"));
 }
-template <class RT, class RY>
-auto success_of_braxel(const RT& rt, const RY& ry, S::Decoder& d, S::Offset o) -> success<S::read_t<RT>, S::read_t<RY>> {
-  S::D::cursor c = S::D::array(d, o);
-  auto anchor = S::next(d, c, Anchor::of_braxel);
-  auto fd = S::next(d, c, [&](S::Decoder& d2, S::Offset io) { return FD::t_poly_of_braxel(rt, ry, d2, io); });
-  return {std::move(anchor), std::move(fd)};
-}
-template <class FT, class FY, class Tm, class Ty>
-auto map_success(const FT& ft, const FY& fy, const success<Tm, Ty>& x) -> success<S::map_t<FT, Tm>, S::map_t<FY, Ty>> {
-  return {x.anchor, FD::map_t_poly(ft, fy, x.decomp)};
-}
-template <class FT, class FY, class Tm, class Ty>
-void iter_success(const FT& ft, const FY& fy, const success<Tm, Ty>& x) {
-  FD::iter_t_poly(ft, fy, x.decomp);
-}
-template <class PT, class PY, class Tm, class Ty>
-void pp_success(const PT& pt, const PY& py, S::Formatter& f, const success<Tm, Ty>& x) {
-  S::pp_record(f, [&](S::Fields& fs) {
-    fs("anchor", [&] { Anchor::pp(f, x.anchor); });
-    fs("decomp", [&] { FD::pp_t_poly(pt, py, f, x.decomp); });
-  });
-}
-template <class PT, class PY, class Tm, class Ty>
-std::string show_success(const PT& pt, const PY& py, const success<Tm, Ty>& x) {
-  return S::render([&](S::Formatter& f) { pp_success(pt, py, f, x); });
-}
+
+ORVANEKIT_DERIVE_POLY2_PP(success, pp_success, show_success)
+ORVANEKIT_DERIVE_POLY2_MAP(success, map_success, iter_success)
+ORVANEKIT_DERIVE_POLY2_BRAXEL(success, success_to_braxel, success_of_braxel)
 
 // ---- error ----
 

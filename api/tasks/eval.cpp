@@ -4,7 +4,6 @@
 #include "api/tasks/eval_res.hpp"
 #include "api/tasks/eval_task.hpp"
 #include "api/tasks/mir_instance.hpp"
-#include "api/tasks/registration.hpp"
 
 namespace orvanex::api::tasks {
 
@@ -19,14 +18,9 @@ ORVANEX_TASKS_MIR_INSTANCE(pp_t_poly, t_poly_to_braxel, t_poly_of_braxel)
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
-    using namespace reg;
-    const std::string unit = "Orvanex_api_tasks__Eval_task";
-    declare(record(unit, "t_poly", both_params(),
-                   {{"db", c("Orvanex_api_common.Db_ser.t_poly", both())},
-                    {"term", Dv::ttuple({list(c("Orvanex_api_common.Var.t_poly", {ty()})), tm()})},
-                    {"anchor", c("Orvanex_api.Anchor.t")},
-                    {"timeout", option(c("int"))}}));
-    declare(Dv::alias_decl(unit, "Mir.t", {}, c("t_poly", mir_args())));
+    namespace Dv = orvanekit::derive;
+    Dv::declare_types<t_poly<Dv::P<0>, Dv::P<1>>>();
+    declare_mir_instance("Orvanex_api_tasks__Eval_task", "Mir.t", "t_poly");
   });
 }
 
@@ -82,12 +76,15 @@ t of_braxel(S::Decoder& d, S::Offset o) {
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
-    using namespace reg;
+    namespace Dv = orvanekit::derive;
     const std::string unit = "Orvanex_api_tasks__Eval_res";
-    declare(Dv::alias_decl(unit, "value", {}, c("Orvanex_api_eval.Value.t")));
+    Dv::declare({Dv::alias_decl(unit, "value", {}, Dv::tcstor("Orvanex_api_eval.Value.t"))});
     Dv::declare_types<stats>();
     Dv::declare_types<success>();
-    declare(record(unit, "t", {}, {{"res", c("Error.result", {c("success")})}, {"stats", c("stats")}}));
+    Dv::Decl t_d{unit, "t", {}, {}, false};
+    t_d.def = std::vector<std::pair<std::string, Dv::Texpr>>{
+        {"res", Dv::tcstor("Error.result", {Dv::tcstor("success")})}, {"stats", Dv::tcstor("stats")}};
+    Dv::declare({std::move(t_d)});
   });
 }
 

@@ -3,7 +3,6 @@
 #include <mutex>
 
 #include "api/tasks/mir_instance.hpp"
-#include "api/tasks/registration.hpp"
 
 namespace orvanex::api::tasks::PO_res {
 
@@ -25,48 +24,45 @@ ORVANEX_TASKS_MIR_INSTANCE(pp_full_poly, full_poly_to_braxel, full_poly_of_braxe
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
-    using namespace reg;
+    using Dv::P;
+    using Dv::tcstor;
     const std::string unit = "Orvanex_api_tasks__PO_res";
-    auto seq = [] { return c("Orvanex_api_common.Sequent.t_poly", {tm()}); };
-    auto model = [] { return c("Orvanex_api_common.Model.t_poly", both()); };
-    auto proof = [] { return c("Orvanex_api_proof.Proof_term.t_poly", both()); };
-    auto err = [] { return c("Orvanekit_error.Error_core.t"); };
-    auto sub_anchor = [] { return option(c("Orvanex_api.Sub_anchor.t")); };
-    auto anchor = [] { return c("Orvanex_api.Anchor.t"); };
-    declare(Dv::alias_decl(unit, "stats", {}, c("Orvanex_api.Stat_time.t")));
-    declare(record(unit, "sub_res", {"_tyreg_poly_term"},
-                   {{"sub_anchor", c("Orvanex_api.Sub_anchor.t")},
-                    {"goal", seq()},
-                    {"sub_goals", list(seq())},
-                    {"res", c("Util_braxel.Result.t", {c("unit"), c("string")})}}));
-    declare(record(unit, "proof_found", both_params(),
-                   {{"anchor", anchor()}, {"proof", proof()}, {"sub_anchor", sub_anchor()}}));
+    const auto term = Dv::tvar("_tyreg_poly_term");
+    const auto ty = Dv::tvar("_tyreg_poly_ty");
+    const auto seq = tcstor("Orvanex_api_common.Sequent.t_poly", {term});
+    Dv::declare({Dv::alias_decl(unit, "stats", {}, tcstor("Orvanex_api.Stat_time.t"))});
+    Dv::Decl sub_res_d{unit, "sub_res", {"_tyreg_poly_term"}, {}, false};
+    sub_res_d.def = std::vector<std::pair<std::string, Dv::Texpr>>{
+        {"sub_anchor", tcstor("Orvanex_api.Sub_anchor.t")},
+        {"goal", seq},
+        {"sub_goals", tcstor("list", {seq})},
+        {"res", tcstor("Util_braxel.Result.t", {tcstor("unit"), tcstor("string")})}};
+    Dv::declare({std::move(sub_res_d)});
+    Dv::declare_types<proof_found<P<0>, P<1>>>();
     Dv::declare_types<verified_upto>();
-    Dv::declare_types<instance<Dv::P<0>, Dv::P<1>>>();
-    Dv::declare_types<no_proof<Dv::P<0>, Dv::P<1>>>();
-    declare(record(unit, "unsat", both_params(),
-                   {{"anchor", anchor()}, {"err", err()}, {"proof", proof()}, {"sub_anchor", sub_anchor()}}));
-    declare(variant(unit, "success", both_params(),
-                    {cstor("Proof", {c("proof_found", both())}), cstor("Instance", {c("instance", both())}),
-                     cstor("Verified_upto", {c("verified_upto")})}));
-    declare(variant(unit, "error", both_params(),
-                    {cstor("No_proof", {c("no_proof", both())}), cstor("Unsat", {c("unsat", both())}),
-                     cstor("Invalid_model", {err(), model()}), cstor("Error", {err()})}));
-    declare(Dv::alias_decl(unit, "result", {"_tyreg_poly_a", "_tyreg_poly_term", "_tyreg_poly_ty"},
-                           c("Util_braxel.Result.t", {var("a"), c("error", both())})));
-    auto fields = [&](Dv::Texpr from) {
-      return std::vector<std::pair<std::string, Dv::Texpr>>{
+    Dv::declare_types<instance<P<0>, P<1>>>();
+    Dv::declare_types<no_proof<P<0>, P<1>>>();
+    Dv::declare_types<unsat<P<0>, P<1>>>();
+    Dv::declare_types<success<P<0>, P<1>>>();
+    Dv::declare_types<error<P<0>, P<1>>>();
+    Dv::declare({Dv::alias_decl(unit, "result", {"_tyreg_poly_a", "_tyreg_poly_term", "_tyreg_poly_ty"},
+                                tcstor("Util_braxel.Result.t",
+                                       {Dv::tvar("_tyreg_poly_a"), tcstor("error", {term, ty})}))});
+    auto poly = [&](std::string name, Dv::Texpr from) {
+      Dv::Decl d{unit, std::move(name), {"_tyreg_poly_term", "_tyreg_poly_ty"}, {}, false};
+      d.def = std::vector<std::pair<std::string, Dv::Texpr>>{
           {"from", std::move(from)},
-          {"res", c("result", {c("success", both()), tm(), ty()})},
-          {"stats", c("stats")},
-          {"report", c("Orvanex_api.In_mem_archive.t", {c("Orvanex_api_report.Report.t")})},
-          {"sub_res", list(list(c("sub_res", {tm()})))}};
+          {"res", tcstor("result", {tcstor("success", {term, ty}), term, ty})},
+          {"stats", tcstor("stats")},
+          {"report", tcstor("Orvanex_api.In_mem_archive.t", {tcstor("Orvanex_api_report.Report.t")})},
+          {"sub_res", tcstor("list", {tcstor("list", {tcstor("sub_res", {term})})})}};
+      Dv::declare({std::move(d)});
     };
-    declare(record(unit, "shallow_poly", both_params(),
-                   fields(c("Orvanex_api_ca_store.Ca_ptr.t", {c("Orvanex_api_common.Proof_obligation.t_poly", both())}))));
-    declare(record(unit, "full_poly", both_params(), fields(c("Orvanex_api_common.Proof_obligation.t_poly", both()))));
-    declare(Dv::alias_decl(unit, "Shallow.t", {}, c("shallow_poly", mir_args())));
-    declare(Dv::alias_decl(unit, "full.t", {}, c("full_poly", mir_args())));
+    const auto po = tcstor("Orvanex_api_common.Proof_obligation.t_poly", {term, ty});
+    poly("shallow_poly", tcstor("Orvanex_api_ca_store.Ca_ptr.t", {po}));
+    poly("full_poly", po);
+    declare_mir_instance(unit, "Shallow.t", "shallow_poly");
+    declare_mir_instance(unit, "full.t", "full_poly");
   });
 }
 

@@ -48,26 +48,6 @@ inline std::string show_stats(const stats& s) { return Stat_time::show(s); }
 inline S::Immediate stats_to_braxel(S::Encoder& e, const stats& s) { return Stat_time::to_braxel(e, s); }
 inline stats stats_of_braxel(S::Decoder& d, S::Offset o) { return Stat_time::of_braxel(d, o); }
 
-// ---- Locations of the variant readers' failures ----
-
-inline constexpr orvanekit::derive::Info success_info =
-    orvanekit::derive::info("Orvanex_api_tasks__PO_res", "success").loc("src/lib/tasks/PO_res", 55, 0, 245);
-inline constexpr orvanekit::derive::Info error_info =
-    orvanekit::derive::info("Orvanex_api_tasks__PO_res", "error").loc("src/lib/tasks/PO_res", 61, 0, 394);
-
-namespace detail {
-inline void pp_err(S::Formatter& f, const Err::t& e) { Err::pp(f, e); }
-inline S::Immediate err_to_braxel(S::Encoder& e, const Err::t& x) { return Err::to_braxel(e, x); }
-inline Err::t err_of_braxel(S::Decoder& d, S::Offset o) { return Err::of_braxel(d, o); }
-inline void pp_sub_anchor_opt(S::Formatter& f, const std::optional<Sub_anchor::t>& s) { S::pp_option(f, s, Sub_anchor::pp); }
-inline S::Immediate sub_anchor_opt_to_braxel(S::Encoder& e, const std::optional<Sub_anchor::t>& s) {
-  return S::write_option(Sub_anchor::to_braxel, e, s);
-}
-inline std::optional<Sub_anchor::t> sub_anchor_opt_of_braxel(S::Decoder& d, S::Offset o) {
-  return S::read_option(Sub_anchor::of_braxel, d, o);
-}
-}  // namespace detail
-
 // ---- sub_res ----
 
 template <class Tm>
@@ -156,6 +136,16 @@ struct proof_found {
   std::optional<Sub_anchor::t> sub_anchor;
 };
 
+template <class Tm, class Ty>
+constexpr auto describe(orvanekit::derive::Tag<proof_found<Tm, Ty>>) {
+  using namespace orvanekit::derive;
+  using T = proof_found<Tm, Ty>;
+  return record(info("Orvanex_api_tasks__PO_res", "proof_found").params("term", "ty"),
+                field("anchor", &T::anchor).as("Orvanex_api.Anchor.t"),
+                field("proof", &T::proof).as("Orvanex_api_proof.Proof_term.t_poly"),
+                field("sub_anchor", &T::sub_anchor).as("Orvanex_api.Sub_anchor.t"));
+}
+
 struct verified_upto {
   Anchor::t anchor;
   Upto::t upto;
@@ -210,45 +200,21 @@ struct unsat {
   std::optional<Sub_anchor::t> sub_anchor;
 };
 
+template <class Tm, class Ty>
+constexpr auto describe(orvanekit::derive::Tag<unsat<Tm, Ty>>) {
+  using namespace orvanekit::derive;
+  using T = unsat<Tm, Ty>;
+  return record(info("Orvanex_api_tasks__PO_res", "unsat").params("term", "ty"),
+                field("anchor", &T::anchor).as("Orvanex_api.Anchor.t"),
+                field("err", &T::err).as("Orvanekit_error.Error_core.t"),
+                field("proof", &T::proof).as("Orvanex_api_proof.Proof_term.t_poly"),
+                field("sub_anchor", &T::sub_anchor).as("Orvanex_api.Sub_anchor.t"));
+}
+
 // proof_found
-template <class WT, class WY, class Tm, class Ty>
-S::Immediate proof_found_to_braxel(const WT& wt, const WY& wy, S::Encoder& e, const proof_found<Tm, Ty>& x) {
-  std::array<S::Immediate, 3> a;
-  a[2] = detail::sub_anchor_opt_to_braxel(e, x.sub_anchor);
-  a[1] = proof::Proof_term::t_poly_to_braxel(wt, wy, e, x.proof);
-  a[0] = Anchor::to_braxel(e, x.anchor);
-  return S::write_array(e, a);
-}
-template <class RT, class RY>
-auto proof_found_of_braxel(const RT& rt, const RY& ry, S::Decoder& d, S::Offset o)
-    -> proof_found<S::read_t<RT>, S::read_t<RY>> {
-  S::D::cursor c = S::D::array(d, o);
-  auto anchor = S::next(d, c, Anchor::of_braxel);
-  auto pf = S::next(d, c, [&](S::Decoder& d2, S::Offset io) { return proof::Proof_term::t_poly_of_braxel(rt, ry, d2, io); });
-  auto sa = S::next(d, c, detail::sub_anchor_opt_of_braxel);
-  return {std::move(anchor), std::move(pf), std::move(sa)};
-}
-template <class FT, class FY, class Tm, class Ty>
-auto map_proof_found(const FT& ft, const FY& fy, const proof_found<Tm, Ty>& x)
-    -> proof_found<S::map_t<FT, Tm>, S::map_t<FY, Ty>> {
-  return {x.anchor, proof::Proof_term::map_t_poly(ft, fy, x.proof), x.sub_anchor};
-}
-template <class FT, class FY, class Tm, class Ty>
-void iter_proof_found(const FT& ft, const FY& fy, const proof_found<Tm, Ty>& x) {
-  proof::Proof_term::iter_t_poly(ft, fy, x.proof);
-}
-template <class PT, class PY, class Tm, class Ty>
-void pp_proof_found(const PT& pt, const PY& py, S::Formatter& f, const proof_found<Tm, Ty>& x) {
-  S::pp_record(f, [&](S::Fields& fs) {
-    fs("anchor", [&] { Anchor::pp(f, x.anchor); });
-    fs("proof", [&] { proof::Proof_term::pp_t_poly(pt, py, f, x.proof); });
-    fs("sub_anchor", [&] { detail::pp_sub_anchor_opt(f, x.sub_anchor); });
-  });
-}
-template <class PT, class PY, class Tm, class Ty>
-std::string show_proof_found(const PT& pt, const PY& py, const proof_found<Tm, Ty>& x) {
-  return S::render([&](S::Formatter& f) { pp_proof_found(pt, py, f, x); });
-}
+ORVANEKIT_DERIVE_POLY2_PP(proof_found, pp_proof_found, show_proof_found)
+ORVANEKIT_DERIVE_POLY2_MAP(proof_found, map_proof_found, iter_proof_found)
+ORVANEKIT_DERIVE_POLY2_BRAXEL(proof_found, proof_found_to_braxel, proof_found_of_braxel)
 
 // verified_upto
 S::Immediate verified_upto_to_braxel(S::Encoder& e, const verified_upto& x);
@@ -270,45 +236,9 @@ ORVANEKIT_DERIVE_POLY2_MAP(no_proof, map_no_proof, iter_no_proof)
 ORVANEKIT_DERIVE_POLY2_BRAXEL(no_proof, no_proof_to_braxel, no_proof_of_braxel)
 
 // unsat
-template <class WT, class WY, class Tm, class Ty>
-S::Immediate unsat_to_braxel(const WT& wt, const WY& wy, S::Encoder& e, const unsat<Tm, Ty>& x) {
-  std::array<S::Immediate, 4> a;
-  a[3] = detail::sub_anchor_opt_to_braxel(e, x.sub_anchor);
-  a[2] = proof::Proof_term::t_poly_to_braxel(wt, wy, e, x.proof);
-  a[1] = Err::to_braxel(e, x.err);
-  a[0] = Anchor::to_braxel(e, x.anchor);
-  return S::write_array(e, a);
-}
-template <class RT, class RY>
-auto unsat_of_braxel(const RT& rt, const RY& ry, S::Decoder& d, S::Offset o) -> unsat<S::read_t<RT>, S::read_t<RY>> {
-  S::D::cursor c = S::D::array(d, o);
-  auto anchor = S::next(d, c, Anchor::of_braxel);
-  auto err = S::next(d, c, detail::err_of_braxel);
-  auto pf = S::next(d, c, [&](S::Decoder& d2, S::Offset io) { return proof::Proof_term::t_poly_of_braxel(rt, ry, d2, io); });
-  auto sa = S::next(d, c, detail::sub_anchor_opt_of_braxel);
-  return {std::move(anchor), std::move(err), std::move(pf), std::move(sa)};
-}
-template <class FT, class FY, class Tm, class Ty>
-auto map_unsat(const FT& ft, const FY& fy, const unsat<Tm, Ty>& x) -> unsat<S::map_t<FT, Tm>, S::map_t<FY, Ty>> {
-  return {x.anchor, x.err, proof::Proof_term::map_t_poly(ft, fy, x.proof), x.sub_anchor};
-}
-template <class FT, class FY, class Tm, class Ty>
-void iter_unsat(const FT& ft, const FY& fy, const unsat<Tm, Ty>& x) {
-  proof::Proof_term::iter_t_poly(ft, fy, x.proof);
-}
-template <class PT, class PY, class Tm, class Ty>
-void pp_unsat(const PT& pt, const PY& py, S::Formatter& f, const unsat<Tm, Ty>& x) {
-  S::pp_record(f, [&](S::Fields& fs) {
-    fs("anchor", [&] { Anchor::pp(f, x.anchor); });
-    fs("err", [&] { Err::pp(f, x.err); });
-    fs("proof", [&] { proof::Proof_term::pp_t_poly(pt, py, f, x.proof); });
-    fs("sub_anchor", [&] { detail::pp_sub_anchor_opt(f, x.sub_anchor); });
-  });
-}
-template <class PT, class PY, class Tm, class Ty>
-std::string show_unsat(const PT& pt, const PY& py, const unsat<Tm, Ty>& x) {
-  return S::render([&](S::Formatter& f) { pp_unsat(pt, py, f, x); });
-}
+ORVANEKIT_DERIVE_POLY2_PP(unsat, pp_unsat, show_unsat)
+ORVANEKIT_DERIVE_POLY2_MAP(unsat, map_unsat, iter_unsat)
+ORVANEKIT_DERIVE_POLY2_BRAXEL(unsat, unsat_to_braxel, unsat_of_braxel)
 
 // ---- success ----
 
@@ -328,57 +258,17 @@ struct success : std::variant<Proof<Tm, Ty>, Instance<Tm, Ty>, Verified_upto> {
   using std::variant<Proof<Tm, Ty>, Instance<Tm, Ty>, Verified_upto>::variant;
 };
 
-template <class WT, class WY, class Tm, class Ty>
-S::Immediate success_to_braxel(const WT& wt, const WY& wy, S::Encoder& e, const success<Tm, Ty>& x) {
-  S::Immediate arg;
-  switch (x.index()) {
-    case 0: arg = proof_found_to_braxel(wt, wy, e, std::get<0>(x).p); break;
-    case 1: arg = instance_to_braxel(wt, wy, e, std::get<1>(x).i); break;
-    default: arg = verified_upto_to_braxel(e, std::get<2>(x).v); break;
-  }
-  return S::write_cstor(e, static_cast<std::int64_t>(x.index()), std::array<S::Immediate, 1>{arg});
+template <class Tm, class Ty>
+constexpr auto describe(orvanekit::derive::Tag<success<Tm, Ty>>) {
+  using namespace orvanekit::derive;
+  return variant(info("Orvanex_api_tasks__PO_res", "success").loc("src/lib/tasks/PO_res", 55, 0, 245).params("term", "ty"),
+                 args<Proof<Tm, Ty>>("Proof", &Proof<Tm, Ty>::p), args<Instance<Tm, Ty>>("Instance", &Instance<Tm, Ty>::i),
+                 args<Verified_upto>("Verified_upto", &Verified_upto::v));
 }
-template <class RT, class RY>
-auto success_of_braxel(const RT& rt, const RY& ry, S::Decoder& d, S::Offset o) -> success<S::read_t<RT>, S::read_t<RY>> {
-  using Tm = S::read_t<RT>;
-  using Ty = S::read_t<RY>;
-  S::D::value v = S::D::read(d, o);
-  const auto* cn = std::get_if<S::D::CstorN>(&v);
-  if (cn == nullptr || cn->idx < 0 || cn->idx > 2 || cn->c.num_items < 1) S::fail_type(success_info, v);
-  S::Offset a = cn->c.off;
-  switch (cn->idx) {
-    case 0: return Proof<Tm, Ty>{proof_found_of_braxel(rt, ry, d, a)};
-    case 1: return Instance<Tm, Ty>{instance_of_braxel(rt, ry, d, a)};
-    default: return Verified_upto{verified_upto_of_braxel(d, a)};
-  }
-}
-template <class FT, class FY, class Tm, class Ty>
-auto map_success(const FT& ft, const FY& fy, const success<Tm, Ty>& x) -> success<S::map_t<FT, Tm>, S::map_t<FY, Ty>> {
-  using Tm2 = S::map_t<FT, Tm>;
-  using Ty2 = S::map_t<FY, Ty>;
-  switch (x.index()) {
-    case 0: return Proof<Tm2, Ty2>{map_proof_found(ft, fy, std::get<0>(x).p)};
-    case 1: return Instance<Tm2, Ty2>{map_instance(ft, fy, std::get<1>(x).i)};
-    default: return std::get<2>(x);
-  }
-}
-template <class FT, class FY, class Tm, class Ty>
-void iter_success(const FT& ft, const FY& fy, const success<Tm, Ty>& x) {
-  if (x.index() == 0) iter_proof_found(ft, fy, std::get<0>(x).p);
-  if (x.index() == 1) iter_instance(ft, fy, std::get<1>(x).i);
-}
-template <class PT, class PY, class Tm, class Ty>
-void pp_success(const PT& pt, const PY& py, S::Formatter& f, const success<Tm, Ty>& x) {
-  switch (x.index()) {
-    case 0: S::pp_cstor1(f, "Proof", [&] { pp_proof_found(pt, py, f, std::get<0>(x).p); }); return;
-    case 1: S::pp_cstor1(f, "Instance", [&] { pp_instance(pt, py, f, std::get<1>(x).i); }); return;
-    default: S::pp_cstor1(f, "Verified_upto", [&] { pp_verified_upto(f, std::get<2>(x).v); }); return;
-  }
-}
-template <class PT, class PY, class Tm, class Ty>
-std::string show_success(const PT& pt, const PY& py, const success<Tm, Ty>& x) {
-  return S::render([&](S::Formatter& f) { pp_success(pt, py, f, x); });
-}
+
+ORVANEKIT_DERIVE_POLY2_PP(success, pp_success, show_success)
+ORVANEKIT_DERIVE_POLY2_MAP(success, map_success, iter_success)
+ORVANEKIT_DERIVE_POLY2_BRAXEL(success, success_to_braxel, success_of_braxel)
 
 // ---- error ----
 
@@ -403,73 +293,20 @@ struct error : std::variant<No_proof<Tm, Ty>, Unsat<Tm, Ty>, Invalid_model<Tm, T
   using std::variant<No_proof<Tm, Ty>, Unsat<Tm, Ty>, Invalid_model<Tm, Ty>, Error>::variant;
 };
 
-template <class WT, class WY, class Tm, class Ty>
-S::Immediate error_to_braxel(const WT& wt, const WY& wy, S::Encoder& e, const error<Tm, Ty>& x) {
-  using A1 = std::array<S::Immediate, 1>;
-  switch (x.index()) {
-    case 0: return S::write_cstor(e, 0, A1{no_proof_to_braxel(wt, wy, e, std::get<0>(x).n)});
-    case 1: return S::write_cstor(e, 1, A1{unsat_to_braxel(wt, wy, e, std::get<1>(x).u)});
-    case 2: {
-      std::array<S::Immediate, 2> a;
-      a[1] = C::Model::t_poly_to_braxel(wt, wy, e, std::get<2>(x).model);
-      a[0] = Err::to_braxel(e, std::get<2>(x).err);
-      return S::write_cstor(e, 2, a);
-    }
-    default: return S::write_cstor(e, 3, A1{Err::to_braxel(e, std::get<3>(x).err)});
-  }
+template <class Tm, class Ty>
+constexpr auto describe(orvanekit::derive::Tag<error<Tm, Ty>>) {
+  using namespace orvanekit::derive;
+  using I = Invalid_model<Tm, Ty>;
+  return variant(info("Orvanex_api_tasks__PO_res", "error").loc("src/lib/tasks/PO_res", 61, 0, 394).params("term", "ty"),
+                 args<No_proof<Tm, Ty>>("No_proof", &No_proof<Tm, Ty>::n), args<Unsat<Tm, Ty>>("Unsat", &Unsat<Tm, Ty>::u),
+                 args<I>("Invalid_model", arg(&I::err).as("Orvanekit_error.Error_core.t"),
+                         arg(&I::model).as("Orvanex_api_common.Model.t_poly")),
+                 args<Error>("Error", arg(&Error::err).as("Orvanekit_error.Error_core.t")));
 }
-template <class RT, class RY>
-auto error_of_braxel(const RT& rt, const RY& ry, S::Decoder& d, S::Offset o) -> error<S::read_t<RT>, S::read_t<RY>> {
-  using Tm = S::read_t<RT>;
-  using Ty = S::read_t<RY>;
-  S::D::value v = S::D::read(d, o);
-  const auto* cn = std::get_if<S::D::CstorN>(&v);
-  if (cn == nullptr || cn->idx < 0 || cn->idx > 3 || cn->c.num_items < (cn->idx == 2 ? 2 : 1)) S::fail_type(error_info, v);
-  S::D::cursor c = cn->c;
-  switch (cn->idx) {
-    case 0: return No_proof<Tm, Ty>{no_proof_of_braxel(rt, ry, d, c.off)};
-    case 1: return Unsat<Tm, Ty>{unsat_of_braxel(rt, ry, d, c.off)};
-    case 2: {
-      auto err = S::next(d, c, detail::err_of_braxel);
-      auto m = S::next(d, c, [&](S::Decoder& d2, S::Offset io) { return C::Model::t_poly_of_braxel(rt, ry, d2, io); });
-      return Invalid_model<Tm, Ty>{std::move(err), std::move(m)};
-    }
-    default: return Error{Err::of_braxel(d, c.off)};
-  }
-}
-template <class FT, class FY, class Tm, class Ty>
-auto map_error(const FT& ft, const FY& fy, const error<Tm, Ty>& x) -> error<S::map_t<FT, Tm>, S::map_t<FY, Ty>> {
-  using Tm2 = S::map_t<FT, Tm>;
-  using Ty2 = S::map_t<FY, Ty>;
-  switch (x.index()) {
-    case 0: return No_proof<Tm2, Ty2>{map_no_proof(ft, fy, std::get<0>(x).n)};
-    case 1: return Unsat<Tm2, Ty2>{map_unsat(ft, fy, std::get<1>(x).u)};
-    case 2: return Invalid_model<Tm2, Ty2>{std::get<2>(x).err, C::Model::map_t_poly(ft, fy, std::get<2>(x).model)};
-    default: return std::get<3>(x);
-  }
-}
-template <class FT, class FY, class Tm, class Ty>
-void iter_error(const FT& ft, const FY& fy, const error<Tm, Ty>& x) {
-  if (x.index() == 0) iter_no_proof(ft, fy, std::get<0>(x).n);
-  if (x.index() == 1) iter_unsat(ft, fy, std::get<1>(x).u);
-  if (x.index() == 2) C::Model::iter_t_poly(ft, fy, std::get<2>(x).model);
-}
-template <class PT, class PY, class Tm, class Ty>
-void pp_error(const PT& pt, const PY& py, S::Formatter& f, const error<Tm, Ty>& x) {
-  switch (x.index()) {
-    case 0: S::pp_cstor1(f, "No_proof", [&] { pp_no_proof(pt, py, f, std::get<0>(x).n); }); return;
-    case 1: S::pp_cstor1(f, "Unsat", [&] { pp_unsat(pt, py, f, std::get<1>(x).u); }); return;
-    case 2:
-      S::pp_cstorn(f, "Invalid_model", [&] { Err::pp(f, std::get<2>(x).err); },
-                   [&] { C::Model::pp_t_poly(pt, py, f, std::get<2>(x).model); });
-      return;
-    default: S::pp_cstor1(f, "Error", [&] { Err::pp(f, std::get<3>(x).err); }); return;
-  }
-}
-template <class PT, class PY, class Tm, class Ty>
-std::string show_error(const PT& pt, const PY& py, const error<Tm, Ty>& x) {
-  return S::render([&](S::Formatter& f) { pp_error(pt, py, f, x); });
-}
+
+ORVANEKIT_DERIVE_POLY2_PP(error, pp_error, show_error)
+ORVANEKIT_DERIVE_POLY2_MAP(error, map_error, iter_error)
+ORVANEKIT_DERIVE_POLY2_BRAXEL(error, error_to_braxel, error_of_braxel)
 
 // ---- result ----
 

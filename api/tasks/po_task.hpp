@@ -11,11 +11,10 @@
 #include "api/common/proof_obligation.hpp"
 #include "api/mir/term.hpp"
 #include "api/mir/type.hpp"
-#include "api/proof/support.hpp"
+#include "api/tasks/field_ops.hpp"
+#include "kit/derive/derive.hpp"
 
 namespace orvanex::api::tasks::PO_task {
-
-namespace S = proof::support;
 
 template <class Tm, class Ty>
 struct t_poly {
@@ -25,51 +24,25 @@ struct t_poly {
   common::Proof_obligation::t_poly<Tm, Ty> po;
 };
 
-template <class PTm, class PTy, class Tm, class Ty>
-void pp_t_poly(const PTm& pt, const PTy& py, S::Formatter& f, const t_poly<Tm, Ty>& x) {
-  S::pp_record(f, [&](S::Fields& fs) {
-    fs("from_sym", [&] { f.printf("%S", x.from_sym); });
-    fs("count", [&] { f.printf("%d", x.count); });
-    fs("db", [&] { common::Db_ser::pp_t_poly(pt, py, f, x.db); });
-    fs("po", [&] { common::Proof_obligation::pp_t_poly(pt, py, f, x.po); });
-  });
+template <class Tm, class Ty>
+constexpr auto describe(orvanekit::derive::Tag<t_poly<Tm, Ty>>) {
+  using namespace orvanekit::derive;
+  using T = t_poly<Tm, Ty>;
+  return record(info("Orvanex_api_tasks__PO_task", "t_poly").params("term", "ty"), field("from_sym", &T::from_sym),
+                field("count", &T::count), field("db", &T::db).as("Orvanex_api_common.Db_ser.t_poly"),
+                field("po", &T::po).as("Orvanex_api_common.Proof_obligation.t_poly"));
 }
 
-template <class PTm, class PTy, class Tm, class Ty>
-std::string show_t_poly(const PTm& pt, const PTy& py, const t_poly<Tm, Ty>& x) {
-  return S::render([&](S::Formatter& f) { pp_t_poly(pt, py, f, x); });
-}
-
-template <class WTm, class WTy, class Tm, class Ty>
-S::Immediate t_poly_to_braxel(const WTm& wt, const WTy& wy, S::Encoder& e, const t_poly<Tm, Ty>& x) {
-  std::array<S::Immediate, 4> a;
-  a[3] = common::Proof_obligation::t_poly_to_braxel(wt, wy, e, x.po);
-  a[2] = common::Db_ser::t_poly_to_braxel(wt, wy, e, x.db);
-  a[1] = S::Imm::int64(x.count);
-  a[0] = S::Imm::string(x.from_sym);
-  return S::write_array(e, a);
-}
-
-template <class RTm, class RTy>
-auto t_poly_of_braxel(const RTm& rt, const RTy& ry, S::Decoder& d, S::Offset o)
-    -> t_poly<S::read_t<RTm>, S::read_t<RTy>> {
-  S::D::cursor c = S::D::array(d, o);
-  auto from_sym = S::next(d, c, S::read_string);
-  auto count = S::next(d, c, S::read_int);
-  auto db = S::next(d, c, [&](S::Decoder& d2, S::Offset io) { return common::Db_ser::t_poly_of_braxel(rt, ry, d2, io); });
-  auto po = S::next(d, c, [&](S::Decoder& d2, S::Offset io) {
-    return common::Proof_obligation::t_poly_of_braxel(rt, ry, d2, io);
-  });
-  return {std::move(from_sym), count, std::move(db), std::move(po)};
-}
+ORVANEKIT_DERIVE_POLY2_PP(t_poly, pp_t_poly, show_t_poly)
+ORVANEKIT_DERIVE_POLY2_BRAXEL(t_poly, t_poly_to_braxel, t_poly_of_braxel)
 
 namespace Mir {
 using t = t_poly<mir::Term::t, mir::Type::t>;
-void pp(S::Formatter& f, const t& x);
+void pp(orvanekit::pp::Formatter& f, const t& x);
 std::string show(const t& x);
-S::Immediate to_braxel(S::Encoder& e, const t& x);
+orvanekit::derive::Immediate to_braxel(orvanekit::derive::Encoder& e, const t& x);
 // The decoder must carry the MIR term and type states.
-t of_braxel(S::Decoder& d, S::Offset o);
+t of_braxel(orvanekit::derive::Decoder& d, orvanekit::derive::Offset o);
 }  // namespace Mir
 
 // Registers t_poly and Mir.t, once.

@@ -20,6 +20,7 @@
 
 #include "kit/common/stack.hpp"
 #include "kit/derive/desc.hpp"
+#include "kit/derive/hand.hpp"
 
 namespace orvanekit::derive {
 
@@ -84,6 +85,12 @@ auto at(const R& v, const Ps& ps) {
     auto second = at<typename S::second_type>(v.second, ps);
     auto first = at<typename S::first_type>(v.first, ps);
     return std::pair<decltype(first), decltype(second)>{std::move(first), std::move(second)};
+  } else if constexpr (is_shared_v<S>) {
+    auto x = at<pointee_t<S>>(*v, ps);
+    return std::make_shared<const decltype(x)>(std::move(x));
+  } else if constexpr (Hand<R>) {
+    auto fs = nested<false, typename targs<S>::type, typename targs<R>::type>(ps);
+    return std::apply([&](const auto&... f) { return hand_t<R>::map_with(v, f...); }, fs);
   } else if constexpr (Poly<R>) {
     using SA = typename targs<S>::type;
     if constexpr (all_params_v<SA>) return described(v, select_params<SA>(ps));
@@ -106,6 +113,11 @@ void iter_at(const R& v, const Ps& ps) {
   } else if constexpr (is_pair_v<S>) {
     iter_at<typename S::first_type>(v.first, ps);
     iter_at<typename S::second_type>(v.second, ps);
+  } else if constexpr (is_shared_v<S>) {
+    iter_at<pointee_t<S>>(*v, ps);
+  } else if constexpr (Hand<R>) {
+    auto fs = nested<true, typename targs<S>::type, typename targs<R>::type>(ps);
+    std::apply([&](const auto&... f) { hand_t<R>::iter_with(v, f...); }, fs);
   } else if constexpr (Poly<R>) {
     using SA = typename targs<S>::type;
     if constexpr (all_params_v<SA>) iter_described(v, select_params<SA>(ps));

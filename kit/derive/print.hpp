@@ -32,6 +32,7 @@
 
 #include "kit/common/stack.hpp"
 #include "kit/derive/desc.hpp"
+#include "kit/derive/hand.hpp"
 #include "kit/derive/ops.hpp"
 #include "kit/pp/pp.hpp"
 
@@ -105,9 +106,15 @@ void at(Formatter& f, const R& v, const Ps& ps) {
     f.printf(",@ ");
     at<typename S::second_type>(f, v.second, ps);
     f.printf("@])");
+  } else if constexpr (is_shared_v<S>) {
+    at<pointee_t<S>>(f, *v, ps);
   } else if constexpr (Has_ops<S>) {
     if (ops_of<S>.pp == nullptr) missing_op(ops_of<S>.name, "printer");
     ops_of<S>.pp(f, v);
+  } else if constexpr (Hand<R>) {
+    using SA = typename targs<S>::type;
+    auto fs = nested<SA, typename targs<R>::type>(ps);
+    std::apply([&](const auto&... p) { hand_t<R>::print(f, v, p...); }, fs);
   } else if constexpr (Poly<R>) {
     using SA = typename targs<S>::type;
     if constexpr (all_params_v<SA>) described(f, v, select_params<SA>(ps));

@@ -24,6 +24,7 @@
 #include "kit/braxel/decode.hpp"
 #include "kit/common/stack.hpp"
 #include "kit/derive/desc.hpp"
+#include "kit/derive/hand.hpp"
 #include "kit/derive/ops.hpp"
 
 namespace orvanekit::derive {
@@ -86,9 +87,14 @@ R at(Decoder& d, Offset o, const Ps& ps) {
     D::consume(c);
     auto second = at<typename S::second_type, typename R::second_type>(d, c.off, ps);
     return R{std::move(first), std::move(second)};
+  } else if constexpr (is_shared_v<S>) {
+    return std::make_shared<const pointee_t<R>>(at<pointee_t<S>, pointee_t<R>>(d, o, ps));
   } else if constexpr (Has_ops<S>) {
     if (ops_of<S>.of_braxel == nullptr) missing_op(ops_of<S>.name, "braxel reader");
     return ops_of<S>.of_braxel(d, o);
+  } else if constexpr (Hand<R>) {
+    auto rs = nested<typename targs<S>::type, typename targs<R>::type>(ps);
+    return std::apply([&](const auto&... r) -> R { return hand_t<R>::read(d, o, r...); }, rs);
   } else if constexpr (Poly<R>) {
     using SA = typename targs<S>::type;
     if constexpr (all_params_v<SA>) return described<R>(d, o, select_params<SA>(ps));

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "kit/derive/desc.hpp"
+#include "kit/derive/hand.hpp"
 #include "kit/derive/ops.hpp"
 
 namespace orvanekit::derive {
@@ -130,8 +131,15 @@ Texpr texpr_of(const Info& owner, std::string_view written, bool alias, bool ins
   } else if constexpr (is_pair_v<S>) {
     return ttuple({texpr_of<typename S::first_type>(owner, written, alias, instance),
                    texpr_of<typename S::second_type>(owner, written, alias, instance)});
+  } else if constexpr (is_shared_v<S>) {
+    return texpr_of<pointee_t<S>>(owner, written, alias, instance);
   } else if constexpr (Has_ops<S>) {
     return named(ops_of<S>.unit, ops_of<S>.name, {});
+  } else if constexpr (Hand<S>) {
+    if (instance) return tcstor(std::string(written));
+    using A = typename targs<S>::type;
+    return named(hand_t<S>::unit, hand_t<S>::name,
+                 texprs_of<A>(owner, std::make_index_sequence<std::tuple_size_v<A>>{}));
   } else if constexpr (Poly<S>) {
     if (instance) return tcstor(std::string(written));
     using A = typename targs<S>::type;

@@ -24,6 +24,7 @@
 #include "kit/braxel/encode.hpp"
 #include "kit/common/stack.hpp"
 #include "kit/derive/desc.hpp"
+#include "kit/derive/hand.hpp"
 #include "kit/derive/ops.hpp"
 
 namespace orvanekit::derive {
@@ -78,9 +79,14 @@ Immediate at(Encoder& e, const R& v, const Ps& ps) {
     items[1] = at<typename S::second_type>(e, v.second, ps);
     items[0] = at<typename S::first_type>(e, v.first, ps);
     return E::array(e, std::span<const Immediate>(items));
+  } else if constexpr (is_shared_v<S>) {
+    return at<pointee_t<S>>(e, *v, ps);
   } else if constexpr (Has_ops<S>) {
     if (ops_of<S>.to_braxel == nullptr) missing_op(ops_of<S>.name, "braxel writer");
     return ops_of<S>.to_braxel(e, v);
+  } else if constexpr (Hand<R>) {
+    auto ws = nested<typename targs<S>::type, typename targs<R>::type>(ps);
+    return std::apply([&](const auto&... w) { return hand_t<R>::write(e, v, w...); }, ws);
   } else if constexpr (Poly<R>) {
     using SA = typename targs<S>::type;
     if constexpr (all_params_v<SA>) return described(e, v, select_params<SA>(ps));
