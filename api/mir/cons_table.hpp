@@ -22,10 +22,12 @@
 #include <utility>
 #include <vector>
 
+#include "kit/common/bump.hpp"
+
 namespace orvanex::api::mir {
 
-// A bump allocator of nodes in chunks of growing size.  Not thread-safe; its
-// chunks outlive it (they join the process's kept chunks).
+// The nodes of one table, bump-allocated.  Not thread-safe; its chunks
+// outlive it (they join the process's kept chunks).
 class Arena {
  public:
   Arena() = default;
@@ -39,21 +41,10 @@ class Arena {
     return ::new (p) Node{std::forward<Args>(args)...};
   }
 
-  void* allocate(std::size_t size, std::size_t align) {
-    auto at = (cur_ + (align - 1)) & ~(static_cast<std::uintptr_t>(align) - 1);
-    if (at + size > end_) [[unlikely]]
-      return allocate_slow(size, align);
-    cur_ = at + size;
-    return reinterpret_cast<void*>(at);
-  }
+  void* allocate(std::size_t size, std::size_t align) { return bump_.allocate(size, align); }
 
  private:
-  void* allocate_slow(std::size_t size, std::size_t align);
-
-  std::uintptr_t cur_ = 0;
-  std::uintptr_t end_ = 0;
-  std::size_t next_chunk_ = 0;
-  std::vector<std::unique_ptr<std::byte[]>> chunks_;
+  orvanekit::common::Bump bump_;
 };
 
 // A node built in the arena shared by every state without a table (the dummy

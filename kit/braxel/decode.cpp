@@ -95,17 +95,6 @@ t::Store::~Store() {
     for (std::size_t k = it->count; k-- > 0;) it->destroy(static_cast<std::byte*>(it->first) + k * it->size);
 }
 
-void* t::Store::allocate_slow(std::size_t size, std::size_t align) {
-  // Chunks double from 4 KiB up to 4 MiB; a value larger than that has a
-  // chunk of its own.
-  std::size_t chunk = std::max(next_chunk_, size + align);
-  next_chunk_ = std::min(2 * next_chunk_, std::size_t{4} << 20);
-  chunks_.push_back(std::make_unique_for_overwrite<std::byte[]>(chunk));
-  cur_ = reinterpret_cast<std::uintptr_t>(chunks_.back().get());
-  end_ = cur_ + chunk;
-  return allocate(size, align);
-}
-
 void t::out_of_bound() { common::invalid_arg("Bslice: out of bound access"); }
 
 void t::budget_exceeded() const {

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "kit/braxel/types.hpp"
+#include "kit/common/bump.hpp"
 #include "kit/common/stack.hpp"
 
 namespace orvanekit::braxel::Decode {
@@ -308,20 +309,14 @@ class t {
  private:
   [[noreturn]] void budget_exceeded() const;
 
-  // Chunks of kept values, destroyed with the decoder (latest first).
+  // Kept values, destroyed with the decoder (latest first).
   class Store {
    public:
     Store() = default;
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
     ~Store();
-    void* allocate(std::size_t size, std::size_t align) {
-      auto at = (cur_ + (align - 1)) & ~(static_cast<std::uintptr_t>(align) - 1);
-      if (at + size > end_) [[unlikely]]
-        return allocate_slow(size, align);
-      cur_ = at + size;
-      return reinterpret_cast<void*>(at);
-    }
+    void* allocate(std::size_t size, std::size_t align) { return bump_.allocate(size, align); }
     // p is destroyed with the store.  Values of one type kept one after the
     // other share one record.
     void on_exit(void* p, std::size_t size, void (*destroy)(void*)) {
@@ -336,11 +331,7 @@ class t {
     }
 
    private:
-    void* allocate_slow(std::size_t size, std::size_t align);
-    std::uintptr_t cur_ = 0;
-    std::uintptr_t end_ = 0;
-    std::size_t next_chunk_ = std::size_t{4} << 10;
-    std::vector<std::unique_ptr<std::byte[]>> chunks_;
+    common::Bump bump_;
     struct Exit {
       void* first;
       std::size_t size;
