@@ -45,17 +45,30 @@ CASES = [
 ]
 
 
+# The peak is read by /usr/bin/time where there is one: a child forked from
+# this script starts out with the script's own pages, which the kernel's
+# high-water mark of the child counts too.
+TIME = "/usr/bin/time" if os.access("/usr/bin/time", os.X_OK) else None
+
+
 def timed(argv, stdout=subprocess.DEVNULL, stdin=None):
     """Runs argv; returns (seconds, peak resident kilobytes, status)."""
+    full = [TIME, "-f", "peak-kb %M"] + argv if TIME else argv
     start = time.perf_counter()
-    p = subprocess.Popen(argv, stdout=stdout, stderr=subprocess.PIPE, stdin=stdin)
+    p = subprocess.Popen(full, stdout=stdout, stderr=subprocess.PIPE, stdin=stdin)
     _, status, usage = os.wait4(p.pid, 0)
     elapsed = time.perf_counter() - start
     err = p.stderr.read().decode(errors="replace") if p.stderr else ""
+    peak = usage.ru_maxrss
+    if TIME:
+        lines = err.rstrip("\n").split("\n")
+        if lines and lines[-1].startswith("peak-kb "):
+            peak = int(lines[-1].split()[1])
+            err = "\n".join(lines[:-1])
     p.returncode = os.waitstatus_to_exitcode(status)
     if p.returncode != 0:
         raise RuntimeError(f"{argv[0]} failed with status {p.returncode}: {err.strip()}")
-    return elapsed, usage.ru_maxrss, p.returncode
+    return elapsed, peak, p.returncode
 
 
 def main(argv=None) -> int:
