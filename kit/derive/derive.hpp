@@ -50,7 +50,10 @@
 // ORVANEKIT_DERIVE_POLY1/2 (pp_t_poly(pp_term, pp_ty, f, v), map_t_poly, ...,
 // t_poly_of_braxel(read_term, read_ty, d, o)) and is registered as
 // `declare_types<t_poly<P<0>, P<1>>>()`.  A type with hand-written companions
-// publishes them with `derive_ops` (ops.hpp) and is then usable in any field.
+// publishes them with `derive_ops` (ops.hpp) and is then usable in any field;
+// a class template with hand-written companions publishes them with
+// `derive_hand` (hand.hpp), and a `std::shared_ptr<const X>` field is walked
+// as its X.
 #pragma once
 
 #include "kit/derive/companions.hpp"
