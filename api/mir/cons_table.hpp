@@ -88,6 +88,33 @@ class Cons_table {
     return n;
   }
 
+  // Nodes made in a batch: room for n more nodes, then `build` each (known
+  // not to be stored yet), then `place_all` them.  Placed together, their
+  // slots' cache misses overlap instead of stalling one after the other.  No
+  // lookup may happen between a `build` and its `place_all`.
+  void reserve(std::size_t n) {
+    while ((size_ + n) * 2 > slots_.size()) grow();
+  }
+  template <class... Args>
+  const Node* build(Args&&... args) {
+    return arena_.template make<Node>(std::forward<Args>(args)...);
+  }
+  struct Built {
+    std::uint64_t hash;
+    const Node* node;
+  };
+  // Stores nodes from `build` under their hashes; at most as many as the
+  // last `reserve` made room for.
+  void place_all(const Built* nodes, std::size_t n) noexcept {
+    constexpr std::size_t ahead = 8;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i + ahead < n) __builtin_prefetch(&slots_[spread(nodes[i + ahead].hash) & mask], 1);
+      place(nodes[i].hash, nodes[i].node);
+    }
+    size_ += n;
+  }
+
   // A value kept in the table's arena beside its nodes (not hash-consed).
   template <class X>
   const X* keep(X x) {
@@ -110,7 +137,7 @@ class Cons_table {
     h ^= h >> 33;
     return static_cast<std::size_t>(h);
   }
-  void place(std::uint64_t h, const Node* n) {
+  void place(std::uint64_t h, const Node* n) noexcept {
     std::size_t mask = slots_.size() - 1;
     std::size_t i = spread(h) & mask;
     while (slots_[i].node != nullptr) i = (i + 1) & mask;

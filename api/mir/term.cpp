@@ -439,6 +439,67 @@ void read_chain_cell(Decoder& d, Offset o, Offset vo, Offset& last, Chain& chain
                                    static_cast<std::uint32_t>(chain.firsts.size() - first)});
 }
 
+// Makes the chain's terms from the bottom up, over the term read at the end.
+// Once a cell's term is new, every cell above it is new too (its last
+// argument is a term no stored term holds), so those are built without a
+// lookup and stored in the table in batches; nothing else is read or made
+// in between.
+t build_chain(const state& st, Decoder& d, Chain& chain, t tail) {
+  using Built = table::Built;
+  const std::size_t n = chain.cells.size();
+  std::vector<Built> built;
+  struct Place {
+    table* tbl;
+    std::vector<Built>& built;
+    ~Place() {
+      if (tbl != nullptr) tbl->place_all(built.data(), built.size());
+    }
+  } place{st.tbl.get(), built};
+  constexpr std::size_t batch = 4096;
+  if (st.tbl) {
+    st.tbl->reserve(n);
+    built.reserve(std::min(n, batch));
+  }
+  const std::uint64_t key = term_cache_key().id();
+  constexpr std::size_t ahead = 8;
+  bool fresh = false;
+  for (std::size_t i = n; i-- > 0;) {
+    if (i >= ahead) d.cache.prefetch(chain.cells[i - ahead].off);
+    const Chain_cell& cell = chain.cells[i];
+    std::vector<t> args;
+    args.reserve(cell.count + 1);
+    args.insert(args.end(), chain.firsts.begin() + cell.first, chain.firsts.begin() + cell.first + cell.count);
+    args.push_back(tail);
+    Chain_extra none;
+    Chain_extra& extra = cell.extra != 0 ? chain.extras[cell.extra - 1] : none;
+    V::view v{V::Construct{chain.syms[cell.sym], std::move(args), std::move(extra.labels)}};
+    t x(nullptr);
+    if (!st.tbl) {
+      x = make(st, std::move(v), cell.ty, std::move(extra.sa));
+    } else {
+      std::uint64_t h = table_hash(v, cell.ty, extra.sa);
+      const node* found =
+          fresh ? nullptr : st.tbl->find(h, [&](const node& m) { return table_equal(m, v, cell.ty, extra.sa); });
+      if (found != nullptr) {
+        x = t(found);
+      } else {
+        sub_anchor_ref r(extra.sa ? st.tbl->keep(std::move(*extra.sa)) : nullptr);
+        const node* m = st.tbl->build(std::move(v), cell.ty, st.generation, r);
+        built.push_back(Built{h, m});
+        if (built.size() == batch) {
+          st.tbl->place_all(built.data(), built.size());
+          built.clear();
+        }
+        x = t(m);
+        fresh = true;
+      }
+    }
+    if (i > 0) d.cache.emplace(cell.off, Decoder::Cache_entry{key, Dec::cache_traits<t>::store(d, x)});
+    tail = x;
+  }
+  return tail;
+}
+
 // ---- Reading long application chains ----
 //
 // A map is a chain of applications whose first argument is the rest of the
@@ -568,21 +629,7 @@ t of_braxel_impl(Decoder& d, Offset o) {
     if (!vo) break;
     cur = next;
   }
-  t tail = read_sub_term(d, last);
-  for (std::size_t i = chain.cells.size(); i-- > 0;) {
-    const Chain_cell& cell = chain.cells[i];
-    std::vector<t> args;
-    args.reserve(cell.count + 1);
-    args.insert(args.end(), chain.firsts.begin() + cell.first, chain.firsts.begin() + cell.first + cell.count);
-    args.push_back(tail);
-    Chain_extra none;
-    Chain_extra& extra = cell.extra != 0 ? chain.extras[cell.extra - 1] : none;
-    t x = make(st, V::view{V::Construct{chain.syms[cell.sym], std::move(args), std::move(extra.labels)}}, cell.ty,
-               std::move(extra.sa));
-    if (i > 0) d.cache.emplace(cell.off, Decoder::Cache_entry{term_cache_key().id(), Dec::cache_traits<t>::store(d, x)});
-    tail = x;
-  }
-  return tail;
+  return build_chain(st, d, chain, read_sub_term(d, last));
 }
 
 // ---- Start-up ----

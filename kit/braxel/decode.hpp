@@ -253,6 +253,11 @@ class t {
       }
     }
     std::size_t count(offset o) noexcept { return find(o) != nullptr ? 1 : 0; }
+    // Starts bringing the slot where o is looked for into the processor's
+    // cache, ahead of a `find` or `emplace`.
+    void prefetch(offset o) const noexcept {
+      if (!slots_.empty()) __builtin_prefetch(&slots_[home(o)]);
+    }
     // The entry at o, added as e when there is none; whether it was added.
     std::pair<Cache_entry*, bool> emplace(offset o, Cache_entry e) {
       if (Cache_entry* found = find(o)) return {found, false};

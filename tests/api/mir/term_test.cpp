@@ -523,6 +523,37 @@ TEST_F(MirTerm, ListCellsAreCachedByOffset) {
   EXPECT_TRUE(Tm::equal(back, both));
 }
 
+TEST_F(MirTerm, ListCellsReadIntoOneStateAreItsOwnNodes) {
+  // Long enough for the cells to be stored in several batches.
+  Tm::state st = Tm::create();
+  Ty::t int_ = tcon(st.ty_st, "int");
+  Ty::t lt = tcon(st.ty_st, "list", {int_});
+  Tm::t shared = long_list(st, 10000);
+  Tm::t longer = construct(st, uid("::"), {zconst(st, 0, int_), shared}, lt);
+  std::string shared_bytes, longer_bytes;
+  orvanekit::common::run_with_large_stack([&] {
+    shared_bytes = encode_term(shared);
+    longer_bytes = encode_term(longer);
+  });
+  Tm::state rd = Tm::create();
+  Tm::t first = decode_term(shared_bytes, &rd);   // every cell new
+  Tm::t again = decode_term(shared_bytes, &rd);   // every cell found
+  Tm::t above = decode_term(longer_bytes, &rd);   // found up to the new top cell
+  EXPECT_TRUE(first.same(again));
+  EXPECT_TRUE(std::get<5>(alt(above)).args[1].same(first));
+  // Every cell read is the state's node for its value: making it again finds it.
+  Tm::t cur = above;
+  int cells = 0;
+  for (;;) {
+    EXPECT_TRUE(Tm::make(rd, cur->view, cur->ty).same(cur)) << "cell " << cells;
+    const auto& c = std::get<5>(alt(cur));
+    if (c.args.empty()) break;
+    cur = c.args[1];
+    ++cells;
+  }
+  EXPECT_EQ(cells, 10001);
+}
+
 // A map as the code generator meets it: `Map.add' m k v` applications whose
 // first argument is the rest of the map, down to `Map.const d`.
 Tm::t map_chain(const Tm::state& st, int n) {
