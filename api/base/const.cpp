@@ -97,6 +97,10 @@ bool equal_for_sharing(const t& a, const t& b) {
   return equal(a, b);
 }
 
+namespace {
+std::uint64_t reading_key = 0;
+}  // namespace
+
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -104,8 +108,10 @@ void init() {
     Util_braxel::init();
     Dv::fill(codec_cell);
     Dv::declare_types<t>();
-    Dv::share(to_braxel_ref, of_braxel_ref, &equal_for_sharing, &hash);
+    reading_key = Dv::share(to_braxel_ref, of_braxel_ref, &equal_for_sharing, &hash).id();
   });
 }
+
+std::uint64_t cache_key_id() { return reading_key; }
 
 }  // namespace orvanex::api::Const

@@ -75,4 +75,8 @@ bool equal_for_sharing(const t& a, const t& b);
 // Fills the codec cells, registers t and installs the caches, once.
 void init();
 
+// The key of the constants' reading cache (after `init`): a reader that
+// keeps a constant of its own may enter it there for the decoder.
+std::uint64_t cache_key_id();
+
 }  // namespace orvanex::api::Const

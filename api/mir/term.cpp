@@ -325,6 +325,53 @@ ser read_ser(Decoder& d, Offset o) {
 
 ser ser_of_braxel_impl(Decoder& d, Offset o) { return read_ser(d, o); }
 
+// A term's own constant, read as the constants' cache reads it, except that a
+// constant met for the first time is not copied into the decoder: its offset
+// is noted, and once the term is made, the cache entry points at the term's
+// copy (`enter_own_const`): one copy per constant instead of two.  Between
+// the constant and the term come only the term's type and sub-anchor; a
+// constant can't contain itself, so nothing is lost by not claiming its
+// entry while it is read.
+struct Own_const {
+  Offset pending = -1;
+
+  ::orvanex::api::Const::t operator()(Decoder& d, Offset o) {
+    namespace Cst = ::orvanex::api::Const;
+    auto [o2, cacheable] = Dec::detail::cache_target(d, o);
+    if (!cacheable) return Cst::of_braxel_impl(d, o2);
+    if (const Decoder::Cache_entry* hit = d.cache.find(o2)) {
+      if (hit->key != Cst::cache_key_id()) return Cst::of_braxel_impl(d, o2);
+      if (!hit->value) [[unlikely]]
+        Dec::detail::cycle(o2);
+      return *static_cast<const Cst::t*>(hit->value);
+    }
+    Depth_guard guard;
+    Cst::t v = Cst::of_braxel_impl(d, o2);
+    pending = o2;
+    return v;
+  }
+};
+
+void enter_own_const(Decoder& d, const Own_const& own, const t& x) {
+  if (own.pending < 0) return;
+  const auto* c = std::get_if<V::Const>(&alt_of(x->view));
+  if (c == nullptr) return;
+  d.cache.emplace(own.pending, Decoder::Cache_entry{::orvanex::api::Const::cache_key_id(), &c->c});
+}
+
+// A term read as `ser_of_braxel` reads it and made in st.
+t read_plain(const state& st, Decoder& d, Offset o) {
+  Own_const own;
+  Dec::cursor c = Dec::array(d, o);
+  auto read_const = [&own](Decoder& dd, Offset x) { return own(dd, x); };
+  V::view v = detail::take(c, [&](Offset x) { return view_of_braxel_with(read_sub_term, read_type, read_const, d, x); });
+  Type::t ty = detail::take(c, [&](Offset x) { return Type::of_braxel(d, x); });
+  auto sa = detail::take(c, [&](Offset x) { return detail::option_at(d, x, read_sub_anchor); });
+  t x = make(st, std::move(v), std::move(ty), std::move(sa));
+  enter_own_const(d, own, x);
+  return x;
+}
+
 }  // namespace
 
 Immediate to_braxel_impl(Encoder& e, const t& x) { return ser_to_braxel(e, ser_of_term(x)); }
@@ -613,8 +660,7 @@ t of_braxel_impl(Decoder& d, Offset o) {
   std::optional<Offset> vo = chain_view(d, o);
   if (!vo) {
     if (apply_view(d, o)) return read_apply_chain(st, d, o);
-    ser s = ser_of_braxel(d, o);
-    return make(st, std::move(s.view), std::move(s.ty), std::move(s.sub_anchor));
+    return read_plain(st, d, o);
   }
   Chain chain;
   Offset cur = o;

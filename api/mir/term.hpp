@@ -239,11 +239,9 @@ auto pair_at(Decoder& d, Offset o, const RA& ra, const RT& rt) {
 }
 }  // namespace detail
 
-// Reads a view: a constructor with arguments whose index is 0 to 13 and whose
-// argument count is at least the form's (extra arguments are ignored); sub-terms
-// with rt, the types of variables and symbols with rty.
-template <class RT, class RTy>
-auto view_of_braxel(const RT& rt, const RTy& rty, Decoder& d, Offset o) {
+// The view reader below, with the constants read by rc.
+template <class RT, class RTy, class RC>
+auto view_of_braxel_with(const RT& rt, const RTy& rty, const RC& rc, Decoder& d, Offset o) {
   namespace Dec = orvanekit::braxel::Decode;
   namespace Cmn = ::orvanex::api::common;
   using T = std::remove_cvref_t<std::invoke_result_t<const RT&, Decoder&, Offset>>;
@@ -269,7 +267,7 @@ auto view_of_braxel(const RT& rt, const RTy& rty, Decoder& d, Offset o) {
   auto int_ = [&](Offset x) { return Dec::int_truncate(d, x); };
   switch (cn->idx) {
     case 0:
-      return V{Const<T, Ty>{take(c, [&](Offset x) { return ::orvanex::api::Const::of_braxel(d, x); })}};
+      return V{Const<T, Ty>{take(c, [&](Offset x) { return rc(d, x); })}};
     case 1: {
       T a = take(c, term);
       T b = take(c, term);
@@ -333,6 +331,15 @@ auto view_of_braxel(const RT& rt, const RTy& rty, Decoder& d, Offset o) {
       return V{Sequence<T, Ty>{std::move(l), std::move(t)}};
     }
   }
+}
+
+// Reads a view: a constructor with arguments whose index is 0 to 13 and whose
+// argument count is at least the form's (extra arguments are ignored); sub-terms
+// with rt, the types of variables and symbols with rty.
+template <class RT, class RTy>
+auto view_of_braxel(const RT& rt, const RTy& rty, Decoder& d, Offset o) {
+  return view_of_braxel_with(
+      rt, rty, [](Decoder& dd, Offset x) { return ::orvanex::api::Const::of_braxel(dd, x); }, d, o);
 }
 
 // The view hash: FNV-1 combiners with the tags 1, 2, 4, 10, 11, 15, 16, 17,

@@ -664,10 +664,13 @@ auto with_cache(cache_key<T> k, R r) {
   return [k, r = std::move(r)](t& d, offset o) -> T { return cached_read(d, k, o, r); };
 }
 
-// Replaces the reader held in `ref` by the same reader behind a new cache key.
+// Replaces the reader held in `ref` by the same reader behind a new cache key;
+// returns the key.
 template <class T>
-void add_cache(reader<T>& ref) {
-  ref = reader<T>(with_cache(create_cache_key<T>(), ref));
+cache_key<T> add_cache(reader<T>& ref) {
+  cache_key<T> k = create_cache_key<T>();
+  ref = reader<T>(with_cache(k, ref));
+  return k;
 }
 
 // ---------------------------------------------------------------------------

@@ -37,15 +37,17 @@ namespace orvanekit::derive {
 
 // Wraps the cells in the sharing caches: equal values written once per encoder
 // (strings and blobs longer than `max_inline` bytes hoisted into values of
-// their own), compound values read once per offset and decoder.
+// their own), compound values read once per offset and decoder.  Returns the
+// reading cache's key.
 template <class T, class Eq, class Hash>
-void share(Writer_cell<T>& w, Reader_cell<T>& r, Eq eq, Hash hash, std::int64_t max_inline = 20) {
+braxel::Decode::cache_key<T> share(Writer_cell<T>& w, Reader_cell<T>& r, Eq eq, Hash hash,
+                                   std::int64_t max_inline = 20) {
   braxel::Encode::Cache_options<T> opts;
   opts.max_string_size = max_inline;
   braxel::Encode::add_cache_with<T>([eq](const T& a, const T& b) { return static_cast<bool>(eq(a, b)); },
                                     [hash](const T& x) { return static_cast<std::size_t>(hash(x)); }, w,
                                     std::move(opts));
-  braxel::Decode::add_cache(r);
+  return braxel::Decode::add_cache(r);
 }
 
 }  // namespace orvanekit::derive

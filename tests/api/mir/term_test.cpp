@@ -181,6 +181,40 @@ TEST_F(MirTerm, RepeatedTermsAreWrittenOnceAndReadAsOneNode) {
   EXPECT_TRUE(both[0].same(both[1]));
 }
 
+TEST_F(MirTerm, AConstantReadWithItsTermIsKeptOnceInTheTerm) {
+  // Two terms of different types over one constant written once.
+  Ty::t int_ = tcon(Ty::dummy, "int");
+  Ty::t nat = tcon(Ty::dummy, "nat");
+  const Cst::t big{Cst::Const_z{mpz_class("123456789012345678901234567890")}};
+  D::offset const_off = -1;
+  std::string bytes = raw([&](E::t& e) {
+    Imm c = Cst::to_braxel(e, big);
+    const_off = std::get<I::Pointer>(c).off;
+    Imm view = E::cstor(e, 0, {c});
+    Imm a = E::array(e, {view, Ty::to_braxel(e, int_), I::null});
+    Imm b = E::array(e, {view, Ty::to_braxel(e, nat), I::null});
+    return E::list(e, {a, b});
+  });
+  Tm::state rd = Tm::create();
+  auto d = D::of_string(bytes);
+  Tm::add_to_dec(d, rd);
+  auto both = D::list_of([](D::t& dd, D::offset o) { return Tm::of_braxel(dd, o); }, d,
+                         D::deref_rec(d, D::get_entrypoint(d)));
+  ASSERT_EQ(both.size(), 2u);
+  const Cst::t& first = std::get<0>(alt(both[0])).c;
+  EXPECT_TRUE(Cst::equal(first, big));
+  EXPECT_TRUE(Cst::equal(std::get<0>(alt(both[1])).c, big));
+  // The decoder's entry for the constant is the first term's own copy, and a
+  // later read of it is a free hit.
+  const D::t::Cache_entry* e = d.cache.find(const_off);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->key, Cst::cache_key_id());
+  EXPECT_EQ(e->value, static_cast<const void*>(&first));
+  const std::int64_t before = d.work_left();
+  EXPECT_TRUE(Cst::equal(Cst::of_braxel(d, const_off), big));
+  EXPECT_EQ(d.work_left(), before);
+}
+
 TEST_F(MirTerm, SubAnchorLayout) {
   Tm::state st = Tm::create();
   Tm::t x = zconst(st, 7, tcon(st.ty_st, "int"));
