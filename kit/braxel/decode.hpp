@@ -277,8 +277,15 @@ class t {
       Cache_entry e;
     };
     std::size_t mask() const noexcept { return slots_.size() - 1; }
+    // Values close together in the buffer are read close together in time,
+    // so their slots are kept close too: each 64-byte stretch of the buffer
+    // has a run of 16 slots (one cache line) at a hashed place, and an
+    // offset's home is in its stretch's run.  A stretch holds at most 64
+    // values, so crowding stays local whatever the data.
     std::size_t home(offset o) const noexcept {
-      return static_cast<std::size_t>((static_cast<std::uint64_t>(o) * 0x9e3779b97f4a7c15ULL) >> 20) & mask();
+      auto u = static_cast<std::uint64_t>(o);
+      auto run = static_cast<std::size_t>(((u >> 6) * 0x9e3779b97f4a7c15ULL) >> 20) << 4;
+      return (run + static_cast<std::size_t>((u >> 2) & 15)) & mask();
     }
     void place(offset o, std::uint32_t index) noexcept {
       std::size_t i = home(o);
