@@ -233,8 +233,9 @@ class t {
   }
 
   // Decode cache: offset -> (key identity, type-erased value).  The value is
-  // a node of a hash-consed state or a copy kept by the decoder (`keep`);
-  // null while it is being read.
+  // a node of a hash-consed state, a copy kept by the decoder (`keep`) or a
+  // value inside such a node (a MIR term's constant); null while it is being
+  // read.
   struct Cache_entry {
     std::uint64_t key;
     const void* value;
