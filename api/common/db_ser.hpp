@@ -6,7 +6,8 @@
 // keys (each a tag 7 around the key's text, shared through the key's codec
 // cells).  Writing, reading and printing deal with keys alone: no operation
 // is encoded, decoded, printed or fetched, and the parameter functions that
-// the companions take are never called.
+// the companions take are never called.  The record's companions are the
+// generic walkers over its description (a pointer is walked as the key it is).
 #pragma once
 
 #include <string>
@@ -16,6 +17,7 @@
 #include "api/ca_store/key.hpp"
 #include "api/common/companions.hpp"
 #include "api/common/db_op.hpp"
+#include "kit/derive/derive.hpp"
 
 namespace orvanex::api::common::Db_ser {
 
@@ -30,57 +32,39 @@ struct t_poly {
 
 // ---- ca_ptr ----
 
-Immediate ca_ptr_to_braxel_(Encoder& e, const ca_store::Ca_ptr::Raw::t& p);
-ca_store::Ca_ptr::Raw::t ca_ptr_of_braxel_(Decoder& d, Offset o);
-void pp_ca_ptr_(Formatter& f, const ca_store::Ca_ptr::Raw::t& p);
-
 // The key, through the key's writer; the writer for A is not called.
 template <class W>
 Immediate ca_ptr_to_braxel(const W&, Encoder& e, const ca_store::Ca_ptr::Raw::t& p) {
-  return ca_ptr_to_braxel_(e, p);
+  return ca_store::Ca_ptr::Raw::to_braxel(e, p);
 }
 // The key read at the offset; the reader for A is not called.
 template <class R>
 ca_store::Ca_ptr::Raw::t ca_ptr_of_braxel(const R&, Decoder& d, Offset o) {
-  return ca_ptr_of_braxel_(d, o);
+  return ca_store::Ca_ptr::Raw::of_braxel(d, o);
 }
 // The key's text; the printer for A is not called.
 template <class P>
 void pp_ca_ptr(const P&, Formatter& f, const ca_store::Ca_ptr::Raw::t& p) {
-  pp_ca_ptr_(f, p);
+  ca_store::Ca_ptr::Raw::pp(f, p);
 }
 
 // ---- t_poly ----
 
-namespace detail {
-using ptrs = std::vector<ca_store::Ca_ptr::Raw::t>;
-Immediate to_braxel(Encoder& e, const ptrs& ops);
-ptrs of_braxel(Decoder& d, Offset o);
-void pp(Formatter& f, const ptrs& ops);
-}  // namespace detail
+// A pointer's C++ type does not say what it points to: `ops` is registered as
+// the source writes it, ('term, 'ty) Db_op.t_poly ca_ptr list.
+orvanekit::derive::Texpr ops_texpr(const orvanekit::derive::Info& owner);
 
-template <class P, class Q, class Tm, class Ty>
-void pp_t_poly(const P&, const Q&, Formatter& f, const t_poly<Tm, Ty>& l) {
-  detail::pp(f, l.ops);
+template <class Tm, class Ty>
+constexpr auto describe(orvanekit::derive::Tag<t_poly<Tm, Ty>>) {
+  using namespace orvanekit::derive;
+  return record(info("Orvanex_api_common__Db_ser", "t_poly").params("term", "ty"),
+                field("ops", &t_poly<Tm, Ty>::ops).registered_as(&ops_texpr));
 }
 
-template <class P, class Q, class Tm, class Ty>
-std::string show_t_poly(const P& pp_term, const Q& pp_ty, const t_poly<Tm, Ty>& l) {
-  return render([&](Formatter& f) { pp_t_poly(pp_term, pp_ty, f, l); });
-}
-
-template <class W, class V, class Tm, class Ty>
-Immediate t_poly_to_braxel(const W&, const V&, Encoder& e, const t_poly<Tm, Ty>& l) {
-  return detail::to_braxel(e, l.ops);
-}
-
-// The term and type are the readers' result types.
-template <class R, class S>
-auto t_poly_of_braxel(const R&, const S&, Decoder& d, Offset o)
-    -> t_poly<std::remove_cvref_t<std::invoke_result_t<const R&, Decoder&, Offset>>,
-              std::remove_cvref_t<std::invoke_result_t<const S&, Decoder&, Offset>>> {
-  return {detail::of_braxel(d, o)};
-}
+// pp_t_poly, show_t_poly, t_poly_to_braxel and t_poly_of_braxel (the term and
+// type are the readers' result types).
+ORVANEKIT_DERIVE_POLY2_PP(t_poly, pp_t_poly, show_t_poly)
+ORVANEKIT_DERIVE_POLY2_BRAXEL(t_poly, t_poly_to_braxel, t_poly_of_braxel)
 
 // Registers ca_ptr, then t_poly, once.
 void init();

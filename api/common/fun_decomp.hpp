@@ -3,10 +3,8 @@
 //
 // Braxel: the array [f_id; f_args; regions], written regions first, then the
 // arguments, then the identifier.  `list_with_len` is a plain list that
-// prints its length first: [(3 elements) r1;  r2;  r3].
-//
-// Regions are walked by their own companions (Region), so these are written
-// out here too, following the rules of the generated ones.
+// prints its length first: [(3 elements) r1;  r2;  r3].  Everything else is
+// the generic walkers' over the description; map keeps the identifier.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +17,7 @@
 #include "api/common/companions.hpp"
 #include "api/common/region.hpp"
 #include "api/common/var.hpp"
+#include "kit/derive/derive.hpp"
 #include "kit/top/util.hpp"
 
 namespace orvanex::api::common::Fun_decomp {
@@ -35,32 +34,25 @@ struct t_poly {
 
 // ---- list_with_len ----
 
+// The plain list codecs, map and iteration.
 template <class W, class A>
 Immediate list_with_len_to_braxel(const W& w_elem, Encoder& e, const list_with_len<A>& l) {
-  std::vector<Immediate> items;
-  items.reserve(l.size());
-  for (const A& x : l) items.push_back(w_elem(e, x));
-  return orvanekit::braxel::Encode::list(e, std::span<const Immediate>(items));
+  return orvanekit::derive::to_braxel_shaped<list_with_len<orvanekit::derive::P<0>>>(e, l, w_elem);
 }
 
 template <class R>
 auto list_with_len_of_braxel(const R& r_elem, Decoder& d, Offset o) {
-  namespace Dec = orvanekit::braxel::Decode;
-  Dec::cursor c = Dec::array(d, o);
-  return Dec::to_list_of([&](Offset io) { return r_elem(d, io); }, c);
+  return orvanekit::derive::of_braxel_shaped<list_with_len<orvanekit::derive::P<0>>>(d, o, r_elem);
 }
 
 template <class F, class A>
 auto map_list_with_len(const F& f, const list_with_len<A>& l) {
-  list_with_len<std::remove_cvref_t<std::invoke_result_t<const F&, const A&>>> out;
-  out.reserve(l.size());
-  for (const A& x : l) out.push_back(f(x));
-  return out;
+  return orvanekit::derive::map_shaped<list_with_len<orvanekit::derive::P<0>>>(l, f);
 }
 
 template <class F, class A>
 void iter_list_with_len(const F& f, const list_with_len<A>& l) {
-  for (const A& x : l) f(x);
+  orvanekit::derive::iter_shaped<list_with_len<orvanekit::derive::P<0>>>(l, f);
 }
 
 // "[@[(%d elements)@ %a@]]", the elements separated by "; " and a break.
@@ -73,75 +65,37 @@ void pp_list_with_len(const P& pp_elem, Formatter& f, const list_with_len<A>& l)
 
 // ---- t_poly ----
 
-template <class P, class Q_, class Tm, class Ty>
-void pp_t_poly(const P& pp_term, const Q_& pp_ty, Formatter& f, const t_poly<Tm, Ty>& d) {
-  f.printf("@[<2>{ @[f_id =@ %a@];@ @[f_args =@ @[<2>[", Uid::pp, d.f_id);
-  bool first = true;
-  for (const auto& v : d.f_args) {
-    if (!first) f.printf(";@ ");
-    first = false;
-    Var::pp_t_poly(pp_ty, f, v);
+// The regions print as a list with its length, each region by its own printer.
+struct Pp_regions {
+  template <class Tm, class Ty, class Ps>
+  void operator()(Formatter& f, const list_with_len<Region::t_poly<Tm, Ty>>& regions, const Ps& pp_params) const {
+    pp_list_with_len(
+        [&](Formatter& g, const Region::t_poly<Tm, Ty>& r) {
+          Region::pp_t_poly(std::get<0>(pp_params), std::get<1>(pp_params), g, r);
+        },
+        f, regions);
   }
-  f.printf("@,]@]@];@ @[regions =@ ");
-  pp_list_with_len([&](Formatter& g, const Region::t_poly<Tm, Ty>& r) { Region::pp_t_poly(pp_term, pp_ty, g, r); },
-                   f, d.regions);
-  f.printf("@]@ }@]");
+};
+
+// The regions are registered as the source writes them:
+// ('term, 'ty) Region.t_poly list_with_len.
+orvanekit::derive::Texpr regions_texpr(const orvanekit::derive::Info& owner);
+
+template <class Tm, class Ty>
+constexpr auto describe(orvanekit::derive::Tag<t_poly<Tm, Ty>>) {
+  using namespace orvanekit::derive;
+  using T = t_poly<Tm, Ty>;
+  return record(info("Orvanex_api_common__Fun_decomp", "t_poly").params("term", "ty"),
+                field("f_id", &T::f_id).as("Orvanex_api.Uid.t"), field("f_args", &T::f_args),
+                field("regions", &T::regions).printed_by(Pp_regions{}).registered_as(&regions_texpr));
 }
 
-template <class P, class Q_, class Tm, class Ty>
-std::string show_t_poly(const P& pp_term, const Q_& pp_ty, const t_poly<Tm, Ty>& d) {
-  return render([&](Formatter& f) { pp_t_poly(pp_term, pp_ty, f, d); });
-}
-
-template <class W, class V, class Tm, class Ty>
-Immediate t_poly_to_braxel(const W& w_term, const V& w_ty, Encoder& e, const t_poly<Tm, Ty>& d) {
-  Immediate regions = list_with_len_to_braxel(
-      [&](Encoder& e2, const Region::t_poly<Tm, Ty>& r) { return Region::t_poly_to_braxel(w_term, w_ty, e2, r); }, e,
-      d.regions);
-  std::vector<Immediate> args;
-  args.reserve(d.f_args.size());
-  for (const auto& v : d.f_args) args.push_back(Var::t_poly_to_braxel(w_ty, e, v));
-  Immediate args_i = orvanekit::braxel::Encode::list(e, std::span<const Immediate>(args));
-  Immediate id = Uid::to_braxel(e, d.f_id);
-  return orvanekit::braxel::Encode::array(e, {id, args_i, regions});
-}
-
-template <class R, class S>
-auto t_poly_of_braxel(const R& r_term, const S& r_ty, Decoder& d, Offset o) {
-  namespace Dec = orvanekit::braxel::Decode;
-  using Tm = Region::term_of<R>;
-  using Ty = Region::term_of<S>;
-  Dec::cursor c = Dec::array(d, o);
-  Uid::t id = Uid::of_braxel(d, Region::detail::item(c));
-  Dec::consume(c);
-  Dec::cursor ac = Dec::array(d, Region::detail::item(c));
-  auto args = Dec::to_list_of([&](Offset io) { return Var::t_poly_of_braxel(r_ty, d, io); }, ac);
-  Dec::consume(c);
-  auto regions = list_with_len_of_braxel(
-      [&](Decoder& d2, Offset io) { return Region::t_poly_of_braxel(r_term, r_ty, d2, io); }, d,
-      Region::detail::item(c));
-  return t_poly<Tm, Ty>{std::move(id), std::move(args), std::move(regions)};
-}
-
-// The identifier is kept; the regions are mapped first, then the arguments.
-template <class F, class G, class Tm, class Ty>
-auto map_t_poly(const F& f_term, const G& f_ty, const t_poly<Tm, Ty>& d) {
-  using Tm2 = std::remove_cvref_t<std::invoke_result_t<const F&, const Tm&>>;
-  using Ty2 = std::remove_cvref_t<std::invoke_result_t<const G&, const Ty&>>;
-  auto regions =
-      map_list_with_len([&](const Region::t_poly<Tm, Ty>& r) { return Region::map_t_poly(f_term, f_ty, r); }, d.regions);
-  std::vector<Var::t_poly<Ty2>> args;
-  args.reserve(d.f_args.size());
-  for (const auto& v : d.f_args) args.push_back(Var::map_t_poly(f_ty, v));
-  return t_poly<Tm2, Ty2>{d.f_id, std::move(args), std::move(regions)};
-}
-
-// The arguments' types first, then each region.
-template <class F, class G, class Tm, class Ty>
-void iter_t_poly(const F& f_term, const G& f_ty, const t_poly<Tm, Ty>& d) {
-  for (const auto& v : d.f_args) Var::iter_t_poly(f_ty, v);
-  for (const auto& r : d.regions) Region::iter_t_poly(f_term, f_ty, r);
-}
+// pp_t_poly, show_t_poly, t_poly_to_braxel, t_poly_of_braxel, map_t_poly and
+// iter_t_poly (the regions mapped first, then the arguments; the arguments'
+// types visited first, then each region).
+ORVANEKIT_DERIVE_POLY2_PP(t_poly, pp_t_poly, show_t_poly)
+ORVANEKIT_DERIVE_POLY2_BRAXEL(t_poly, t_poly_to_braxel, t_poly_of_braxel)
+ORVANEKIT_DERIVE_POLY2_MAP(t_poly, map_t_poly, iter_t_poly)
 
 // Registers list_with_len and t_poly (two groups, in this order), once.
 void init();

@@ -1,55 +1,31 @@
 // A proof variable: the pair of an identifier and a type (a tuple, not a
-// record).  Braxel: [id; ty], exactly two items.  Printed "(@[x/1,@ int@])".
+// record).  Braxel: [id; ty], exactly two items, the type written first.
+// Printed "(@[x/1,@ int@])".
 #pragma once
 
-#include <string>
-#include <utility>
-
 #include "api/base/uid.hpp"
-#include "api/proof/support.hpp"
+#include "kit/derive/derive.hpp"
 
 namespace orvanex::api::proof::Var_poly {
 
-namespace S = support;
+template <class Ty>
+struct t {
+  Uid::t id;
+  Ty ty;
+};
 
 template <class Ty>
-using t = std::pair<Uid::t, Ty>;
-
-template <class EqTy, class Ty>
-bool equal(const EqTy& eq_ty, const t<Ty>& a, const t<Ty>& b) {
-  return Uid::equal(a.first, b.first) && eq_ty(a.second, b.second);
+constexpr auto describe(orvanekit::derive::Tag<t<Ty>>) {
+  using namespace orvanekit::derive;
+  return tuple_alias(info("Orvanex_api_proof__Var_poly", "t").params("ty"), arg(&t<Ty>::id).as("Orvanex_api.Uid.t"),
+                     &t<Ty>::ty);
 }
 
-template <class P, class Ty>
-void pp(const P& pp_ty, S::Formatter& f, const t<Ty>& v) {
-  S::pp_pair(f, v, Uid::pp_full, pp_ty);
-}
-
-template <class P, class Ty>
-std::string show(const P& pp_ty, const t<Ty>& v) {
-  return S::render([&](S::Formatter& f) { pp(pp_ty, f, v); });
-}
-
-// The type first, then the identifier.
-template <class W, class Ty>
-S::Immediate to_braxel(const W& w_ty, S::Encoder& e, const t<Ty>& v) {
-  return S::write_pair(Uid::to_braxel, w_ty, e, v);
-}
-
-template <class R>
-t<S::read_t<R>> of_braxel(const R& r_ty, S::Decoder& d, S::Offset o) {
-  return S::read_pair(Uid::of_braxel, r_ty, d, o);
-}
-
-template <class F, class Ty>
-t<S::map_t<F, Ty>> map(const F& f_ty, const t<Ty>& v) {
-  return {v.first, f_ty(v.second)};
-}
-
-template <class F, class Ty>
-void iter(const F& f_ty, const t<Ty>& v) {
-  f_ty(v.second);
-}
+// equal, pp, show, to_braxel, of_braxel, map, iter: the generic walkers.
+ORVANEKIT_DERIVE_POLY1_EQ(t, equal)
+ORVANEKIT_DERIVE_POLY1_PP(t, pp, show)
+ORVANEKIT_DERIVE_POLY1_BRAXEL(t, to_braxel, of_braxel)
+ORVANEKIT_DERIVE_POLY1_MAP(t, map, iter)
 
 // Registers t, once.
 void init();

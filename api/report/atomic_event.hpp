@@ -24,14 +24,13 @@
 #include "api/common/var.hpp"
 #include "api/mir/term.hpp"
 #include "api/mir/type.hpp"
-#include "api/proof/support.hpp"
 #include "api/report/rtext.hpp"
 #include "api/report/smt_proof.hpp"
 #include "kit/derive/derive.hpp"
 
 namespace orvanex::api::report::Atomic_event {
 
-namespace S = proof::support;
+namespace Dv = orvanekit::derive;
 namespace C = common;
 
 // ---- The model alias ----
@@ -40,7 +39,7 @@ template <class Tm, class Ty>
 using model = C::Model::t_poly<Tm, Ty>;
 
 template <class PTm, class PTy, class Tm, class Ty>
-void pp_model(const PTm& pt, const PTy& py, S::Formatter& f, const model<Tm, Ty>& m) {
+void pp_model(const PTm& pt, const PTy& py, Dv::Formatter& f, const model<Tm, Ty>& m) {
   C::Model::pp_t_poly(pt, py, f, m);
 }
 template <class PTm, class PTy, class Tm, class Ty>
@@ -52,11 +51,11 @@ auto map_model(const FTm& ft, const FTy& fy, const model<Tm, Ty>& m) {
   return C::Model::map_t_poly(ft, fy, m);
 }
 template <class WTm, class WTy, class Tm, class Ty>
-S::Immediate model_to_braxel(const WTm& wt, const WTy& wy, S::Encoder& e, const model<Tm, Ty>& m) {
+Dv::Immediate model_to_braxel(const WTm& wt, const WTy& wy, Dv::Encoder& e, const model<Tm, Ty>& m) {
   return C::Model::t_poly_to_braxel(wt, wy, e, m);
 }
 template <class RTm, class RTy>
-auto model_of_braxel(const RTm& rt, const RTy& ry, S::Decoder& d, S::Offset o) {
+auto model_of_braxel(const RTm& rt, const RTy& ry, Dv::Decoder& d, Dv::Offset o) {
   return C::Model::t_poly_of_braxel(rt, ry, d, o);
 }
 
@@ -135,12 +134,12 @@ struct poly : ev<Tm, Ty, Tm2, Ty2>::variant {
 
 // A title: a double quote, the lines of the text one below the other, a
 // double quote; nothing is escaped.
-void pp_msg(S::Formatter& f, const std::string& s);
+void pp_msg(Dv::Formatter& f, const std::string& s);
 
 // The constructor E_title prints as its title alone.
 struct Pp_title {
   template <class Alt, class Ps>
-  void operator()(S::Formatter& f, const Alt& x, const Ps&) const {
+  void operator()(Dv::Formatter& f, const Alt& x, const Ps&) const {
     pp_msg(f, x.title);
   }
 };
@@ -149,7 +148,7 @@ struct Pp_title {
 // printer.
 struct Pp_text {
   template <class Tm, class Ps>
-  void operator()(S::Formatter& f, const Rtext::t<Tm>& text, const Ps& pp_params) const {
+  void operator()(Dv::Formatter& f, const Rtext::t<Tm>& text, const Ps& pp_params) const {
     Rtext::pp(std::get<0>(pp_params), f, text);
   }
 };
@@ -201,7 +200,7 @@ constexpr auto describe(orvanekit::derive::Tag<poly<Tm, Ty, Tm2, Ty2>>) {
 // ---- The companions: the generic walkers over the description ----
 
 template <class PT, class PY, class PT2, class PY2, class Tm, class Ty, class Tm2, class Ty2>
-void pp_poly(const PT& pt, const PY& py, const PT2& pt2, const PY2& py2, S::Formatter& f,
+void pp_poly(const PT& pt, const PY& py, const PT2& pt2, const PY2& py2, Dv::Formatter& f,
              const poly<Tm, Ty, Tm2, Ty2>& v) {
   orvanekit::derive::pp(f, v, pt, py, pt2, py2);
 }
@@ -212,20 +211,18 @@ std::string show_poly(const PT& pt, const PY& py, const PT2& pt2, const PY2& py2
 }
 
 template <class WT, class WY, class WT2, class WY2, class Tm, class Ty, class Tm2, class Ty2>
-S::Immediate poly_to_braxel(const WT& wt, const WY& wy, const WT2& wt2, const WY2& wy2, S::Encoder& e,
+Dv::Immediate poly_to_braxel(const WT& wt, const WY& wy, const WT2& wt2, const WY2& wy2, Dv::Encoder& e,
                             const poly<Tm, Ty, Tm2, Ty2>& v) {
   return orvanekit::derive::to_braxel(e, v, wt, wy, wt2, wy2);
 }
 
 template <class RT, class RY, class RT2, class RY2>
-auto poly_of_braxel(const RT& rt, const RY& ry, const RT2& rt2, const RY2& ry2, S::Decoder& d, S::Offset o)
-    -> poly<S::read_t<RT>, S::read_t<RY>, S::read_t<RT2>, S::read_t<RY2>> {
+auto poly_of_braxel(const RT& rt, const RY& ry, const RT2& rt2, const RY2& ry2, Dv::Decoder& d, Dv::Offset o) {
   return orvanekit::derive::of_braxel_tmpl<poly>(d, o, rt, ry, rt2, ry2);
 }
 
 template <class FT, class FY, class FT2, class FY2, class Tm, class Ty, class Tm2, class Ty2>
-auto map_poly(const FT& ft, const FY& fy, const FT2& ft2, const FY2& fy2, const poly<Tm, Ty, Tm2, Ty2>& v)
-    -> poly<S::map_t<FT, Tm>, S::map_t<FY, Ty>, S::map_t<FT2, Tm2>, S::map_t<FY2, Ty2>> {
+auto map_poly(const FT& ft, const FY& fy, const FT2& ft2, const FY2& fy2, const poly<Tm, Ty, Tm2, Ty2>& v) {
   return orvanekit::derive::map(v, ft, fy, ft2, fy2);
 }
 
@@ -233,11 +230,11 @@ auto map_poly(const FT& ft, const FY& fy, const FT2& ft2, const FY2& fy2, const 
 
 namespace Mir {
 using t = poly<mir::Term::t, mir::Type::t, mir::Term::t, mir::Type::t>;
-void pp(S::Formatter& f, const t& v);
+void pp(Dv::Formatter& f, const t& v);
 std::string show(const t& v);
-S::Immediate to_braxel(S::Encoder& e, const t& v);
+Dv::Immediate to_braxel(Dv::Encoder& e, const t& v);
 // The decoder must carry the MIR term and type states.
-t of_braxel(S::Decoder& d, S::Offset o);
+t of_braxel(Dv::Decoder& d, Dv::Offset o);
 }  // namespace Mir
 
 // Registers model, poly (from its description) and Mir.t, once.

@@ -23,7 +23,7 @@ Dv::Texpr list(Dv::Texpr x) { return c("list", {std::move(x)}); }
 
 namespace Atomic_event {
 
-void pp_msg(S::Formatter& f, const std::string& s) {
+void pp_msg(Dv::Formatter& f, const std::string& s) {
   f.string("\"");
   f.printf("@[");
   f.printf("@[<v>");
@@ -43,14 +43,12 @@ void pp_msg(S::Formatter& f, const std::string& s) {
 }
 
 namespace Mir {
-void pp(S::Formatter& f, const t& v) { pp_poly(mir::Term::pp, mir::Type::pp, mir::Term::pp, mir::Type::pp, f, v); }
-std::string show(const t& v) {
-  return S::render([&](S::Formatter& f) { pp(f, v); });
-}
-S::Immediate to_braxel(S::Encoder& e, const t& v) {
+void pp(Dv::Formatter& f, const t& v) { pp_poly(mir::Term::pp, mir::Type::pp, mir::Term::pp, mir::Type::pp, f, v); }
+std::string show(const t& v) { return show_poly(mir::Term::pp, mir::Type::pp, mir::Term::pp, mir::Type::pp, v); }
+Dv::Immediate to_braxel(Dv::Encoder& e, const t& v) {
   return poly_to_braxel(mir::Term::to_braxel, mir::Type::to_braxel, mir::Term::to_braxel, mir::Type::to_braxel, e, v);
 }
-t of_braxel(S::Decoder& d, S::Offset o) {
+t of_braxel(Dv::Decoder& d, Dv::Offset o) {
   return poly_of_braxel(mir::Term::of_braxel, mir::Type::of_braxel, mir::Term::of_braxel, mir::Type::of_braxel, d, o);
 }
 }  // namespace Mir
@@ -99,46 +97,26 @@ void init() {
 
 namespace Report {
 
-void pp_event(S::Formatter& f, const event& ev) { Event::pp_t_linear(Atomic_event::Mir::pp, f, ev); }
-std::string show_event(const event& ev) {
-  return S::render([&](S::Formatter& f) { pp_event(f, ev); });
-}
-S::Immediate event_to_braxel(S::Encoder& e, const event& ev) {
+void pp_event(Dv::Formatter& f, const event& ev) { Event::pp_t_linear(Atomic_event::Mir::pp, f, ev); }
+std::string show_event(const event& ev) { return Event::show_t_linear(Atomic_event::Mir::pp, ev); }
+Dv::Immediate event_to_braxel(Dv::Encoder& e, const event& ev) {
   return Event::t_linear_to_braxel(Atomic_event::Mir::to_braxel, e, ev);
 }
-event event_of_braxel(S::Decoder& d, S::Offset o) { return Event::t_linear_of_braxel(Atomic_event::Mir::of_braxel, d, o); }
+event event_of_braxel(Dv::Decoder& d, Dv::Offset o) {
+  return Event::t_linear_of_braxel(Atomic_event::Mir::of_braxel, d, o);
+}
 
-void pp(S::Formatter& f, const t& r) {
-  f.printf("@[<2>{ ");
-  f.printf("@[%s =@ ", "events");
-  f.printf("@[<2>[|");
-  bool first = true;
-  for (const event& ev : r.events) {
-    if (!first) f.printf(";@ ");
-    first = false;
-    pp_event(f, ev);
-  }
-  f.printf("@,|]@]");
-  f.printf("@]");
-  f.printf("@ }@]");
-}
-std::string show(const t& r) {
-  return S::render([&](S::Formatter& f) { pp(f, r); });
-}
-S::Immediate to_braxel(S::Encoder& e, const t& r) { return S::write_list(event_to_braxel, e, r.events); }
-t of_braxel(S::Decoder& d, S::Offset o) { return t{S::read_list(event_of_braxel, d, o)}; }
+void pp(Dv::Formatter& f, const t& r) { Dv::pp(f, r); }
+std::string show(const t& r) { return Dv::show(r); }
+Dv::Immediate to_braxel(Dv::Encoder& e, const t& r) { return Dv::to_braxel(e, r); }
+t of_braxel(Dv::Decoder& d, Dv::Offset o) { return Dv::of_braxel<t>(d, o); }
 
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
-    const std::string unit = "Orvanex_api_report__Report";
-    Dv::declare({Dv::alias_decl(unit, "event", {}, c("Event.t_linear", {c("Atomic_event.Mir.t")}))});
-    Dv::Decl d;
-    d.unit = unit;
-    d.name = "t";
-    d.def = std::vector<std::pair<std::string, Dv::Texpr>>{{"events", c("array", {c("event")})}};
-    d.unboxed = true;
-    Dv::declare({std::move(d)});
+    Dv::declare({Dv::alias_decl("Orvanex_api_report__Report", "event", {},
+                                c("Event.t_linear", {c("Atomic_event.Mir.t")}))});
+    Dv::declare_types<t>();
   });
 }
 

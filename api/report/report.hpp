@@ -5,31 +5,37 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "api/report/atomic_event.hpp"
 #include "api/report/event.hpp"
+#include "kit/derive/derive.hpp"
 
 namespace orvanex::api::report::Report {
 
-namespace S = proof::support;
+namespace Dv = orvanekit::derive;
 
 using event = Event::t_linear<Atomic_event::Mir::t>;
 
-void pp_event(S::Formatter& f, const event& ev);
+void pp_event(Dv::Formatter& f, const event& ev);
 std::string show_event(const event& ev);
-S::Immediate event_to_braxel(S::Encoder& e, const event& ev);
-event event_of_braxel(S::Decoder& d, S::Offset o);
+Dv::Immediate event_to_braxel(Dv::Encoder& e, const event& ev);
+event event_of_braxel(Dv::Decoder& d, Dv::Offset o);
 
 struct t {
-  std::vector<event> events;
+  Dv::Array<event> events;
 };
 
-void pp(S::Formatter& f, const t& r);
+constexpr auto describe(orvanekit::derive::Tag<t>) {
+  using namespace orvanekit::derive;
+  return unboxed(info("Orvanex_api_report__Report", "t"), field("events", &t::events).as_instance("event"));
+}
+
+// The generic walkers over the description (instantiated in report.cpp).
+void pp(Dv::Formatter& f, const t& r);
 std::string show(const t& r);
-S::Immediate to_braxel(S::Encoder& e, const t& r);
+Dv::Immediate to_braxel(Dv::Encoder& e, const t& r);
 // The decoder must carry the MIR term and type states.
-t of_braxel(S::Decoder& d, S::Offset o);
+t of_braxel(Dv::Decoder& d, Dv::Offset o);
 
 // Registers event and t, once.
 void init();

@@ -16,13 +16,12 @@
 
 #include "api/base/uid.hpp"
 #include "api/common/sequent.hpp"
-#include "api/proof/support.hpp"
 #include "kit/common/match.hpp"
 #include "kit/derive/derive.hpp"
 
 namespace orvanex::api::report::Rtext {
 
-namespace Support = proof::support;
+namespace Dv = orvanekit::derive;
 
 template <class Tm>
 struct item;
@@ -83,44 +82,43 @@ constexpr auto describe(orvanekit::derive::Tag<item<Tm>>) {
 // ---- Braxel and map: the generic walkers over the description ----
 
 template <class W, class Tm>
-Support::Immediate item_to_braxel(const W& w_term, Support::Encoder& e, const item<Tm>& it) {
-  return orvanekit::derive::to_braxel(e, it, w_term);
+Dv::Immediate item_to_braxel(const W& w_term, Dv::Encoder& e, const item<Tm>& it) {
+  return Dv::to_braxel(e, it, w_term);
 }
 
+// A text is the list of its items.
 template <class W, class Tm>
-Support::Immediate to_braxel(const W& w_term, Support::Encoder& e, const t<Tm>& text) {
-  return Support::write_list(
-      [&](Support::Encoder& e2, const item<Tm>& it) { return item_to_braxel(w_term, e2, it); }, e, text);
+Dv::Immediate to_braxel(const W& w_term, Dv::Encoder& e, const t<Tm>& text) {
+  return Dv::to_braxel_shaped<t<Dv::P<0>>>(e, text, w_term);
 }
 
 template <class R>
-item<Support::read_t<R>> item_of_braxel(const R& r_term, Support::Decoder& d, Support::Offset o) {
-  return orvanekit::derive::of_braxel_tmpl<item>(d, o, r_term);
+auto item_of_braxel(const R& r_term, Dv::Decoder& d, Dv::Offset o) {
+  return Dv::of_braxel_tmpl<item>(d, o, r_term);
 }
 
 template <class R>
-t<Support::read_t<R>> of_braxel(const R& r_term, Support::Decoder& d, Support::Offset o) {
-  return Support::read_list(
-      [&](Support::Decoder& d2, Support::Offset io) { return item_of_braxel(r_term, d2, io); }, d, o);
+auto of_braxel(const R& r_term, Dv::Decoder& d, Dv::Offset o) {
+  return Dv::of_braxel_shaped<t<Dv::P<0>>>(d, o, r_term);
 }
 
 template <class F, class Tm>
-item<Support::map_t<F, Tm>> map_item(const F& f, const item<Tm>& it) {
-  return orvanekit::derive::map(it, f);
+auto map_item(const F& f, const item<Tm>& it) {
+  return Dv::map(it, f);
 }
 
 template <class F, class Tm>
-t<Support::map_t<F, Tm>> map(const F& f, const t<Tm>& text) {
-  return Support::map_list([&](const item<Tm>& it) { return map_item(f, it); }, text);
+auto map(const F& f, const t<Tm>& text) {
+  return Dv::map_shaped<t<Dv::P<0>>>(text, f);
 }
 
 // ---- Printer ----
 
 template <class P, class Tm>
-void pp_text(const P& pp_term, Support::Formatter& f, const t<Tm>& text);
+void pp_text(const P& pp_term, Dv::Formatter& f, const t<Tm>& text);
 
 template <class P, class Tm>
-void pp_item(const P& pp_term, Support::Formatter& f, const item<Tm>& it) {
+void pp_item(const P& pp_term, Dv::Formatter& f, const item<Tm>& it) {
   orvanekit::common::Depth_guard guard;
   orvanekit::common::match(
       it, [&](const S& x) { f.string(x.s); }, [&](const B& x) { f.string(x.s); },
@@ -154,7 +152,7 @@ void pp_item(const P& pp_term, Support::Formatter& f, const item<Tm>& it) {
 }
 
 template <class P, class Tm>
-void pp_text(const P& pp_term, Support::Formatter& f, const t<Tm>& text) {
+void pp_text(const P& pp_term, Dv::Formatter& f, const t<Tm>& text) {
   f.printf("@[<v>");
   bool first = true;
   for (const auto& it : text) {
@@ -167,7 +165,7 @@ void pp_text(const P& pp_term, Support::Formatter& f, const t<Tm>& text) {
 
 // A double quote, the text, a double quote; nothing is escaped.
 template <class P, class Tm>
-void pp(const P& pp_term, Support::Formatter& f, const t<Tm>& text) {
+void pp(const P& pp_term, Dv::Formatter& f, const t<Tm>& text) {
   f.string("\"");
   pp_text(pp_term, f, text);
   f.string("\"");

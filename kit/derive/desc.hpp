@@ -16,6 +16,10 @@
 //   record(info, field...)           a struct, fields in declaration order; the
 //                                    struct is an aggregate of exactly those fields
 //   unboxed(info, field)             a one-field record written as its field
+//   tuple_alias(info, arg...)        a struct that is a name for a tuple of its
+//                                    members: printed, written, read, compared and
+//                                    registered (an alias of the tuple type) exactly
+//                                    as a std::pair of them when it has two
 //   variant(info, cstor...)          a std::variant (or a class derived from one)
 //                                    of one struct per constructor, in order:
 //     constant<Alt>("Name")            no argument
@@ -33,6 +37,9 @@
 //                                     described type, applied to its arguments
 //   field/arg(..).as_instance("M.t")  registered as "M.t", the name of an instance
 //                                     of a type with parameters, without arguments
+//   field/arg(..).registered_as(fn)   registered as the type expression fn(owner)
+//                                     builds (reg.hpp), where the C++ type cannot
+//                                     say it (a typed pointer that erases its type)
 // (the printers are checked by the concepts Cstor_printer and Item_printer).
 //
 // A type with parameters is a class template `Tmpl<A, B>` over type parameters
@@ -178,6 +185,11 @@ struct Written {
 // The default of an item or a constructor: printed by the generic layouts.
 struct Generic_pp {};
 
+// A registry type expression (reg.hpp), and a function building the type
+// expression of an item from the description of the type that holds it.
+struct Texpr;
+using Texpr_fn = Texpr (*)(const Info& owner);
+
 // The operations of a type (ops.hpp).
 template <class T>
 struct Ops;
@@ -211,6 +223,7 @@ struct Field {
   // Whether `via` is set: tested in `if constexpr` (comparing the address of
   // a global with null is not a constant expression under the sanitizers).
   bool has_via = false;
+  Texpr_fn registered = nullptr;  // null: from the C++ type and `written`
 
   // Printed as "<opaque>".
   constexpr Field opaque() const {
@@ -238,7 +251,7 @@ struct Field {
   }
   template <class F>
   constexpr Field<S, M, F> printed_by(F printer) const {
-    return Field<S, M, F>{label, ptr, written, is_opaque, written_kind, printer, via, has_via};
+    return Field<S, M, F>{label, ptr, written, is_opaque, written_kind, printer, via, has_via, registered};
   }
   // Printed, compared, written and read by the given operations instead of
   // those of the field's C++ type, and registered under their type's name (a
@@ -247,6 +260,13 @@ struct Field {
     Field f = *this;
     f.via = &ops;
     f.has_via = true;
+    return f;
+  }
+  // Registered as the type expression `type_of(owner)` (only the registry
+  // reads it; the walkers follow the C++ type).
+  constexpr Field registered_as(Texpr_fn type_of) const {
+    Field f = *this;
+    f.registered = type_of;
     return f;
   }
 };
@@ -269,6 +289,7 @@ struct Arg {
   Pp pp{};
   const Ops<M>* via = nullptr;
   bool has_via = false;  // as Field's
+  Texpr_fn registered = nullptr;
   constexpr Arg opaque() const {
     Arg a = *this;
     a.is_opaque = true;
@@ -294,12 +315,17 @@ struct Arg {
   }
   template <class F>
   constexpr Arg<S, M, F> printed_by(F printer) const {
-    return Arg<S, M, F>{ptr, written, is_opaque, written_kind, printer, via, has_via};
+    return Arg<S, M, F>{ptr, written, is_opaque, written_kind, printer, via, has_via, registered};
   }
   constexpr Arg with_ops(const Ops<M>& ops) const {
     Arg a = *this;
     a.via = &ops;
     a.has_via = true;
+    return a;
+  }
+  constexpr Arg registered_as(Texpr_fn type_of) const {
+    Arg a = *this;
+    a.registered = type_of;
     return a;
   }
 };
@@ -309,7 +335,7 @@ constexpr Arg<S, M> arg(M S::*ptr) {
   return Arg<S, M>{ptr};
 }
 
-enum class Shape_kind { Record, Unboxed, Variant };
+enum class Shape_kind { Record, Unboxed, Variant, Tuple };
 enum class Cstor_kind { Constant, Args, Inline_record };
 
 // A constructor printed by a layout of its own: a stateless callable
@@ -415,6 +441,14 @@ struct Unboxed_d {
   std::tuple<F> items;
 };
 
+template <class... A>
+struct Tuple_d {
+  static constexpr Shape_kind kind = Shape_kind::Tuple;
+  static constexpr std::size_t size = sizeof...(A);
+  Info info;
+  std::tuple<A...> items;
+};
+
 template <class... C>
 struct Variant_d {
   static constexpr Shape_kind kind = Shape_kind::Variant;
@@ -432,6 +466,13 @@ constexpr Record_d<F...> record(Info i, F... fields) {
 template <class F>
 constexpr Unboxed_d<F> unboxed(Info i, F field) {
   return Unboxed_d<F>{i, {field}};
+}
+
+// The members given as member pointers (`&S::x`) or as `arg(&S::x).as(..)`.
+template <class... X>
+constexpr auto tuple_alias(Info i, X... xs) {
+  static_assert(sizeof...(X) >= 2, "a tuple has at least two members");
+  return Tuple_d<decltype(detail::as_arg<void>(xs))...>{i, {detail::as_arg<void>(xs)...}};
 }
 
 template <class... C>

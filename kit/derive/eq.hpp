@@ -7,6 +7,7 @@
 // Base types use their standard equality and order (-1, 0, 1); floats order
 // as a total order in which NaN equals itself and precedes every number.
 // Lists of which one is a prefix of the other: the shorter is smaller.
+// Shared sub-values compare as the values they point to.
 #pragma once
 
 #include <cmath>
@@ -19,6 +20,7 @@
 
 #include "kit/common/stack.hpp"
 #include "kit/derive/desc.hpp"
+#include "kit/derive/hand.hpp"
 #include "kit/derive/ops.hpp"
 
 namespace orvanekit::derive {
@@ -99,6 +101,8 @@ auto at(const R& a, const R& b, const Ps& ps) {
       return at<false, typename S::first_type>(a.first, b.first, ps) &&
              at<false, typename S::second_type>(a.second, b.second, ps);
     }
+  } else if constexpr (is_shared_v<S>) {
+    return at<Cmp, pointee_t<S>>(*a, *b, ps);
   } else if constexpr (Has_ops<S>) {
     if constexpr (Cmp) {
       if (ops_of<S>.compare == nullptr) missing_op(ops_of<S>.name, "comparison");

@@ -195,4 +195,16 @@ void iter(const T& v, const F&... f) {
   map_detail::iter_described(v, std::forward_as_tuple(f...));
 }
 
+// The same for a value that is not itself described, given its shape type S
+// (its C++ type with P<i> for the parameters, as pp_shaped in print.hpp).
+template <class S, class R, class... F>
+auto map_shaped(const R& v, const F&... f) {
+  return map_detail::at<S>(v, std::forward_as_tuple(f...));
+}
+
+template <class S, class R, class... F>
+void iter_shaped(const R& v, const F&... f) {
+  map_detail::iter_at<S>(v, std::forward_as_tuple(f...));
+}
+
 }  // namespace orvanekit::derive

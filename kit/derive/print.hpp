@@ -11,6 +11,7 @@
 //   several arguments    "(@[<2>Name (@," value (",@ " value)* "@,))@]"
 //   inline record        "@[<2>Name {@," field (";@ " field)* "@]}"
 //   pair                 "(@[" a ",@ " b "@])"
+//   tuple alias          the same, its members separated by ",@ "
 //   list                 "@[<2>[" item (";@ " item)* "@,]@]"
 //   array (derive::Array) "@[<2>[|" item (";@ " item)* "@,|]@]"
 //   option               "None" | "(Some " value ")"
@@ -203,6 +204,13 @@ void described(Formatter& f, const T& v, const Ps& ps) {
         f.printf("@,))@]");
       }
     });
+  } else if constexpr (Dt::kind == Shape_kind::Tuple) {
+    f.printf("(@[");
+    for_index<Dt::size>([&](auto k) {
+      if constexpr (k > 0) f.printf(",@ ");
+      item_value<T, -1, k>(f, v, ps);
+    });
+    f.printf("@])");
   } else {
     f.printf("@[<2>{ ");
     fields<T, -1>(f, v, ps, info.qualified ? &info : nullptr);
@@ -224,6 +232,14 @@ std::string show(const T& v, const F&... pp_param) {
   Formatter f;
   pp(f, v, pp_param...);
   return f.take_contents();
+}
+
+// Prints a value that is not itself described, given its shape type S: its
+// C++ type with P<i> for the parameters (`std::vector<item<P<0>>>` for a list
+// of items over the first parameter); one printer per parameter.
+template <class S, class R, class... F>
+void pp_shaped(Formatter& f, const R& v, const F&... pp_param) {
+  print_detail::at<S>(f, v, std::forward_as_tuple(pp_param...));
 }
 
 }  // namespace orvanekit::derive

@@ -8,8 +8,9 @@
 // count must fit the type (extra arguments are ignored), anything else fails
 // with the type's own message "expected value of type <name> (defined in at
 // <location>), got <value>".  Options are strict (null or a one-item array),
-// pairs are exactly two items.  Fields of types with codec cells are read
-// through the cell (so sharing caches apply).
+// pairs and tuple aliases exactly their size ("expected 2-tuple", the codec's
+// one text for tuples).  Fields of types with codec cells are read through
+// the cell (so sharing caches apply).
 #pragma once
 
 #include <cstddef>
@@ -150,6 +151,10 @@ auto described(Decoder& d, Offset o, const Ps& ps) {
   } else if constexpr (Dt::kind == Shape_kind::Record) {
     D::cursor c = D::array(d, o);
     return items<T, T, -1>(d, c, ps);
+  } else if constexpr (Dt::kind == Shape_kind::Tuple) {
+    D::cursor c = D::array(d, o);
+    if (c.num_items != static_cast<std::int64_t>(Dt::size)) fail_pair();
+    return items<T, T, -1>(d, c, ps);
   } else {
     D::value v = D::read(d, o);
     std::optional<T> out;
@@ -191,6 +196,15 @@ template <template <class...> class Tmpl, class... F>
 auto of_braxel_tmpl(Decoder& d, Offset o, const F&... read_param) {
   using T = Tmpl<std::remove_cvref_t<std::invoke_result_t<const F&, Decoder&, Offset>>...>;
   return of_braxel<T>(d, o, read_param...);
+}
+
+// Reads a value that is not itself described, given its shape type S (its C++
+// type with P<i> for the parameters, as pp_shaped); the parameters follow
+// from the readers' results: of_braxel_shaped<std::vector<item<P<0>>>>(d, o, read_term).
+template <class S, class... F>
+auto of_braxel_shaped(Decoder& d, Offset o, const F&... read_param) {
+  using R = subst_t<S, std::tuple<std::remove_cvref_t<std::invoke_result_t<const F&, Decoder&, Offset>>...>>;
+  return read_detail::at<S, R>(d, o, std::forward_as_tuple(read_param...));
 }
 
 }  // namespace orvanekit::derive

@@ -10,7 +10,8 @@
 // (`field(..).as("Orvanex_api.Uid.t")` writes it as the source does; the name
 // applies to the innermost type, inside lists, options and pairs;
 // `.as_instance("M.t")` writes an instance of a type with parameters as the
-// bare name of its alias).
+// bare name of its alias; `.registered_as(fn)` gives the whole expression).
+// A tuple alias is registered as an alias of the tuple of its members.
 //
 // `declare(group)` registers one group with the process-wide type registry
 // (location text "_none_") and keeps a copy for `dump_declared()`, the golden
@@ -157,7 +158,9 @@ std::vector<Texpr> item_texprs(const Info& owner) {
   std::vector<Texpr> out;
   for_index<n_items<T, C>>([&](auto k) {
     constexpr const auto& item = std::get<k>(items_of<shape_t<T>, C>());
-    if constexpr (item.has_via) {
+    if (item.registered != nullptr) {
+      out.push_back(item.registered(owner));
+    } else if constexpr (item.has_via) {
       out.push_back(tcstor(written_name(owner, item.via->unit, item.via->name)));
     } else {
       out.push_back(texpr_of<item_shape_t<T, C, k>>(owner, item.written, item.written_kind == Written_kind::Alias,
@@ -175,6 +178,13 @@ std::vector<std::string> item_labels() {
 }
 
 }  // namespace reg_detail
+
+// The type expression of the shape type S (P<i> standing for the owner's
+// parameters) inside a declaration of `owner`: for `registered_as` functions.
+template <class S>
+Texpr type_texpr(const Info& owner) {
+  return reg_detail::texpr_of<S>(owner, {});
+}
 
 // The registered declaration of a described type.
 template <class T>
@@ -197,6 +207,8 @@ Decl decl_of() {
       cs.push_back(std::move(cd));
     });
     d.def = std::move(cs);
+  } else if constexpr (D::kind == Shape_kind::Tuple) {
+    d.def = ttuple(reg_detail::item_texprs<T, -1>(info));
   } else {
     auto types = reg_detail::item_texprs<T, -1>(info);
     auto labels = reg_detail::item_labels<T, -1>();

@@ -4,7 +4,7 @@
 //
 // A record's fields are encoded from the last to the first (so the compound
 // values of later fields come first in the buffer) and written as one array in
-// declaration order; an unboxed record is its field; a constructor is written
+// declaration order (a tuple alias likewise); an unboxed record is its field; a constructor is written
 // with its index among all the type's constructors and its arguments (encoded
 // last to first); an option is null or a one-item array; a list is an array
 // of its items encoded in order; a pair is a two-item array.  Fields of types
@@ -127,7 +127,7 @@ Immediate described(Encoder& e, const T& v, const Ps& ps) {
     } else {
       return at<item_shape_t<T, -1, 0>>(e, v.*(item.ptr), ps);
     }
-  } else if constexpr (Dt::kind == Shape_kind::Record) {
+  } else if constexpr (Dt::kind == Shape_kind::Record || Dt::kind == Shape_kind::Tuple) {
     auto imms = items<T, -1>(e, v, ps);
     return E::array(e, std::span<const Immediate>(imms));
   } else {
@@ -148,6 +148,13 @@ Immediate described(Encoder& e, const T& v, const Ps& ps) {
 template <class T, class... F>
 Immediate to_braxel(Encoder& e, const T& v, const F&... write_param) {
   return write_detail::described(e, v, std::forward_as_tuple(write_param...));
+}
+
+// Writes a value that is not itself described, given its shape type S (its
+// C++ type with P<i> for the parameters, as pp_shaped); one writer per parameter.
+template <class S, class R, class... F>
+Immediate to_braxel_shaped(Encoder& e, const R& v, const F&... write_param) {
+  return write_detail::at<S>(e, v, std::forward_as_tuple(write_param...));
 }
 
 }  // namespace orvanekit::derive

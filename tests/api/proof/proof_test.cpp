@@ -110,6 +110,71 @@ TEST_F(ProofTest, VarPolyPairs) {
   EXPECT_TRUE(Var_poly::equal(eq_ty, v, back));
 }
 
+TEST_F(ProofTest, VarPolyIsExactlyAPair) {
+  const auto r_var = [](Dec::t& d, Dec::offset o) { return Var_poly::of_braxel(r_ty, d, o); };
+  const auto w_var = [](Enc::t& e, const Var_poly::t<ty>& x) { return Var_poly::to_braxel(w_ty, e, x); };
+  Var_poly::t<ty> v{Uid::generative("x", 1), "int"};
+  // The bytes of the pair (identifier, type), the type written first.
+  EXPECT_EQ(encode(w_var, v), encode([](Enc::t& e, const Var_poly::t<ty>& x) {
+              auto t = w_ty(e, x.ty);
+              auto id = Uid::to_braxel(e, x.id);
+              return Enc::array(e, {id, t});
+            }, v));
+  for (int n : {1, 3}) {
+    std::string doc = encode(
+        [n](Enc::t& e, int) {
+          auto id = Uid::to_braxel(e, Uid::generative("x", 1));
+          return n == 1 ? Enc::array(e, {id}) : Enc::array(e, {id, Imm::string("int"), Imm::null});
+        },
+        0);
+    EXPECT_EQ(codec_error([&] { decode(r_var, doc); }), "expected 2-tuple") << n;
+  }
+  auto m = Var_poly::map([](const ty& s) { return s + "!"; }, v);
+  EXPECT_EQ(Var_poly::show(pp_ty, m), "(x/1, int!)");
+}
+
+TEST_F(ProofTest, ViewEqualityAndVisitingOrder) {
+  const auto eq_view = [](const V& a, const V& b) { return View::equal(eq_term, eq_ty, eq_proof, a, b); };
+  auto subst = [](term t, ty s, std::int64_t premise_id) {
+    return V(View::T_subst<term, ty, Proof>{{{Var_poly::t<ty>{Uid::generative("x", 1), "int"}, t}},
+                                            {{Uid::generative("a", 2), s}},
+                                            std::make_shared<const Proof>(assume(premise_id, 10))});
+  };
+  // Premises held apart but equal compare equal; any difference counts.
+  EXPECT_TRUE(eq_view(subst(4, "bool", 1), subst(4, "bool", 1)));
+  EXPECT_FALSE(eq_view(subst(4, "bool", 1), subst(5, "bool", 1)));
+  EXPECT_FALSE(eq_view(subst(4, "bool", 1), subst(4, "unit", 1)));
+  EXPECT_FALSE(eq_view(subst(4, "bool", 1), subst(4, "bool", 2)));
+  EXPECT_FALSE(eq_view(subst(4, "bool", 1), V(View::T_assume{})));
+  V ded(View::T_deduction<Proof>{{{"g", {assume(1, 0)}}}});
+  EXPECT_TRUE(eq_view(ded, V(View::T_deduction<Proof>{{{"g", {assume(1, 0)}}}})));
+  EXPECT_FALSE(eq_view(ded, V(View::T_deduction<Proof>{{{"h", {assume(1, 0)}}}})));
+
+  // Iteration: each variable's type then its term, the substituted types, then the premise.
+  std::vector<std::string> seen;
+  View::iter([&](const term& t) { seen.push_back(std::to_string(t)); }, [&](const ty& s) { seen.push_back(s); },
+             [&](const Proof& p) { seen.push_back("#" + std::to_string(p.id)); }, subst(4, "bool", 1));
+  EXPECT_EQ(seen, (std::vector<std::string>{"int", "4", "bool", "#1"}));
+  // Map: the premise first, then the substituted types, then each term before its variable.
+  seen.clear();
+  V mapped = View::map(
+      [&](const term& t) {
+        seen.push_back(std::to_string(t));
+        return t;
+      },
+      [&](const ty& s) {
+        seen.push_back(s);
+        return s;
+      },
+      [&](const Proof& p) {
+        seen.push_back("#" + std::to_string(p.id));
+        return p;
+      },
+      subst(4, "bool", 1));
+  EXPECT_EQ(seen, (std::vector<std::string>{"#1", "bool", "4", "int"}));
+  EXPECT_TRUE(eq_view(mapped, subst(4, "bool", 1)));
+}
+
 Proof sample_tree() {
   Proof leaf = assume(1, 10);
   V subst(View::T_subst<term, ty, Proof>{{{Var_poly::t<ty>{Uid::generative("x", 1), "int"}, 4}},
