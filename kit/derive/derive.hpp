@@ -53,7 +53,7 @@
 // publishes them with `derive_ops` (ops.hpp) and is then usable in any field;
 // a class template with hand-written companions publishes them with
 // `derive_hand` (hand.hpp), and a `std::shared_ptr<const X>` field is walked
-// as its X.
+// as its X.  The kit's result type is such a template (result.hpp).
 #pragma once
 
 #include "kit/derive/companions.hpp"
@@ -64,4 +64,5 @@
 #include "kit/derive/print.hpp"
 #include "kit/derive/read.hpp"
 #include "kit/derive/reg.hpp"
+#include "kit/derive/result.hpp"
 #include "kit/derive/write.hpp"

@@ -7,7 +7,9 @@
 // Base types use their standard equality and order (-1, 0, 1); floats order
 // as a total order in which NaN equals itself and precedes every number.
 // Lists of which one is a prefix of the other: the shorter is smaller.
-// Shared sub-values compare as the values they point to.
+// Shared sub-values compare as the values they point to.  The unit value
+// (std::monostate) equals itself.  A hand-written template (hand.hpp) is
+// compared by its companions struct's `equal` / `compare`.
 #pragma once
 
 #include <cmath>
@@ -16,6 +18,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "kit/common/stack.hpp"
@@ -73,6 +76,9 @@ auto at(const R& a, const R& b, const Ps& ps) {
   } else if constexpr (is_scalar_v<S>) {
     if constexpr (Cmp) return cmp3(a, b);
     else return a == b;
+  } else if constexpr (std::is_same_v<S, std::monostate>) {
+    if constexpr (Cmp) return 0;
+    else return true;
   } else if constexpr (is_seq_v<S>) {
     using SE = typename S::value_type;
     std::size_t n = a.size() < b.size() ? a.size() : b.size();
@@ -111,6 +117,14 @@ auto at(const R& a, const R& b, const Ps& ps) {
       if (ops_of<S>.equal == nullptr) missing_op(ops_of<S>.name, "equality");
       return ops_of<S>.equal(a, b);
     }
+  } else if constexpr (Hand<R>) {
+    auto fs = nested<Cmp, hand_params_t<S>, hand_params_t<R>>(ps);
+    return std::apply(
+        [&](const auto&... g) -> Res {
+          if constexpr (Cmp) return hand_t<R>::compare(a, b, g...);
+          else return hand_t<R>::equal(a, b, g...);
+        },
+        fs);
   } else if constexpr (Poly<R>) {
     using SA = typename targs<S>::type;
     if constexpr (all_params_v<SA>) return described<Cmp>(a, b, select_params<SA>(ps));

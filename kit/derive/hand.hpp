@@ -28,7 +28,18 @@
 // template's functions under their usual names (pp_t_poly(pp_term, pp_ty, f,
 // v), ...).  A walker
 // uses only the companions it needs; one missing is a compile error where it
-// is used.
+// is used (equality: `static bool equal(const V&, const V&, const F&... eq_param)`).
+//
+// The parameters are the template's arguments, one function each, unless the
+// struct names them: a type that is an alias of a template over wrappers of
+// its parameters (`std::variant<Ok<A>, Error<E>>`) publishes
+//
+//     template <class A, class E>
+//     struct Hand_result { using params = std::tuple<A, E>; ... };
+//     template <class A, class E>
+//     Hand_result<A, E> derive_hand(Tag<std::variant<Ok<A>, Error<E>>>);
+//
+// and its companions take one function for A and one for E.
 #pragma once
 
 #include <memory>
@@ -61,6 +72,20 @@ concept Hand = requires { derive_hand(Tag<T>{}); };
 
 template <Hand T>
 using hand_t = decltype(derive_hand(Tag<T>{}));
+
+// The parameters of a hand-written template, as a tuple of types: those its
+// companions struct names, or else its template arguments.
+template <class T>
+struct hand_params {
+  using type = typename targs<T>::type;
+};
+template <class T>
+  requires requires { typename hand_t<T>::params; }
+struct hand_params<T> {
+  using type = typename hand_t<T>::params;
+};
+template <class T>
+using hand_params_t = typename hand_params<T>::type;
 
 }  // namespace orvanekit::derive
 

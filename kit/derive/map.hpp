@@ -89,7 +89,7 @@ auto at(const R& v, const Ps& ps) {
     auto x = at<pointee_t<S>>(*v, ps);
     return std::make_shared<const decltype(x)>(std::move(x));
   } else if constexpr (Hand<R>) {
-    auto fs = nested<false, typename targs<S>::type, typename targs<R>::type>(ps);
+    auto fs = nested<false, hand_params_t<S>, hand_params_t<R>>(ps);
     return std::apply([&](const auto&... f) { return hand_t<R>::map_with(v, f...); }, fs);
   } else if constexpr (Poly<R>) {
     using SA = typename targs<S>::type;
@@ -116,7 +116,7 @@ void iter_at(const R& v, const Ps& ps) {
   } else if constexpr (is_shared_v<S>) {
     iter_at<pointee_t<S>>(*v, ps);
   } else if constexpr (Hand<R>) {
-    auto fs = nested<true, typename targs<S>::type, typename targs<R>::type>(ps);
+    auto fs = nested<true, hand_params_t<S>, hand_params_t<R>>(ps);
     std::apply([&](const auto&... f) { hand_t<R>::iter_with(v, f...); }, fs);
   } else if constexpr (Poly<R>) {
     using SA = typename targs<S>::type;

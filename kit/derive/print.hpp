@@ -15,7 +15,8 @@
 //   list                 "@[<2>[" item (";@ " item)* "@,]@]"
 //   array (derive::Array) "@[<2>[|" item (";@ " item)* "@,|]@]"
 //   option               "None" | "(Some " value ")"
-//   int %d, bool %B, string %S, float %F, opaque field "<opaque>"
+//   int %d, bool %B, string %S, float %F, unit (std::monostate) "()",
+//   opaque field "<opaque>"
 // With qualified names, constructor names and a record's first label carry
 // the module's name ("Region.Null").
 #pragma once
@@ -29,6 +30,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "kit/common/stack.hpp"
@@ -82,6 +84,8 @@ void at(Formatter& f, const R& v, const Ps& ps) {
     f.printf("%F", v);
   } else if constexpr (std::is_same_v<S, std::string>) {
     f.printf("%S", v);
+  } else if constexpr (std::is_same_v<S, std::monostate>) {
+    f.string("()");
   } else if constexpr (is_seq_v<S>) {
     if constexpr (is_array_v<S>) f.printf("@[<2>[|");
     else f.printf("@[<2>[");
@@ -113,8 +117,7 @@ void at(Formatter& f, const R& v, const Ps& ps) {
     if (ops_of<S>.pp == nullptr) missing_op(ops_of<S>.name, "printer");
     ops_of<S>.pp(f, v);
   } else if constexpr (Hand<R>) {
-    using SA = typename targs<S>::type;
-    auto fs = nested<SA, typename targs<R>::type>(ps);
+    auto fs = nested<hand_params_t<S>, hand_params_t<R>>(ps);
     std::apply([&](const auto&... p) { hand_t<R>::print(f, v, p...); }, fs);
   } else if constexpr (Poly<R>) {
     using SA = typename targs<S>::type;

@@ -9,8 +9,8 @@
 // with the type's own message "expected value of type <name> (defined in at
 // <location>), got <value>".  Options are strict (null or a one-item array),
 // pairs and tuple aliases exactly their size ("expected 2-tuple", the codec's
-// one text for tuples).  Fields of types with codec cells are read through
-// the cell (so sharing caches apply).
+// one text for tuples), the unit value (std::monostate) is null.  Fields of
+// types with codec cells are read through the cell (so sharing caches apply).
 #pragma once
 
 #include <cstddef>
@@ -20,6 +20,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "kit/braxel/decode.hpp"
@@ -72,6 +73,9 @@ R at(Decoder& d, Offset o, const Ps& ps) {
     return D::float_(d, o);
   } else if constexpr (std::is_same_v<S, std::string>) {
     return D::string(d, o);
+  } else if constexpr (std::is_same_v<S, std::monostate>) {
+    D::null(d, o);
+    return R{};
   } else if constexpr (is_seq_v<S>) {
     D::cursor c = D::array(d, o);
     return R(D::to_list_of([&](Offset io) { return at<typename S::value_type, typename R::value_type>(d, io, ps); }, c));
@@ -94,7 +98,7 @@ R at(Decoder& d, Offset o, const Ps& ps) {
     if (ops_of<S>.of_braxel == nullptr) missing_op(ops_of<S>.name, "braxel reader");
     return ops_of<S>.of_braxel(d, o);
   } else if constexpr (Hand<R>) {
-    auto rs = nested<typename targs<S>::type, typename targs<R>::type>(ps);
+    auto rs = nested<hand_params_t<S>, hand_params_t<R>>(ps);
     return std::apply([&](const auto&... r) -> R { return hand_t<R>::read(d, o, r...); }, rs);
   } else if constexpr (Poly<R>) {
     using SA = typename targs<S>::type;

@@ -11,7 +11,9 @@
 // applies to the innermost type, inside lists, options and pairs;
 // `.as_instance("M.t")` writes an instance of a type with parameters as the
 // bare name of its alias; `.registered_as(fn)` gives the whole expression).
-// A tuple alias is registered as an alias of the tuple of its members.
+// A tuple alias is registered as an alias of the tuple of its members.  The
+// unit value (std::monostate) is "unit"; a hand-written template (hand.hpp) is
+// its registered name applied to its parameters.
 //
 // `declare(group)` registers one group with the process-wide type registry
 // (location text "_none_") and keeps a copy for `dump_declared()`, the golden
@@ -23,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -121,6 +124,8 @@ Texpr texpr_of(const Info& owner, std::string_view written, bool alias, bool ins
     return tcstor(written.empty() ? "float" : std::string(written));
   } else if constexpr (std::is_same_v<S, std::string>) {
     return tcstor(written.empty() ? "string" : std::string(written));
+  } else if constexpr (std::is_same_v<S, std::monostate>) {
+    return tcstor(written.empty() ? "unit" : std::string(written));
   } else if constexpr (is_seq_v<S>) {
     if constexpr (!is_seq_v<typename S::value_type> && Described<typename S::value_type>) {
       if (alias) return tcstor(std::string(written), type_args_of<typename S::value_type>(owner));
@@ -138,7 +143,7 @@ Texpr texpr_of(const Info& owner, std::string_view written, bool alias, bool ins
     return named(ops_of<S>.unit, ops_of<S>.name, {});
   } else if constexpr (Hand<S>) {
     if (instance) return tcstor(std::string(written));
-    using A = typename targs<S>::type;
+    using A = hand_params_t<S>;
     return named(hand_t<S>::unit, hand_t<S>::name,
                  texprs_of<A>(owner, std::make_index_sequence<std::tuple_size_v<A>>{}));
   } else if constexpr (Poly<S>) {

@@ -7,7 +7,8 @@
 // declaration order (a tuple alias likewise); an unboxed record is its field; a constructor is written
 // with its index among all the type's constructors and its arguments (encoded
 // last to first); an option is null or a one-item array; a list is an array
-// of its items encoded in order; a pair is a two-item array.  Fields of types
+// of its items encoded in order; a pair is a two-item array; the unit value
+// (std::monostate) is null.  Fields of types
 // with codec cells are written through the cell (so sharing caches apply).
 #pragma once
 
@@ -19,6 +20,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "kit/braxel/encode.hpp"
@@ -65,6 +67,8 @@ Immediate at(Encoder& e, const R& v, const Ps& ps) {
     return I::float_(v);
   } else if constexpr (std::is_same_v<S, std::string>) {
     return I::string(v);
+  } else if constexpr (std::is_same_v<S, std::monostate>) {
+    return I::null;
   } else if constexpr (is_seq_v<S>) {
     std::vector<Immediate> items;
     items.reserve(v.size());
@@ -85,7 +89,7 @@ Immediate at(Encoder& e, const R& v, const Ps& ps) {
     if (ops_of<S>.to_braxel == nullptr) missing_op(ops_of<S>.name, "braxel writer");
     return ops_of<S>.to_braxel(e, v);
   } else if constexpr (Hand<R>) {
-    auto ws = nested<typename targs<S>::type, typename targs<R>::type>(ps);
+    auto ws = nested<hand_params_t<S>, hand_params_t<R>>(ps);
     return std::apply([&](const auto&... w) { return hand_t<R>::write(e, v, w...); }, ws);
   } else if constexpr (Poly<R>) {
     using SA = typename targs<S>::type;
