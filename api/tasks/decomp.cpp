@@ -39,10 +39,25 @@ void init() {
 
 namespace Decomp_res {
 
-S::Immediate error_to_braxel(S::Encoder& e, const error& x) { return orvanekit::derive::to_braxel(e, x); }
-error error_of_braxel(S::Decoder& d, S::Offset o) { return orvanekit::derive::of_braxel<error>(d, o); }
-void pp_error(S::Formatter& f, const error& x) { orvanekit::derive::pp(f, x); }
-std::string show_error(const error& x) { return orvanekit::derive::show(x); }
+namespace Dv = orvanekit::derive;
+
+Immediate error_to_braxel(Encoder& e, const error& x) { return Dv::to_braxel(e, x); }
+error error_of_braxel(Decoder& d, Offset o) { return Dv::of_braxel<error>(d, o); }
+void pp_error(Formatter& f, const error& x) { Dv::pp(f, x); }
+std::string show_error(const error& x) { return Dv::show(x); }
+
+namespace detail {
+
+Dv::Texpr request_ptr_texpr(const Dv::Info& owner) {
+  return Dv::tcstor("Orvanex_api_ca_store.Ca_ptr.t",
+                    {Dv::type_texpr<Decomp_task::decomp_poly<Dv::P<0>, Dv::P<1>>>(owner)});
+}
+
+Dv::Texpr res_texpr(const Dv::Info& owner) {
+  return Dv::tcstor("result", {Dv::type_texpr<success<Dv::P<0>, Dv::P<1>>>(owner)});
+}
+
+}  // namespace detail
 
 namespace Shallow {
 ORVANEX_TASKS_MIR_INSTANCE(pp_shallow_poly, shallow_poly_to_braxel, shallow_poly_of_braxel)
@@ -55,27 +70,13 @@ ORVANEX_TASKS_MIR_INSTANCE(pp_full_poly, full_poly_to_braxel, full_poly_of_braxe
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
-    namespace Dv = orvanekit::derive;
-    using Dv::tcstor;
     const std::string unit = "Orvanex_api_tasks__Decomp_res";
-    const auto term = Dv::tvar("_tyreg_poly_term");
-    const auto ty = Dv::tvar("_tyreg_poly_ty");
     Dv::declare_types<success<Dv::P<0>, Dv::P<1>>>();
     Dv::declare_types<error>();
     Dv::declare({Dv::alias_decl(unit, "result", {"_tyreg_poly_a"},
-                                tcstor("Util_braxel.Result.t", {Dv::tvar("_tyreg_poly_a"), tcstor("error")}))});
-    auto poly = [&](std::string name, Dv::Texpr from) {
-      Dv::Decl d{unit, std::move(name), {"_tyreg_poly_term", "_tyreg_poly_ty"}, {}, false};
-      d.def = std::vector<std::pair<std::string, Dv::Texpr>>{
-          {"from", std::move(from)},
-          {"res", tcstor("result", {tcstor("success", {term, ty})})},
-          {"stats", tcstor("Orvanex_api.Stat_time.t")},
-          {"report", tcstor("Orvanex_api.In_mem_archive.t", {tcstor("Orvanex_api_report.Report.t")})}};
-      Dv::declare({std::move(d)});
-    };
-    const auto request = tcstor("Decomp_task.decomp_poly", {term, ty});
-    poly("shallow_poly", tcstor("Orvanex_api_ca_store.Ca_ptr.t", {request}));
-    poly("full_poly", request);
+                                Dv::tcstor("Util_braxel.Result.t", {Dv::tvar("_tyreg_poly_a"), Dv::tcstor("error")}))});
+    Dv::declare_types<shallow_poly<Dv::P<0>, Dv::P<1>>>();
+    Dv::declare_types<full_poly<Dv::P<0>, Dv::P<1>>>();
     declare_mir_instance(unit, "Shallow.t", "shallow_poly");
     declare_mir_instance(unit, "Full.t", "full_poly");
   });

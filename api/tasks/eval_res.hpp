@@ -7,19 +7,24 @@
 #include <string>
 
 #include "api/eval/value.hpp"
-#include "api/proof/support.hpp"
+#include "api/tasks/field_ops.hpp"
 #include "kit/derive/derive.hpp"
 #include "kit/error/error_core.hpp"
+#include "kit/pp/pp.hpp"
 
 namespace orvanex::api::tasks::Eval_res {
 
-namespace S = proof::support;
+using Formatter = orvanekit::pp::Formatter;
+using Encoder = orvanekit::derive::Encoder;
+using Decoder = orvanekit::derive::Decoder;
+using Offset = orvanekit::derive::Offset;
+using Immediate = orvanekit::derive::Immediate;
 
 using value = eval::Value::t;
-void pp_value(S::Formatter& f, const value& v);
+void pp_value(Formatter& f, const value& v);
 std::string show_value(const value& v);
-S::Immediate value_to_braxel(S::Encoder& e, const value& v);
-value value_of_braxel(S::Decoder& d, S::Offset o);
+Immediate value_to_braxel(Encoder& e, const value& v);
+value value_of_braxel(Decoder& d, Offset o);
 
 struct stats {
   double compile_time;
@@ -29,10 +34,10 @@ struct stats {
 // A time in seconds, printed by the kit's duration printer.
 struct Pp_duration {
   template <class Ps>
-  void operator()(S::Formatter& f, const double& seconds, const Ps&) const {
+  void operator()(Formatter& f, const double& seconds, const Ps&) const {
     pp_duration(f, seconds);
   }
-  static void pp_duration(S::Formatter& f, const double& seconds);
+  static void pp_duration(Formatter& f, const double& seconds);
 };
 
 constexpr auto describe(orvanekit::derive::Tag<stats>) {
@@ -42,10 +47,10 @@ constexpr auto describe(orvanekit::derive::Tag<stats>) {
                 field("exec_time", &stats::exec_time).printed_by(Pp_duration{}));
 }
 // Each time by the kit's duration printer: { compile_time = 4.20ms; exec_time = 1s }.
-void pp_stats(S::Formatter& f, const stats& s);
+void pp_stats(Formatter& f, const stats& s);
 std::string show_stats(const stats& s);
-S::Immediate stats_to_braxel(S::Encoder& e, const stats& s);
-stats stats_of_braxel(S::Decoder& d, S::Offset o);
+Immediate stats_to_braxel(Encoder& e, const stats& s);
+stats stats_of_braxel(Decoder& d, Offset o);
 
 // Unboxed: written as its value alone, printed as the record { v = ... }.
 struct success {
@@ -61,19 +66,37 @@ constexpr auto describe(orvanekit::derive::Tag<success>) {
   using namespace orvanekit::derive;
   return unboxed(info("Orvanex_api_tasks__Eval_res", "success"), field("v", &success::v).with_ops(value_ops));
 }
-void pp_success(S::Formatter& f, const success& s);
+void pp_success(Formatter& f, const success& s);
 std::string show_success(const success& s);
-S::Immediate success_to_braxel(S::Encoder& e, const success& s);
-success success_of_braxel(S::Decoder& d, S::Offset o);
+Immediate success_to_braxel(Encoder& e, const success& s);
+success success_of_braxel(Decoder& d, Offset o);
+
+// `res` is the error module's result: printed by its result printer, boxed
+// ("(@[Ok %a@])" or "(@[Error %a@])"), and registered as "success Error.result".
+struct Pp_res {
+  template <class Ps>
+  void operator()(Formatter& f, const orvanekit::error::Error_core::result<success>& r, const Ps&) const {
+    pp_res(f, r);
+  }
+  static void pp_res(Formatter& f, const orvanekit::error::Error_core::result<success>& r);
+};
+orvanekit::derive::Texpr res_texpr(const orvanekit::derive::Info& owner);
 
 struct t {
   orvanekit::error::Error_core::result<success> res;
   Eval_res::stats stats;
 };
-void pp(S::Formatter& f, const t& r);
+
+constexpr auto describe(orvanekit::derive::Tag<t>) {
+  using namespace orvanekit::derive;
+  return record(info("Orvanex_api_tasks__Eval_res", "t"),
+                field("res", &t::res).printed_by(Pp_res{}).registered_as(&res_texpr),
+                field("stats", &t::stats));
+}
+void pp(Formatter& f, const t& r);
 std::string show(const t& r);
-S::Immediate to_braxel(S::Encoder& e, const t& r);
-t of_braxel(S::Decoder& d, S::Offset o);
+Immediate to_braxel(Encoder& e, const t& r);
+t of_braxel(Decoder& d, Offset o);
 
 // Registers value, stats, success and t, once.
 void init();

@@ -1,12 +1,14 @@
 // The operations the task and result descriptions need of field types whose
 // companions are written by hand elsewhere: an error record, the database
-// operations held by store key and function decompositions.
+// operations held by store key and function decompositions; and the
+// registered type of a report archive, which its C++ type does not carry.
 #pragma once
 
 #include "api/common/db_ser.hpp"
 #include "api/common/fun_decomp.hpp"
 #include "kit/derive/hand.hpp"
 #include "kit/derive/ops.hpp"
+#include "kit/derive/reg.hpp"
 #include "kit/error/error_core.hpp"
 
 namespace orvanekit::derive {
@@ -36,3 +38,11 @@ template <class Tm, class Ty>
 Hand_fun_decomp derive_hand(Tag<::orvanex::api::common::Fun_decomp::t_poly<Tm, Ty>>);
 
 }  // namespace orvanekit::derive
+
+namespace orvanex::api::tasks {
+
+// A result's `report` (an archive held as bytes) is registered as
+// "Orvanex_api_report.Report.t Orvanex_api.In_mem_archive.t".
+orvanekit::derive::Texpr report_archive_texpr(const orvanekit::derive::Info& owner);
+
+}  // namespace orvanex::api::tasks

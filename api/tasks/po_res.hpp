@@ -26,30 +26,36 @@
 #include "api/common/sequent.hpp"
 #include "api/mir/sequent.hpp"
 #include "api/proof/proof_term.hpp"
-#include "api/proof/support.hpp"
 #include "api/tasks/field_ops.hpp"
 #include "kit/braxel/result.hpp"
 #include "kit/derive/derive.hpp"
 #include "kit/error/error_core.hpp"
+#include "kit/pp/pp.hpp"
 
 namespace orvanex::api::tasks::PO_res {
 
-namespace S = proof::support;
 namespace C = common;
 namespace Err = orvanekit::error::Error_core;
 namespace Res = orvanekit::braxel::Util;
+using Formatter = orvanekit::pp::Formatter;
+using Encoder = orvanekit::derive::Encoder;
+using Decoder = orvanekit::derive::Decoder;
+using Offset = orvanekit::derive::Offset;
+using Immediate = orvanekit::derive::Immediate;
 using unit = std::monostate;
 
 // ---- stats ----
 
 using stats = Stat_time::t;
-inline void pp_stats(S::Formatter& f, const stats& s) { Stat_time::pp(f, s); }
+inline void pp_stats(Formatter& f, const stats& s) { Stat_time::pp(f, s); }
 inline std::string show_stats(const stats& s) { return Stat_time::show(s); }
-inline S::Immediate stats_to_braxel(S::Encoder& e, const stats& s) { return Stat_time::to_braxel(e, s); }
-inline stats stats_of_braxel(S::Decoder& d, S::Offset o) { return Stat_time::of_braxel(d, o); }
+inline Immediate stats_to_braxel(Encoder& e, const stats& s) { return Stat_time::to_braxel(e, s); }
+inline stats stats_of_braxel(Decoder& d, Offset o) { return Stat_time::of_braxel(d, o); }
 
 // ---- sub_res ----
 
+// `res` is the kit's result of nothing or a text: (Ok ()) or (Error "text"),
+// Ok holding null and Error a string in braxel.
 template <class Tm>
 struct sub_res {
   Sub_anchor::t sub_anchor;
@@ -58,74 +64,21 @@ struct sub_res {
   Res::result<unit, std::string> res;
 };
 
-template <class W, class Tm>
-S::Immediate sub_res_to_braxel(const W& wt, S::Encoder& e, const sub_res<Tm>& x) {
-  auto seq = [&](S::Encoder& e2, const C::Sequent::t_poly<Tm>& q) { return C::Sequent::t_poly_to_braxel(wt, e2, q); };
-  std::array<S::Immediate, 4> a;
-  a[3] = Res::to_braxel([](S::Encoder&, const unit&) { return S::Imm::null; }, S::write_string, e, x.res);
-  a[2] = S::write_list(seq, e, x.sub_goals);
-  a[1] = seq(e, x.goal);
-  a[0] = Sub_anchor::to_braxel(e, x.sub_anchor);
-  return S::write_array(e, a);
+template <class Tm>
+constexpr auto describe(orvanekit::derive::Tag<sub_res<Tm>>) {
+  using namespace orvanekit::derive;
+  using T = sub_res<Tm>;
+  return record(info("Orvanex_api_tasks__PO_res", "sub_res").params("term"),
+                field("sub_anchor", &T::sub_anchor).as("Orvanex_api.Sub_anchor.t"),
+                field("goal", &T::goal).as("Orvanex_api_common.Sequent.t_poly"),
+                field("sub_goals", &T::sub_goals).as("Orvanex_api_common.Sequent.t_poly"),
+                field("res", &T::res).as("Util_braxel.Result.t"));
 }
 
-template <class R>
-sub_res<S::read_t<R>> sub_res_of_braxel(const R& rt, S::Decoder& d, S::Offset o) {
-  auto seq = [&](S::Decoder& d2, S::Offset io) { return C::Sequent::t_poly_of_braxel(rt, d2, io); };
-  S::D::cursor c = S::D::array(d, o);
-  auto sa = S::next(d, c, Sub_anchor::of_braxel);
-  auto goal = S::next(d, c, seq);
-  auto subs = S::next(d, c, [&](S::Decoder& d2, S::Offset io) { return S::read_list(seq, d2, io); });
-  auto res = S::next(d, c, [&](S::Decoder& d2, S::Offset io) {
-    return Res::of_braxel(
-        [](S::Decoder& d3, S::Offset jo) {
-          S::D::null(d3, jo);
-          return unit{};
-        },
-        S::read_string, d2, io);
-  });
-  return {std::move(sa), std::move(goal), std::move(subs), std::move(res)};
-}
-
-template <class E, class Tm>
-bool equal_sub_res(const E& eq, const sub_res<Tm>& a, const sub_res<Tm>& b) {
-  if (!Sub_anchor::equal(a.sub_anchor, b.sub_anchor)) return false;
-  if (!C::Sequent::equal_t_poly(eq, a.goal, b.goal)) return false;
-  if (a.sub_goals.size() != b.sub_goals.size()) return false;
-  for (std::size_t i = 0; i < a.sub_goals.size(); ++i)
-    if (!C::Sequent::equal_t_poly(eq, a.sub_goals[i], b.sub_goals[i])) return false;
-  return Res::equal([](const unit&, const unit&) { return true; },
-                    [](const std::string& x, const std::string& y) { return x == y; }, a.res, b.res);
-}
-
-template <class F, class Tm>
-sub_res<S::map_t<F, Tm>> map_sub_res(const F& f, const sub_res<Tm>& x) {
-  auto subs = S::map_list([&](const C::Sequent::t_poly<Tm>& q) { return C::Sequent::map_t_poly(f, q); }, x.sub_goals);
-  auto goal = C::Sequent::map_t_poly(f, x.goal);
-  return {x.sub_anchor, std::move(goal), std::move(subs), x.res};
-}
-
-template <class F, class Tm>
-void iter_sub_res(const F& f, const sub_res<Tm>& x) {
-  C::Sequent::iter_t_poly(f, x.goal);
-  for (const auto& q : x.sub_goals) C::Sequent::iter_t_poly(f, q);
-}
-
-template <class P, class Tm>
-void pp_sub_res(const P& pt, S::Formatter& f, const sub_res<Tm>& x) {
-  auto seq = [&](S::Formatter& g, const C::Sequent::t_poly<Tm>& q) { C::Sequent::pp_t_poly(pt, g, q); };
-  S::pp_record(f, [&](S::Fields& fs) {
-    fs("sub_anchor", [&] { Sub_anchor::pp(f, x.sub_anchor); });
-    fs("goal", [&] { seq(f, x.goal); });
-    fs("sub_goals", [&] { S::pp_list(f, x.sub_goals, seq); });
-    fs("res", [&] { Res::pp([](S::Formatter& g, const unit&) { g.string("()"); }, S::pp_string, f, x.res); });
-  });
-}
-
-template <class P, class Tm>
-std::string show_sub_res(const P& pt, const sub_res<Tm>& x) {
-  return S::render([&](S::Formatter& f) { pp_sub_res(pt, f, x); });
-}
+ORVANEKIT_DERIVE_POLY1_BRAXEL(sub_res, sub_res_to_braxel, sub_res_of_braxel)
+ORVANEKIT_DERIVE_POLY1_EQ(sub_res, equal_sub_res)
+ORVANEKIT_DERIVE_POLY1_MAP(sub_res, map_sub_res, iter_sub_res)
+ORVANEKIT_DERIVE_POLY1_PP(sub_res, pp_sub_res, show_sub_res)
 
 // ---- proof_found, verified_upto, instance, no_proof, unsat ----
 
@@ -217,11 +170,11 @@ ORVANEKIT_DERIVE_POLY2_MAP(proof_found, map_proof_found, iter_proof_found)
 ORVANEKIT_DERIVE_POLY2_BRAXEL(proof_found, proof_found_to_braxel, proof_found_of_braxel)
 
 // verified_upto
-S::Immediate verified_upto_to_braxel(S::Encoder& e, const verified_upto& x);
-verified_upto verified_upto_of_braxel(S::Decoder& d, S::Offset o);
+Immediate verified_upto_to_braxel(Encoder& e, const verified_upto& x);
+verified_upto verified_upto_of_braxel(Decoder& d, Offset o);
 inline verified_upto map_verified_upto(const verified_upto& x) { return x; }
 inline void iter_verified_upto(const verified_upto&) {}
-void pp_verified_upto(S::Formatter& f, const verified_upto& x);
+void pp_verified_upto(Formatter& f, const verified_upto& x);
 std::string show_verified_upto(const verified_upto& x);
 
 // instance
@@ -314,20 +267,20 @@ template <class A, class Tm, class Ty>
 using result = Res::result<A, error<Tm, Ty>>;
 
 template <class WA, class WT, class WY, class A, class Tm, class Ty>
-S::Immediate result_to_braxel(const WA& wa, const WT& wt, const WY& wy, S::Encoder& e, const result<A, Tm, Ty>& r) {
-  return Res::to_braxel(wa, [&](S::Encoder& e2, const error<Tm, Ty>& x) { return error_to_braxel(wt, wy, e2, x); }, e, r);
+Immediate result_to_braxel(const WA& wa, const WT& wt, const WY& wy, Encoder& e, const result<A, Tm, Ty>& r) {
+  return Res::to_braxel(wa, [&](Encoder& e2, const error<Tm, Ty>& x) { return error_to_braxel(wt, wy, e2, x); }, e, r);
 }
 template <class RA, class RT, class RY>
-auto result_of_braxel(const RA& ra, const RT& rt, const RY& ry, S::Decoder& d, S::Offset o) {
-  return Res::of_braxel(ra, [&](S::Decoder& d2, S::Offset io) { return error_of_braxel(rt, ry, d2, io); }, d, o);
+auto result_of_braxel(const RA& ra, const RT& rt, const RY& ry, Decoder& d, Offset o) {
+  return Res::of_braxel(ra, [&](Decoder& d2, Offset io) { return error_of_braxel(rt, ry, d2, io); }, d, o);
 }
 template <class PA, class PT, class PY, class A, class Tm, class Ty>
-void pp_result(const PA& pa, const PT& pt, const PY& py, S::Formatter& f, const result<A, Tm, Ty>& r) {
-  Res::pp(pa, [&](S::Formatter& g, const error<Tm, Ty>& x) { pp_error(pt, py, g, x); }, f, r);
+void pp_result(const PA& pa, const PT& pt, const PY& py, Formatter& f, const result<A, Tm, Ty>& r) {
+  Res::pp(pa, [&](Formatter& g, const error<Tm, Ty>& x) { pp_error(pt, py, g, x); }, f, r);
 }
 template <class PA, class PT, class PY, class A, class Tm, class Ty>
 std::string show_result(const PA& pa, const PT& pt, const PY& py, const result<A, Tm, Ty>& r) {
-  return S::render([&](S::Formatter& f) { pp_result(pa, pt, py, f, r); });
+  return orvanekit::pp::render([&](Formatter& f) { pp_result(pa, pt, py, f, r); });
 }
 template <class FA, class FT, class FY, class A, class Tm, class Ty>
 auto map_result(const FA& fa, const FT& ft, const FY& fy, const result<A, Tm, Ty>& r) {
@@ -340,9 +293,31 @@ void iter_result(const FA& fa, const FT& ft, const FY& fy, const result<A, Tm, T
 
 // ---- shallow_poly and full_poly ----
 
-template <class Tm, class Ty, class From>
-struct poly_ {
-  From from;
+namespace detail {
+// The registered types of the result forms' fields whose C++ types do not say
+// them: `from` of the shallow form, a pointer to the obligation
+// ("('term, 'ty) Orvanex_api_common.Proof_obligation.t_poly
+// Orvanex_api_ca_store.Ca_ptr.t"), and `res`, the alias `result` at the
+// success and the two parameters ("(('term, 'ty) success, 'term, 'ty) result").
+orvanekit::derive::Texpr po_ptr_texpr(const orvanekit::derive::Info& owner);
+orvanekit::derive::Texpr res_texpr(const orvanekit::derive::Info& owner);
+}  // namespace detail
+
+// The pointer is written, read and printed as its store key, never followed;
+// map and iteration leave it as it is.
+template <class Tm, class Ty>
+struct shallow_poly {
+  ca_store::Ca_ptr::t<C::Proof_obligation::t_poly<Tm, Ty>> from;
+  result<success<Tm, Ty>, Tm, Ty> res;
+  PO_res::stats stats;
+  In_mem_archive::raw report;
+  std::vector<std::vector<PO_res::sub_res<Tm>>> sub_res;
+};
+
+// The obligation inline.
+template <class Tm, class Ty>
+struct full_poly {
+  C::Proof_obligation::t_poly<Tm, Ty> from;
   result<success<Tm, Ty>, Tm, Ty> res;
   PO_res::stats stats;
   In_mem_archive::raw report;
@@ -350,197 +325,76 @@ struct poly_ {
 };
 
 template <class Tm, class Ty>
-using shallow_poly = poly_<Tm, Ty, ca_store::Ca_ptr::t<C::Proof_obligation::t_poly<Tm, Ty>>>;
+constexpr auto describe(orvanekit::derive::Tag<shallow_poly<Tm, Ty>>) {
+  using namespace orvanekit::derive;
+  using T = shallow_poly<Tm, Ty>;
+  return record(info("Orvanex_api_tasks__PO_res", "shallow_poly").params("term", "ty"),
+                field("from", &T::from).registered_as(&detail::po_ptr_texpr),
+                field("res", &T::res).registered_as(&detail::res_texpr), field("stats", &T::stats).as("stats"),
+                field("report", &T::report).registered_as(&report_archive_texpr),
+                field("sub_res", &T::sub_res));
+}
+
 template <class Tm, class Ty>
-using full_poly = poly_<Tm, Ty, C::Proof_obligation::t_poly<Tm, Ty>>;
-
-namespace detail {
-
-template <class WT, class WY, class WFrom, class Tm, class Ty, class From>
-S::Immediate poly_to_braxel(const WT& wt, const WY& wy, const WFrom& wfrom, S::Encoder& e, const poly_<Tm, Ty, From>& x) {
-  std::array<S::Immediate, 5> a;
-  a[4] = S::write_list(
-      [&](S::Encoder& e2, const std::vector<sub_res<Tm>>& l) {
-        return S::write_list([&](S::Encoder& e3, const sub_res<Tm>& s) { return sub_res_to_braxel(wt, e3, s); }, e2, l);
-      },
-      e, x.sub_res);
-  a[3] = In_mem_archive::raw_to_braxel(e, x.report);
-  a[2] = Stat_time::to_braxel(e, x.stats);
-  a[1] = result_to_braxel([&](S::Encoder& e2, const success<Tm, Ty>& s) { return success_to_braxel(wt, wy, e2, s); }, wt,
-                          wy, e, x.res);
-  a[0] = wfrom(e, x.from);
-  return S::write_array(e, a);
+constexpr auto describe(orvanekit::derive::Tag<full_poly<Tm, Ty>>) {
+  using namespace orvanekit::derive;
+  using T = full_poly<Tm, Ty>;
+  return record(info("Orvanex_api_tasks__PO_res", "full_poly").params("term", "ty"),
+                field("from", &T::from).as("Orvanex_api_common.Proof_obligation.t_poly"),
+                field("res", &T::res).registered_as(&detail::res_texpr), field("stats", &T::stats).as("stats"),
+                field("report", &T::report).registered_as(&report_archive_texpr),
+                field("sub_res", &T::sub_res));
 }
 
-template <class From, class RT, class RY, class RFrom>
-auto poly_of_braxel(const RT& rt, const RY& ry, const RFrom& rfrom, S::Decoder& d, S::Offset o)
-    -> poly_<S::read_t<RT>, S::read_t<RY>, From> {
-  S::D::cursor c = S::D::array(d, o);
-  auto from = S::next(d, c, rfrom);
-  auto res = S::next(d, c, [&](S::Decoder& d2, S::Offset io) {
-    return result_of_braxel([&](S::Decoder& d3, S::Offset jo) { return success_of_braxel(rt, ry, d3, jo); }, rt, ry, d2, io);
-  });
-  auto st = S::next(d, c, Stat_time::of_braxel);
-  auto report = S::next(d, c, In_mem_archive::raw_of_braxel);
-  auto subs = S::next(d, c, [&](S::Decoder& d2, S::Offset io) {
-    return S::read_list(
-        [&](S::Decoder& d3, S::Offset jo) {
-          return S::read_list([&](S::Decoder& d4, S::Offset ko) { return sub_res_of_braxel(rt, d4, ko); }, d3, jo);
-        },
-        d2, io);
-  });
-  return {std::move(from), std::move(res), st, std::move(report), std::move(subs)};
-}
+ORVANEKIT_DERIVE_POLY2_BRAXEL(shallow_poly, shallow_poly_to_braxel, shallow_poly_of_braxel)
+ORVANEKIT_DERIVE_POLY2_MAP(shallow_poly, map_shallow_poly, iter_shallow_poly)
+ORVANEKIT_DERIVE_POLY2_PP(shallow_poly, pp_shallow_poly, show_shallow_poly)
 
-template <class PT, class PY, class PFrom, class Tm, class Ty, class From>
-void pp_poly(const PT& pt, const PY& py, const PFrom& pfrom, S::Formatter& f, const poly_<Tm, Ty, From>& x) {
-  S::pp_record(f, [&](S::Fields& fs) {
-    fs("from", [&] { pfrom(f, x.from); });
-    fs("res", [&] {
-      pp_result([&](S::Formatter& g, const success<Tm, Ty>& s) { pp_success(pt, py, g, s); }, pt, py, f, x.res);
-    });
-    fs("stats", [&] { Stat_time::pp(f, x.stats); });
-    fs("report", [&] { In_mem_archive::pp_raw(f, x.report); });
-    fs("sub_res", [&] {
-      S::pp_list(f, x.sub_res, [&](S::Formatter& g, const std::vector<sub_res<Tm>>& l) {
-        S::pp_list(g, l, [&](S::Formatter& h, const sub_res<Tm>& s) { pp_sub_res(pt, h, s); });
-      });
-    });
-  });
-}
-
-template <class FT, class FY, class From2, class FFrom, class Tm, class Ty, class From>
-auto map_poly(const FT& ft, const FY& fy, const FFrom& ffrom, const poly_<Tm, Ty, From>& x)
-    -> poly_<S::map_t<FT, Tm>, S::map_t<FY, Ty>, From2> {
-  using Tm2 = S::map_t<FT, Tm>;
-  std::vector<std::vector<sub_res<Tm2>>> subs;
-  subs.reserve(x.sub_res.size());
-  for (const auto& l : x.sub_res)
-    subs.push_back(S::map_list([&](const sub_res<Tm>& s) { return map_sub_res(ft, s); }, l));
-  auto res = map_result([&](const success<Tm, Ty>& s) { return map_success(ft, fy, s); }, ft, fy, x.res);
-  From2 from = ffrom(x.from);
-  return {std::move(from), std::move(res), x.stats, x.report, std::move(subs)};
-}
-
-template <class FT, class FY, class FFrom, class Tm, class Ty, class From>
-void iter_poly(const FT& ft, const FY& fy, const FFrom& ffrom, const poly_<Tm, Ty, From>& x) {
-  ffrom(x.from);
-  iter_result([&](const success<Tm, Ty>& s) { iter_success(ft, fy, s); }, ft, fy, x.res);
-  for (const auto& l : x.sub_res)
-    for (const auto& s : l) iter_sub_res(ft, s);
-}
-
-}  // namespace detail
-
-// shallow_poly: the pointer is written, read and printed as its store key,
-// never followed.
-template <class WT, class WY, class Tm, class Ty>
-S::Immediate shallow_poly_to_braxel(const WT& wt, const WY& wy, S::Encoder& e, const shallow_poly<Tm, Ty>& x) {
-  return detail::poly_to_braxel(wt, wy, ca_store::Ca_ptr::Raw::to_braxel, e, x);
-}
-template <class RT, class RY>
-auto shallow_poly_of_braxel(const RT& rt, const RY& ry, S::Decoder& d, S::Offset o) {
-  return detail::poly_of_braxel<ca_store::Ca_ptr::Raw::t>(rt, ry, ca_store::Ca_ptr::Raw::of_braxel, d, o);
-}
-template <class FT, class FY, class Tm, class Ty>
-auto map_shallow_poly(const FT& ft, const FY& fy, const shallow_poly<Tm, Ty>& x) {
-  return detail::map_poly<FT, FY, ca_store::Ca_ptr::Raw::t>(
-      ft, fy, [](const ca_store::Ca_ptr::Raw::t& p) { return p; }, x);
-}
-template <class FT, class FY, class Tm, class Ty>
-void iter_shallow_poly(const FT& ft, const FY& fy, const shallow_poly<Tm, Ty>& x) {
-  detail::iter_poly(ft, fy, [](const ca_store::Ca_ptr::Raw::t&) {}, x);
-}
-template <class PT, class PY, class Tm, class Ty>
-void pp_shallow_poly(const PT& pt, const PY& py, S::Formatter& f, const shallow_poly<Tm, Ty>& x) {
-  detail::pp_poly(pt, py, ca_store::Ca_ptr::pp, f, x);
-}
-template <class PT, class PY, class Tm, class Ty>
-std::string show_shallow_poly(const PT& pt, const PY& py, const shallow_poly<Tm, Ty>& x) {
-  return S::render([&](S::Formatter& f) { pp_shallow_poly(pt, py, f, x); });
-}
-
-// full_poly: the obligation inline.
-template <class WT, class WY, class Tm, class Ty>
-S::Immediate full_poly_to_braxel(const WT& wt, const WY& wy, S::Encoder& e, const full_poly<Tm, Ty>& x) {
-  return detail::poly_to_braxel(
-      wt, wy,
-      [&](S::Encoder& e2, const C::Proof_obligation::t_poly<Tm, Ty>& po) {
-        return C::Proof_obligation::t_poly_to_braxel(wt, wy, e2, po);
-      },
-      e, x);
-}
-template <class RT, class RY>
-auto full_poly_of_braxel(const RT& rt, const RY& ry, S::Decoder& d, S::Offset o) {
-  using PO = C::Proof_obligation::t_poly<S::read_t<RT>, S::read_t<RY>>;
-  return detail::poly_of_braxel<PO>(
-      rt, ry, [&](S::Decoder& d2, S::Offset io) { return C::Proof_obligation::t_poly_of_braxel(rt, ry, d2, io); }, d, o);
-}
-template <class FT, class FY, class Tm, class Ty>
-auto map_full_poly(const FT& ft, const FY& fy, const full_poly<Tm, Ty>& x) {
-  using PO2 = C::Proof_obligation::t_poly<S::map_t<FT, Tm>, S::map_t<FY, Ty>>;
-  return detail::map_poly<FT, FY, PO2>(
-      ft, fy, [&](const C::Proof_obligation::t_poly<Tm, Ty>& po) -> PO2 { return C::Proof_obligation::map_t_poly(ft, fy, po); },
-      x);
-}
-template <class FT, class FY, class Tm, class Ty>
-void iter_full_poly(const FT& ft, const FY& fy, const full_poly<Tm, Ty>& x) {
-  detail::iter_poly(ft, fy, [&](const C::Proof_obligation::t_poly<Tm, Ty>& po) { C::Proof_obligation::iter_t_poly(ft, fy, po); },
-                    x);
-}
-template <class PT, class PY, class Tm, class Ty>
-void pp_full_poly(const PT& pt, const PY& py, S::Formatter& f, const full_poly<Tm, Ty>& x) {
-  detail::pp_poly(
-      pt, py,
-      [&](S::Formatter& g, const C::Proof_obligation::t_poly<Tm, Ty>& po) { C::Proof_obligation::pp_t_poly(pt, py, g, po); },
-      f, x);
-}
-template <class PT, class PY, class Tm, class Ty>
-std::string show_full_poly(const PT& pt, const PY& py, const full_poly<Tm, Ty>& x) {
-  return S::render([&](S::Formatter& f) { pp_full_poly(pt, py, f, x); });
-}
+ORVANEKIT_DERIVE_POLY2_BRAXEL(full_poly, full_poly_to_braxel, full_poly_of_braxel)
+ORVANEKIT_DERIVE_POLY2_MAP(full_poly, map_full_poly, iter_full_poly)
+ORVANEKIT_DERIVE_POLY2_PP(full_poly, pp_full_poly, show_full_poly)
 
 // ---- The MIR instances ----
 
+// The instance modules name the operations of their form t_poly_*; the
+// shallow form has no map and no iteration under these names.
 namespace Shallow {
 template <class Tm, class Ty>
 using t_poly = shallow_poly<Tm, Ty>;
 using t = shallow_poly<mir::Term::t, mir::Type::t>;
-// The operations of `shallow_poly` under the names of the instance module.
 template <class WT, class WY, class Tm, class Ty>
-S::Immediate t_poly_to_braxel(const WT& wt, const WY& wy, S::Encoder& e, const t_poly<Tm, Ty>& x) {
+Immediate t_poly_to_braxel(const WT& wt, const WY& wy, Encoder& e, const t_poly<Tm, Ty>& x) {
   return shallow_poly_to_braxel(wt, wy, e, x);
 }
 template <class RT, class RY>
-auto t_poly_of_braxel(const RT& rt, const RY& ry, S::Decoder& d, S::Offset o) {
+auto t_poly_of_braxel(const RT& rt, const RY& ry, Decoder& d, Offset o) {
   return shallow_poly_of_braxel(rt, ry, d, o);
 }
 template <class PT, class PY, class Tm, class Ty>
-void pp_t_poly(const PT& pt, const PY& py, S::Formatter& f, const t_poly<Tm, Ty>& x) {
+void pp_t_poly(const PT& pt, const PY& py, Formatter& f, const t_poly<Tm, Ty>& x) {
   pp_shallow_poly(pt, py, f, x);
 }
 template <class PT, class PY, class Tm, class Ty>
 std::string show_t_poly(const PT& pt, const PY& py, const t_poly<Tm, Ty>& x) {
   return show_shallow_poly(pt, py, x);
 }
-void pp(S::Formatter& f, const t& x);
+void pp(Formatter& f, const t& x);
 std::string show(const t& x);
-S::Immediate to_braxel(S::Encoder& e, const t& x);
+Immediate to_braxel(Encoder& e, const t& x);
 // The decoder must carry the MIR term and type states.
-t of_braxel(S::Decoder& d, S::Offset o);
+t of_braxel(Decoder& d, Offset o);
 }  // namespace Shallow
 
 namespace Full {
 template <class Tm, class Ty>
 using t_poly = full_poly<Tm, Ty>;
 using t = full_poly<mir::Term::t, mir::Type::t>;
-// The operations of `full_poly` under the names of the instance module.
 template <class WT, class WY, class Tm, class Ty>
-S::Immediate t_poly_to_braxel(const WT& wt, const WY& wy, S::Encoder& e, const t_poly<Tm, Ty>& x) {
+Immediate t_poly_to_braxel(const WT& wt, const WY& wy, Encoder& e, const t_poly<Tm, Ty>& x) {
   return full_poly_to_braxel(wt, wy, e, x);
 }
 template <class RT, class RY>
-auto t_poly_of_braxel(const RT& rt, const RY& ry, S::Decoder& d, S::Offset o) {
+auto t_poly_of_braxel(const RT& rt, const RY& ry, Decoder& d, Offset o) {
   return full_poly_of_braxel(rt, ry, d, o);
 }
 template <class FT, class FY, class Tm, class Ty>
@@ -552,17 +406,17 @@ void iter_t_poly(const FT& ft, const FY& fy, const t_poly<Tm, Ty>& x) {
   iter_full_poly(ft, fy, x);
 }
 template <class PT, class PY, class Tm, class Ty>
-void pp_t_poly(const PT& pt, const PY& py, S::Formatter& f, const t_poly<Tm, Ty>& x) {
+void pp_t_poly(const PT& pt, const PY& py, Formatter& f, const t_poly<Tm, Ty>& x) {
   pp_full_poly(pt, py, f, x);
 }
 template <class PT, class PY, class Tm, class Ty>
 std::string show_t_poly(const PT& pt, const PY& py, const t_poly<Tm, Ty>& x) {
   return show_full_poly(pt, py, x);
 }
-void pp(S::Formatter& f, const t& x);
+void pp(Formatter& f, const t& x);
 std::string show(const t& x);
-S::Immediate to_braxel(S::Encoder& e, const t& x);
-t of_braxel(S::Decoder& d, S::Offset o);
+Immediate to_braxel(Encoder& e, const t& x);
+t of_braxel(Decoder& d, Offset o);
 }  // namespace Full
 
 // Registers the fourteen declarations, once.

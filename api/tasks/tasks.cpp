@@ -6,10 +6,16 @@
 #include "api/tasks/decomp_task.hpp"
 #include "api/tasks/eval_res.hpp"
 #include "api/tasks/eval_task.hpp"
+#include "api/tasks/field_ops.hpp"
 #include "api/tasks/po_res.hpp"
 #include "api/tasks/po_task.hpp"
 
 namespace orvanex::api::tasks {
+
+orvanekit::derive::Texpr report_archive_texpr(const orvanekit::derive::Info&) {
+  namespace Dv = orvanekit::derive;
+  return Dv::tcstor("Orvanex_api.In_mem_archive.t", {Dv::tcstor("Orvanex_api_report.Report.t")});
+}
 
 void init() {
   static std::once_flag once;

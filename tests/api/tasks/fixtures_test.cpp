@@ -6,7 +6,9 @@
 
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "api/proof/proof_term.hpp"
 #include "api/report/atomic_event.hpp"
@@ -79,12 +81,14 @@ TEST_F(TaskFixtures, ReportsAndRichText) {
   round_trip("rtext", r_text, w_text, [](const R::Rtext::t<term>& t) { EXPECT_EQ(t.size(), 10u); });
   const auto r_ev = [](Dec::t& d, Dec::offset o) { return R::Atomic_event::poly_of_braxel(r_term, r_ty, r_term, r_ty, d, o); };
   const auto w_ev = [](Enc::t& e, const Ev& v) { return R::Atomic_event::poly_to_braxel(w_term, w_ty, w_term, w_ty, e, v); };
-  namespace S = orvanex::api::proof::support;
   const auto r_stream = [&](Dec::t& d, Dec::offset o) {
-    return S::read_list([&](Dec::t& d2, Dec::offset io) { return R::Event::t_linear_of_braxel(r_ev, d2, io); }, d, o);
+    Dec::cursor c = Dec::array(d, o);
+    return Dec::to_list_of([&](Dec::offset io) { return R::Event::t_linear_of_braxel(r_ev, d, io); }, c);
   };
   const auto w_stream = [&](Enc::t& e, const std::vector<Linear>& l) {
-    return S::write_list([&](Enc::t& e2, const Linear& x) { return R::Event::t_linear_to_braxel(w_ev, e2, x); }, e, l);
+    std::vector<Imm::t> items;
+    for (const Linear& x : l) items.push_back(R::Event::t_linear_to_braxel(w_ev, e, x));
+    return Enc::list(e, std::span<const Imm::t>(items));
   };
   round_trip("event_stream", r_stream, w_stream, [](const std::vector<Linear>& l) {
     ASSERT_EQ(l.size(), 6u);

@@ -290,7 +290,7 @@ TEST_F(TasksTest, InstanceModulesNameThePolyOperations) {
     EXPECT_EQ(bytes, encode([](Enc::t& e, const auto& v) { return DR::shallow_poly_to_braxel(w_term, w_ty, e, v); }, x));
     auto back = decode([](Dec::t& d, Dec::offset o) { return DR::Shallow::t_poly_of_braxel(r_term, r_ty, d, o); }, bytes);
     EXPECT_EQ(DR::Shallow::show_t_poly(pp_term, pp_ty, back), DR::show_shallow_poly(pp_term, pp_ty, x));
-    EXPECT_EQ(PR::S::render([&](Formatter& f) { DR::Shallow::pp_t_poly(pp_term, pp_ty, f, x); }), DR::show_shallow_poly(pp_term, pp_ty, x));
+    EXPECT_EQ(orvanekit::pp::render([&](Formatter& f) { DR::Shallow::pp_t_poly(pp_term, pp_ty, f, x); }), DR::show_shallow_poly(pp_term, pp_ty, x));
     auto mapped = DR::Shallow::map_t_poly(inc, id_ty, x);
     EXPECT_EQ(DR::show_shallow_poly(pp_term, pp_ty, mapped), DR::show_shallow_poly(pp_term, pp_ty, DR::map_shallow_poly(inc, id_ty, x)));
     int calls = 0;
@@ -306,7 +306,7 @@ TEST_F(TasksTest, InstanceModulesNameThePolyOperations) {
     auto back = decode([](Dec::t& d, Dec::offset o) { return DR::Full::t_poly_of_braxel(r_term, r_ty, d, o); }, bytes);
     const std::string shown = DR::show_full_poly(pp_term, pp_ty, x);
     EXPECT_EQ(DR::Full::show_t_poly(pp_term, pp_ty, back), shown);
-    EXPECT_EQ(PR::S::render([&](Formatter& f) { DR::Full::pp_t_poly(pp_term, pp_ty, f, x); }), shown);
+    EXPECT_EQ(orvanekit::pp::render([&](Formatter& f) { DR::Full::pp_t_poly(pp_term, pp_ty, f, x); }), shown);
     auto mapped = DR::Full::map_t_poly(inc, id_ty, x);
     EXPECT_EQ(std::get<DT::Term<term>>(mapped.from).t, 8);
     int calls = 0;
@@ -322,7 +322,7 @@ TEST_F(TasksTest, InstanceModulesNameThePolyOperations) {
     EXPECT_EQ(bytes, encode(w_shallow, x));
     auto back = decode([](Dec::t& d, Dec::offset o) { return PR::Shallow::t_poly_of_braxel(r_term, r_ty, d, o); }, bytes);
     EXPECT_EQ(PR::Shallow::show_t_poly(pp_term, pp_ty, back), PR::show_shallow_poly(pp_term, pp_ty, x));
-    EXPECT_EQ(PR::S::render([&](Formatter& f) { PR::Shallow::pp_t_poly(pp_term, pp_ty, f, x); }), PR::show_shallow_poly(pp_term, pp_ty, x));
+    EXPECT_EQ(orvanekit::pp::render([&](Formatter& f) { PR::Shallow::pp_t_poly(pp_term, pp_ty, f, x); }), PR::show_shallow_poly(pp_term, pp_ty, x));
   }
   {
     PR::Full::t_poly<term, ty> x{obligation(),
@@ -334,7 +334,7 @@ TEST_F(TasksTest, InstanceModulesNameThePolyOperations) {
     auto back = decode([](Dec::t& d, Dec::offset o) { return PR::Full::t_poly_of_braxel(r_term, r_ty, d, o); }, bytes);
     const std::string shown = PR::show_full_poly(pp_term, pp_ty, x);
     EXPECT_EQ(PR::Full::show_t_poly(pp_term, pp_ty, back), shown);
-    EXPECT_EQ(PR::S::render([&](Formatter& f) { PR::Full::pp_t_poly(pp_term, pp_ty, f, x); }), shown);
+    EXPECT_EQ(orvanekit::pp::render([&](Formatter& f) { PR::Full::pp_t_poly(pp_term, pp_ty, f, x); }), shown);
     auto mapped = PR::Full::map_t_poly(inc, id_ty, x);
     EXPECT_EQ(mapped.sub_res[0][0].goal.concls, std::vector<term>{5});
     int sum = 0;
