@@ -107,13 +107,37 @@ bool table_equal(const node& n, const V::view& v, const Type::t& ty, const std::
   return opt_sa_equal(n.sub_anchor, sa);
 }
 
+using symbol = applied<Type::t>;
+
+// Where a stored term's symbols are kept: beside its node, in the state's
+// arena or (without a table) in the shared one.
+const symbol* keep_symbol(const state& st, symbol s) {
+  if (st.tbl) return st.tbl->keep(std::move(s));
+  return make_shared_node<symbol>(std::move(s));
+}
+
+// The view's symbol, when it has one outside rows.
+applied_ref<Type::t>* symbol_of(V::view& v) {
+  return orvanekit::common::match(
+      static_cast<V::view::variant&>(v), [](V::Sym& a) { return &a.s; }, [](V::Construct& a) { return &a.c; },
+      [](V::Destruct& a) { return &a.c; }, [](V::Is_a& a) { return &a.c; }, [](V::Field& a) { return &a.f; },
+      [](auto&) -> applied_ref<Type::t>* { return nullptr; });
+}
+
+// A view about to be stored: a symbol it owns is kept with the state.
+void keep_symbols(const state& st, V::view& v) {
+  if (applied_ref<Type::t>* r = symbol_of(v)) r->keep_with([&](symbol s) { return keep_symbol(st, std::move(s)); });
+}
+
 t make_in(const state& st, std::int64_t generation, V::view v, Type::t ty, std::optional<Sub_anchor::t> sa) {
   if (!st.tbl) {
+    keep_symbols(st, v);
     sub_anchor_ref r(sa ? make_shared_node<Sub_anchor::t>(std::move(*sa)) : nullptr);
     return t(make_shared_node<node>(std::move(v), std::move(ty), generation, r));
   }
   std::uint64_t h = table_hash(v, ty, sa);
   if (const node* found = st.tbl->find(h, [&](const node& n) { return table_equal(n, v, ty, sa); })) return t(found);
+  keep_symbols(st, v);
   sub_anchor_ref r(sa ? st.tbl->keep(std::move(*sa)) : nullptr);
   return t(st.tbl->insert(h, std::move(v), std::move(ty), generation, r));
 }
@@ -507,6 +531,10 @@ t build_chain(const state& st, Decoder& d, Chain& chain, t tail) {
     st.tbl->reserve(n);
     built.reserve(std::min(n, batch));
   }
+  // The chain's symbols, each kept once with the state; cells share them.
+  std::vector<applied_ref<Type::t>> syms;
+  syms.reserve(chain.syms.size());
+  for (symbol& s : chain.syms) syms.push_back(applied_ref<Type::t>::borrow(keep_symbol(st, std::move(s))));
   const std::uint64_t key = term_cache_key().id();
   constexpr std::size_t ahead = 8;
   bool fresh = false;
@@ -519,7 +547,7 @@ t build_chain(const state& st, Decoder& d, Chain& chain, t tail) {
     args.push_back(tail);
     Chain_extra none;
     Chain_extra& extra = cell.extra != 0 ? chain.extras[cell.extra - 1] : none;
-    V::view v{V::Construct{chain.syms[cell.sym], std::move(args), std::move(extra.labels)}};
+    V::view v{V::Construct{syms[cell.sym], std::move(args), std::move(extra.labels)}};
     t x(nullptr);
     if (!st.tbl) {
       x = make(st, std::move(v), cell.ty, std::move(extra.sa));

@@ -55,6 +55,56 @@ using Immediate = orvanekit::braxel::Immediate::t;
 template <class Ty>
 using applied = ::orvanex::api::common::Applied_symbol::t_poly<Ty>;
 
+// An applied symbol in a view, held by a handle of one word.  A stored term
+// holds one kept in its state's arena beside the node (a list's cells share
+// their symbol), copied as a pointer; one made from a value, as a caller
+// builds a view before `make`, owns a copy of its own.  Reads like a pointer
+// to the symbol and converts to it.
+template <class Ty>
+class applied_ref {
+ public:
+  using element_type = const applied<Ty>;
+
+  applied_ref(applied<Ty> s) : bits_(own(new applied<Ty>(std::move(s)))) {}  // NOLINT: a symbol is its handle
+  // A handle to a symbol kept elsewhere for as long as the handle is used.
+  static applied_ref borrow(const applied<Ty>* p) noexcept {
+    applied_ref r;
+    r.bits_ = reinterpret_cast<std::uintptr_t>(p);
+    return r;
+  }
+  applied_ref(const applied_ref& o) : bits_(o.owned() ? own(new applied<Ty>(*o)) : o.bits_) {}
+  applied_ref(applied_ref&& o) noexcept : bits_(std::exchange(o.bits_, 0)) {}
+  applied_ref& operator=(applied_ref o) noexcept {
+    std::swap(bits_, o.bits_);
+    return *this;
+  }
+  ~applied_ref() {
+    if (owned()) delete get();
+  }
+
+  const applied<Ty>& operator*() const noexcept { return *get(); }
+  const applied<Ty>* operator->() const noexcept { return get(); }
+  const applied<Ty>* get() const noexcept { return reinterpret_cast<const applied<Ty>*>(bits_ & ~std::uintptr_t{1}); }
+  operator const applied<Ty>&() const noexcept { return *get(); }  // NOLINT: reads as the symbol
+
+  bool owned() const noexcept { return (bits_ & 1) != 0; }
+  // An owned symbol handed to keep (which moves it somewhere lasting and
+  // returns where); the handle then borrows it.
+  template <class Keep>
+  void keep_with(Keep&& keep) {
+    if (!owned()) return;
+    auto* p = const_cast<applied<Ty>*>(get());
+    const applied<Ty>* kept = keep(std::move(*p));
+    delete p;
+    bits_ = reinterpret_cast<std::uintptr_t>(kept);
+  }
+
+ private:
+  applied_ref() = default;
+  static std::uintptr_t own(const applied<Ty>* p) noexcept { return reinterpret_cast<std::uintptr_t>(p) | 1; }
+  std::uintptr_t bits_ = 0;
+};
+
 template <class T, class Ty>
 struct Const {
   ::orvanex::api::Const::t c;
@@ -76,23 +126,23 @@ struct Var {
 };
 template <class T, class Ty>
 struct Sym {
-  applied<Ty> s;
+  applied_ref<Ty> s;
 };
 template <class T, class Ty>
 struct Construct {
-  applied<Ty> c;
+  applied_ref<Ty> c;
   std::vector<T> args;
   std::optional<std::vector<Uid::t>> labels;
 };
 template <class T, class Ty>
 struct Destruct {
-  applied<Ty> c;
+  applied_ref<Ty> c;
   std::int64_t i;
   T t;
 };
 template <class T, class Ty>
 struct Is_a {
-  applied<Ty> c;
+  applied_ref<Ty> c;
   T t;
 };
 template <class T, class Ty>
@@ -101,7 +151,7 @@ struct Tuple {
 };
 template <class T, class Ty>
 struct Field {
-  applied<Ty> f;
+  applied_ref<Ty> f;
   T t;
 };
 template <class T, class Ty>
@@ -136,6 +186,21 @@ template <class T, class Ty>
 struct view : view_base<T, Ty> {
   using view_base<T, Ty>::view_base;
 };
+
+}  // namespace orvanex::api::mir::Term
+
+// The walkers follow a symbol's handle as a shared sub-value.
+template <class Ty>
+struct orvanekit::derive::shared_handle<orvanex::api::mir::Term::applied_ref<Ty>> {
+  static constexpr bool value = true;
+  template <class S>
+  static auto make(S&& s) {
+    using Ty2 = std::remove_cvref_t<decltype(s.ty)>;
+    return orvanex::api::mir::Term::applied_ref<Ty2>(std::forward<S>(s));
+  }
+};
+
+namespace orvanex::api::mir::Term {
 
 template <class T, class Ty>
 constexpr auto describe(orvanekit::derive::Tag<view<T, Ty>>) {

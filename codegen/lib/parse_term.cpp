@@ -109,7 +109,7 @@ conversion_result parse_map(const term& t, const V_apply& ap) {
     const term* dflt = nullptr;
     for (;;) {
       const auto* sym = std::get_if<V_sym>(&(*f)->view);
-      const std::string* name = sym != nullptr ? &sym->s.sym.id.name() : nullptr;
+      const std::string* name = sym != nullptr ? &sym->s->sym.id.name() : nullptr;
       if (name != nullptr && *name == "Map.add'") {
         if (l->size() != 3) {
           char msg[96];
@@ -230,7 +230,7 @@ conversion parse_construct(const term& t, const V_construct& c) {
   }
   expr annot = annotation_of(t->ty);
   std::vector<expr> args = convert_all(c.args);
-  const std::string& name = c.c.sym.id.name();
+  const std::string& name = c.c->sym.id.name();
   if (name == "None") return {std::move(annot), constant(A::Unit{})};
   return {std::move(annot), Ast::mk_dataclass_value(name, std::move(args), {})};
 }

@@ -156,23 +156,23 @@ void pp_term_view(const P& p, Formatter& f, const Mir_term::view<T, Mir_type::t>
         };
         f.printf("@[<hv 2>(Var@ %a)@]", pp_var, a.v);
       },
-      [&](const Tm::Sym<T, Ty>& a) { f.printf("@[<hv 2>(Sym@ %a)@]", pp_sym, a.s); },
+      [&](const Tm::Sym<T, Ty>& a) { f.printf("@[<hv 2>(Sym@ %a)@]", pp_sym, *a.s); },
       [&](const Tm::Construct<T, Ty>& a) {
-        f.printf("@[<hv 2>Construct@ {@,@[<hv 2>c =@ %a@];@,@[<hv 2>args =@ @[<hv 2>[%a]@]@]@,}@]", pp_sym, a.c,
+        f.printf("@[<hv 2>Construct@ {@,@[<hv 2>c =@ %a@];@,@[<hv 2>args =@ @[<hv 2>[%a]@]@]@,}@]", pp_sym, *a.c,
                  items(Sep::space, std::cref(p)), a.args);
       },
       [&](const Tm::Destruct<T, Ty>& a) {
         f.printf("@[<hv 2>Destruct@ {@,@[<hv 2>c =@ %a@];@,@[<hv 2>i =@ %d@];@,@[<hv 2>t =@ %a@]@,}@]", pp_sym,
-                 a.c, a.i, p, a.t);
+                 *a.c, a.i, p, a.t);
       },
       [&](const Tm::Is_a<T, Ty>& a) {
-        f.printf("@[<hv 2>Is_a@ {@,@[<hv 2>c =@ %a@];@,@[<hv 2>t =@ %a@]@,}@]", pp_sym, a.c, p, a.t);
+        f.printf("@[<hv 2>Is_a@ {@,@[<hv 2>c =@ %a@];@,@[<hv 2>t =@ %a@]@,}@]", pp_sym, *a.c, p, a.t);
       },
       [&](const Tm::Tuple<T, Ty>& a) {
         f.printf("@[<hv 2>Tuple@ {@,@[<hv 2>l =@ @[<hv 2>[%a]@]@]@,}@]", items(Sep::space, std::cref(p)), a.l);
       },
       [&](const Tm::Field<T, Ty>& a) {
-        f.printf("@[<hv 2>Field@ {@,@[<hv 2>f =@ %a@];@,@[<hv 2>t =@ %a@]@,}@]", pp_sym, a.f, p, a.t);
+        f.printf("@[<hv 2>Field@ {@,@[<hv 2>f =@ %a@];@,@[<hv 2>t =@ %a@]@,}@]", pp_sym, *a.f, p, a.t);
       },
       [&](const Tm::Tuple_field<T, Ty>& a) {
         f.printf("@[<hv 2>Tuple_field@ {@,@[<hv 2>i =@ %d@];@,@[<hv 2>t =@ %a@]@,}@]", a.i, p, a.t);

@@ -1,9 +1,10 @@
 // Two more kinds of field types for the walkers: shared sub-values and class
 // templates whose companions are written by hand.
 //
-// Shared sub-values.  A `std::shared_ptr<const X>` is walked as the X it
-// points to: printed, written and registered as X, read into a fresh shared
-// X, mapped into a fresh shared result, iterated through.  A recursive type
+// Shared sub-values.  A `std::shared_ptr<const X>` (or another handle that
+// specialises `shared_handle`) is walked as the X it points to: printed,
+// written and registered as X, read into a fresh shared X, mapped into a
+// fresh shared result, iterated through.  A recursive type
 // holds its sub-trees this way (`Prune of decomp_poly` is a shared
 // `decomp_poly`).
 //
@@ -45,15 +46,30 @@
 #include <memory>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "kit/derive/desc.hpp"
 
 namespace orvanekit::derive {
 
+// A handle type other than std::shared_ptr joins them by specialising
+// shared_handle with `make`, which wraps a fresh value in a new handle (the
+// map and read results).
 template <class T>
-inline constexpr bool is_shared_v = false;
+struct shared_handle {
+  static constexpr bool value = false;
+};
 template <class X>
-inline constexpr bool is_shared_v<std::shared_ptr<const X>> = true;
+struct shared_handle<std::shared_ptr<const X>> {
+  static constexpr bool value = true;
+  template <class Y>
+  static auto make(Y&& y) {
+    return std::make_shared<const std::remove_cvref_t<Y>>(std::forward<Y>(y));
+  }
+};
+
+template <class T>
+inline constexpr bool is_shared_v = shared_handle<T>::value;
 
 // The pointee of a shared sub-value (without its const).
 template <class T>

@@ -86,8 +86,7 @@ auto at(const R& v, const Ps& ps) {
     auto first = at<typename S::first_type>(v.first, ps);
     return std::pair<decltype(first), decltype(second)>{std::move(first), std::move(second)};
   } else if constexpr (is_shared_v<S>) {
-    auto x = at<pointee_t<S>>(*v, ps);
-    return std::make_shared<const decltype(x)>(std::move(x));
+    return shared_handle<S>::make(at<pointee_t<S>>(*v, ps));
   } else if constexpr (Hand<R>) {
     auto fs = nested<false, hand_params_t<S>, hand_params_t<R>>(ps);
     return std::apply([&](const auto&... f) { return hand_t<R>::map_with(v, f...); }, fs);

@@ -93,7 +93,7 @@ R at(Decoder& d, Offset o, const Ps& ps) {
     auto second = at<typename S::second_type, typename R::second_type>(d, c.off, ps);
     return R{std::move(first), std::move(second)};
   } else if constexpr (is_shared_v<S>) {
-    return std::make_shared<const pointee_t<R>>(at<pointee_t<S>, pointee_t<R>>(d, o, ps));
+    return R(shared_handle<R>::make(at<pointee_t<S>, pointee_t<R>>(d, o, ps)));
   } else if constexpr (Has_ops<S>) {
     if (ops_of<S>.of_braxel == nullptr) missing_op(ops_of<S>.name, "braxel reader");
     return ops_of<S>.of_braxel(d, o);

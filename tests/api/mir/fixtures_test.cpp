@@ -142,7 +142,7 @@ TEST_F(MirFixtures, ShortList) {
   Tm::t l = decode_intake([](D::t& d, D::offset o) { return Tm::of_braxel(d, o); }, bytes);
   const auto* c = std::get_if<Tm::V::Construct>(&l->view);
   ASSERT_NE(c, nullptr);
-  EXPECT_EQ(c->c.sym.id.name(), "::");
+  EXPECT_EQ(c->c->sym.id.name(), "::");
   ASSERT_EQ(c->args.size(), 2u);
   EXPECT_EQ(Tm::show_view(Tm::pp, Ty::pp, c->args[0]->view), "(Const 1)");
   EXPECT_EQ(encode_with(Tm::to_braxel, l), bytes);
