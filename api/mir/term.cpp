@@ -439,6 +439,11 @@ struct Chain {
   std::vector<applied<Type::t>> syms;
   std::vector<Chain_extra> extras;
   std::vector<t> firsts;
+  // Where the last symbol was read from, and the work its reading cost the
+  // second time (-1 until then): read again, the same bytes give the same
+  // symbol at the same cost, so a list's cells charge that and share it.
+  Offset sym_at = -1;
+  std::int64_t sym_cost = -1;
 };
 
 bool same_symbol(const applied<Type::t>& a, const applied<Type::t>& b) {
@@ -479,8 +484,18 @@ void read_chain_cell(Decoder& d, Offset o, Offset vo, Offset& last, Chain& chain
   namespace Cmn = ::orvanex::api::common;
   auto [idx, args] = Dec::cstor(d, vo);
   (void)idx;
-  auto sym = detail::take(args, [&](Offset x) { return Cmn::Applied_symbol::t_poly_of_braxel(read_type, d, x); });
-  if (chain.syms.empty() || !same_symbol(chain.syms.back(), sym)) chain.syms.push_back(std::move(sym));
+  if (args.num_items <= 0) detail::no_more_elements();
+  const Offset at = Dec::deref_rec(d, args.off);
+  if (at == chain.sym_at && chain.sym_cost >= 0) {
+    d.charge(chain.sym_cost);
+  } else {
+    const std::int64_t left = d.work_left();
+    auto sym = Cmn::Applied_symbol::t_poly_of_braxel(read_type, d, at);
+    chain.sym_cost = at == chain.sym_at ? left - d.work_left() : -1;
+    chain.sym_at = at;
+    if (chain.syms.empty() || !same_symbol(chain.syms.back(), sym)) chain.syms.push_back(std::move(sym));
+  }
+  Dec::consume(args);
   Dec::cursor items = Dec::array(d, args.off);
   Dec::consume(args);
   const std::size_t first = chain.firsts.size();

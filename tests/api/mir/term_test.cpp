@@ -588,6 +588,78 @@ TEST_F(MirTerm, ListCellsReadIntoOneStateAreItsOwnNodes) {
   EXPECT_EQ(cells, 10001);
 }
 
+// A symbol given by value is owned by its view until the term is made; the
+// stored term's symbol is kept with its state (or the shared arena), and a
+// copy of a view then copies a pointer.
+TEST_F(MirTerm, ASymbolIsKeptWithTheTermThatHoldsIt) {
+  Tm::state st = Tm::create();
+  Ty::t int_ = tcon(st.ty_st, "int");
+  Tm::V::Sym given{sym(uid("f"), int_)};
+  EXPECT_TRUE(given.s.owned());
+  Tm::V::Sym copy = given;
+  EXPECT_TRUE(copy.s.owned());
+  EXPECT_NE(copy.s.get(), given.s.get());
+  EXPECT_TRUE(Cm::Applied_symbol::equal_t_poly([](const Ty::t& a, const Ty::t& b) { return Ty::equal(a, b); }, *copy.s,
+                                               *given.s));
+  for (const Tm::state* in : std::initializer_list<const Tm::state*>{&st, &Tm::dummy}) {
+    Tm::t x = Tm::make(*in, Tm::V::view{given}, int_);
+    const auto& kept = std::get<Tm::V::Sym>(alt(x)).s;
+    EXPECT_FALSE(kept.owned());
+    Tm::V::view again = x->view;
+    EXPECT_EQ(std::get<Tm::V::Sym>(again).s.get(), kept.get());
+    EXPECT_EQ(kept->sym.id.name(), "f");
+  }
+  EXPECT_TRUE(Tm::make(st, Tm::V::view{given}, int_).same(Tm::make(st, Tm::V::view{copy}, int_)));
+}
+
+// The cells of a list read as one chain share one kept symbol, and the work
+// charged is that of reading every cell's symbol in full: the figures below
+// are what the cell-by-cell reader charged.
+TEST_F(MirTerm, ListCellsShareTheirSymbolAndChargeTheWorkOfReadingItEachTime) {
+  struct Case {
+    int cells;
+    std::int64_t list_work, twice_work;  // the list; a pair of the list twice
+  };
+  for (const Case& c : {Case{1, 146, 175}, Case{2, 208, 237}, Case{3, 270, 299}, Case{10, 571, 600},
+                        Case{1000, 43141, 43170}}) {
+    SCOPED_TRACE(c.cells);
+    Tm::state st = Tm::create();
+    Ty::t int_ = tcon(st.ty_st, "int");
+    Ty::t lt = tcon(st.ty_st, "list", {int_});
+    Tm::t l = construct(st, uid("[]"), {}, lt);
+    for (int i = c.cells; i > 0; --i) l = construct(st, uid("::"), {zconst(st, i % 3, int_), l}, lt);
+    Tm::t twice = tuple(st, {l, l}, ttuple(st.ty_st, {lt, lt}));
+    for (auto [x, want] : {std::pair{l, c.list_work}, std::pair{twice, c.twice_work}}) {
+      std::string bytes;
+      orvanekit::common::run_with_large_stack([&] { bytes = encode_term(x); });
+      Tm::state rd = Tm::create();
+      std::int64_t used = -1;
+      Tm::t got = D::decode_string([&](D::t& d) { Tm::add_to_dec(d, rd); },
+                                   [&](D::t& d, D::offset o) {
+                                     const std::int64_t before = d.work_left();
+                                     Tm::t r = Tm::of_braxel(d, o);
+                                     used = before - d.work_left();
+                                     return r;
+                                   },
+                                   bytes);
+      EXPECT_EQ(used, want);
+      EXPECT_TRUE(Tm::equal(got, x));
+    }
+    Tm::state rd = Tm::create();
+    std::string bytes;
+    orvanekit::common::run_with_large_stack([&] { bytes = encode_term(l); });
+    const Cm::Applied_symbol::t_poly<Ty::t>* first = nullptr;
+    for (Tm::t cur = decode_term(bytes, &rd);;) {
+      const auto& cell = std::get<Tm::V::Construct>(alt(cur));
+      if (cell.args.empty()) break;
+      if (first == nullptr) first = cell.c.get();
+      EXPECT_EQ(cell.c.get(), first);
+      EXPECT_FALSE(cell.c.owned());
+      cur = cell.args[1];
+    }
+  }
+}
+
 // A map as the code generator meets it: `Map.add' m k v` applications whose
 // first argument is the rest of the map, down to `Map.const d`.
 Tm::t map_chain(const Tm::state& st, int n) {
