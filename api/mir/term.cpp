@@ -603,11 +603,21 @@ t build_chain(const state& st, Decoder& d, Chain& chain, t tail) {
 // caching reader would, so that a cell reached again from inside itself
 // fails the same way.
 
+// Where a cell's reading resumes on the way up, kept small since a map may
+// have millions of cells: a cursor without its decoder.
+struct Resume {
+  Offset off;
+  std::int64_t num_items;
+
+  static Resume of(const Dec::cursor& c) { return Resume{c.off, c.num_items}; }
+  Dec::cursor at(Decoder& d) const { return Dec::cursor{&d, num_items, off}; }
+};
+
 struct Apply_cell {
   Offset off;
-  Dec::cursor items;  // the term's items, at the view
-  Dec::cursor args;   // the view's arguments, at the argument list
-  Dec::cursor l;      // the argument list, past the first argument
+  Resume items;  // the term's items, at the view
+  Resume args;   // the view's arguments, at the argument list
+  Resume l;      // the argument list, past the first argument
   t f;
 };
 
@@ -658,7 +668,7 @@ t read_apply_chain(const state& st, Decoder& d, Offset o) {
       if (l.num_items < 1) orvanekit::common::fail("MIR term: application chain without arguments");  // checked
       first = l.off;
       Dec::consume(l);
-      cells.push_back(Apply_cell{cur, items, args, l, std::move(f)});
+      cells.push_back(Apply_cell{cur, Resume::of(items), Resume::of(args), Resume::of(l), std::move(f)});
       // The next cell, when the first argument is one that is not read yet.
       auto [next, cacheable] = Dec::detail::cache_target(d, first);
       if (!cacheable || next >= cur || d.cache.count(next) != 0 || !apply_view(d, next)) break;
@@ -669,18 +679,21 @@ t read_apply_chain(const state& st, Decoder& d, Offset o) {
     t inner = read_sub_term(d, first);
     for (std::size_t i = cells.size(); i-- > 0;) {
       Apply_cell& cell = cells[i];
+      Dec::cursor rest = cell.l.at(d);
       std::vector<t> l;
-      l.reserve(static_cast<std::size_t>(cell.l.num_items) + 1);
+      l.reserve(static_cast<std::size_t>(rest.num_items) + 1);
       l.push_back(std::move(inner));
-      while (cell.l.num_items > 0) {
-        Offset x = cell.l.off;
-        Dec::consume(cell.l);
+      while (rest.num_items > 0) {
+        Offset x = rest.off;
+        Dec::consume(rest);
         l.push_back(read_sub_term(d, x));
       }
-      Dec::consume(cell.args);
-      Dec::consume(cell.items);
-      Type::t ty = detail::take(cell.items, [&](Offset x) { return Type::of_braxel(d, x); });
-      auto sa = detail::take(cell.items, [&](Offset x) { return detail::option_at(d, x, read_sub_anchor); });
+      Dec::cursor args = cell.args.at(d);
+      Dec::consume(args);
+      Dec::cursor items = cell.items.at(d);
+      Dec::consume(items);
+      Type::t ty = detail::take(items, [&](Offset x) { return Type::of_braxel(d, x); });
+      auto sa = detail::take(items, [&](Offset x) { return detail::option_at(d, x, read_sub_anchor); });
       t x = make(st, V::view{V::Apply{std::move(cell.f), std::move(l)}}, std::move(ty), std::move(sa));
       if (i > 0) {
         d.cache.find(cell.off)->value = Dec::cache_traits<t>::store(d, x);

@@ -39,6 +39,7 @@
 #include "api/mir/type.hpp"
 #include "kit/braxel/decode.hpp"
 #include "kit/common/match.hpp"
+#include "kit/common/opt_box.hpp"
 #include "kit/common/stack.hpp"
 #include "kit/derive/derive.hpp"
 
@@ -132,7 +133,7 @@ template <class T, class Ty>
 struct Construct {
   applied_ref<Ty> c;
   std::vector<T> args;
-  std::optional<std::vector<Uid::t>> labels;
+  orvanekit::common::Opt_box<std::vector<Uid::t>> labels;  // rare: out of line
 };
 template <class T, class Ty>
 struct Destruct {

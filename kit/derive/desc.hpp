@@ -66,6 +66,8 @@
 #include <variant>
 #include <vector>
 
+#include "kit/common/opt_box.hpp"
+
 namespace orvanekit::derive {
 
 template <class T>
@@ -113,6 +115,8 @@ template <class T>
 inline constexpr bool is_optional_v = false;
 template <class T>
 inline constexpr bool is_optional_v<std::optional<T>> = true;
+template <class T>
+inline constexpr bool is_optional_v<common::Opt_box<T>> = true;
 template <class T>
 inline constexpr bool is_pair_v = false;
 template <class A, class B>

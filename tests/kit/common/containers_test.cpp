@@ -1,7 +1,9 @@
 #include "kit/common/containers.hpp"
+#include "kit/common/opt_box.hpp"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,4 +78,27 @@ TEST(Containers, Tables) {
   Int_tbl<std::string> it;
   it[-1] = "m";
   EXPECT_EQ(it.at(-1), "m");
+}
+
+TEST(Containers, OptBoxReadsLikeAnOptionalAndCopiesItsValue) {
+  using Box = Opt_box<std::vector<std::string>>;
+  static_assert(sizeof(Box) == sizeof(void*));
+  for (const Box& none : {Box{}, Box{std::nullopt}, Box{std::optional<std::vector<std::string>>{}}}) {
+    EXPECT_FALSE(none.has_value());
+    EXPECT_FALSE(static_cast<bool>(none));
+    EXPECT_THROW((void)none.value(), std::bad_optional_access);
+    EXPECT_EQ(static_cast<std::optional<std::vector<std::string>>>(none), std::nullopt);
+  }
+  Box some{std::vector<std::string>{"a", "b"}};
+  Box copy = some;
+  ASSERT_TRUE(copy.has_value());
+  EXPECT_NE(&*copy, &*some);
+  EXPECT_EQ(*copy, *some);
+  EXPECT_EQ(copy->size(), 2u);
+  Box empty_list{std::optional<std::vector<std::string>>{std::vector<std::string>{}}};
+  ASSERT_TRUE(empty_list.has_value());
+  EXPECT_TRUE(empty_list.value().empty());
+  copy = Box{};
+  EXPECT_FALSE(copy.has_value());
+  EXPECT_EQ(some.value(), (std::vector<std::string>{"a", "b"}));
 }
