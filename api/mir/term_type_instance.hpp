@@ -2,19 +2,22 @@
 // type (Decl, Fun_decomp, Model) are one class template, Term_type_instance,
 // taken at that common template.  A module states what is its own in one
 // constant: its name, the location text that its codec errors name before
-// init() has run, and the common module's init.  Its header, inside namespace
-// orvanex::api::mir::NAME:
+// init() has run, and the common module's init.  Its header says
 //
-//   using namespace ::orvanex::api::common::NAME;  // the polymorphic companions
+//   namespace orvanex::api::mir::NAME {
 //   inline constexpr Term_type_module this_module{"NAME", "src/lib/mir/<file>", &common::NAME::init};
-//   using instance = Term_type_instance<common::NAME::t_poly, this_module>;
-//   extern template class Term_type_instance<common::NAME::t_poly, this_module>;
+//   }
+//   namespace orvanex::api::mir {
+//   extern template class Term_type_instance<common::NAME::t_poly, NAME::this_module>;
+//   }
 //
-// then gives the instance's members their module names (`t`, the cells
-// `to_braxel_ref` / `of_braxel_ref`, `to_braxel`, `of_braxel`, `pp`, `show`,
-// `init`), and its source file instantiates the template:
+// then, back in its namespace, brings in the polymorphic companions of the
+// common module (`using namespace`) and gives the instance's members their
+// module names: `t`, the cells `to_braxel_ref` / `of_braxel_ref`,
+// `to_braxel`, `of_braxel`, `pp`, `show` and `init`.  Its source file, in
+// namespace orvanex::api::mir, instantiates the template:
 //
-//   template class Term_type_instance<common::NAME::t_poly, this_module>;
+//   template class Term_type_instance<common::NAME::t_poly, NAME::this_module>;
 //
 // The members are defined below, out of the class, so that only that source
 // file instantiates the codec and the printer.
@@ -68,7 +71,9 @@ class Term_type_instance {
   using t = Poly<Term::t, Type::t>;
 
   // Until init() has run, the cells hold a placeholder that raises the
-  // assertion failure of M.src, line 3, characters 0-5.
+  // assertion failure of M.src, line 3, characters 0-5.  They are the
+  // template's own and its init() fills them: a module has no cells of its
+  // own that start-up could leave unfilled.
   static orvanekit::derive::Writer_cell<t> to_braxel_ref;
   static orvanekit::derive::Reader_cell<t> of_braxel_ref;
   static orvanekit::derive::Immediate to_braxel(orvanekit::derive::Encoder& e, const t& x) {
