@@ -1,7 +1,7 @@
 #include "api/mir/decl.hpp"
 
-namespace orvanex::api::mir::Decl {
+namespace orvanex::api::mir {
 
-ORVANEX_MIR_TERM_TYPE_INSTANCE(Decl, "src/lib/mir/decl")
+template class Term_type_instance<common::Decl::t_poly, Decl::this_module>;
 
-}  // namespace orvanex::api::mir::Decl
+}  // namespace orvanex::api::mir

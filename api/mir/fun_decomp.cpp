@@ -1,7 +1,7 @@
 #include "api/mir/fun_decomp.hpp"
 
-namespace orvanex::api::mir::Fun_decomp {
+namespace orvanex::api::mir {
 
-ORVANEX_MIR_TERM_TYPE_INSTANCE(Fun_decomp, "src/lib/mir/fun_decomp")
+template class Term_type_instance<common::Fun_decomp::t_poly, Fun_decomp::this_module>;
 
-}  // namespace orvanex::api::mir::Fun_decomp
+}  // namespace orvanex::api::mir

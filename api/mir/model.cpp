@@ -1,7 +1,7 @@
 #include "api/mir/model.hpp"
 
-namespace orvanex::api::mir::Model {
+namespace orvanex::api::mir {
 
-ORVANEX_MIR_TERM_TYPE_INSTANCE(Model, "src/lib/mir/model")
+template class Term_type_instance<common::Model::t_poly, Model::this_module>;
 
-}  // namespace orvanex::api::mir::Model
+}  // namespace orvanex::api::mir

@@ -1,11 +1,8 @@
-// The operations the task and result descriptions need of field types whose
-// companions are written by hand elsewhere: an error record, the database
-// operations held by store key and function decompositions; and the
+// The operations the task and result descriptions need of a field type whose
+// companions are written by hand elsewhere, the error record; and the
 // registered type of a report archive, which its C++ type does not carry.
 #pragma once
 
-#include "api/common/db_ser.hpp"
-#include "api/common/fun_decomp.hpp"
 #include "kit/derive/hand.hpp"
 #include "kit/derive/ops.hpp"
 #include "kit/derive/reg.hpp"
@@ -22,20 +19,6 @@ constexpr Ops<::orvanekit::error::Error_core::t> derive_ops(Tag<::orvanekit::err
           .to_braxel = &::orvanekit::error::Error_core::to_braxel,
           .of_braxel = &::orvanekit::error::Error_core::of_braxel};
 }
-
-// Keys alone are printed, written and read; there is no map or iteration.
-ORVANEKIT_DERIVE_HAND(Hand_db_ser, "Orvanex_api_common__Db_ser", "t_poly", ::orvanex::api::common::Db_ser::pp_t_poly,
-                      ::orvanex::api::common::Db_ser::t_poly_to_braxel, ::orvanex::api::common::Db_ser::t_poly_of_braxel);
-template <class Tm, class Ty>
-Hand_db_ser derive_hand(Tag<::orvanex::api::common::Db_ser::t_poly<Tm, Ty>>);
-
-ORVANEKIT_DERIVE_HAND(Hand_fun_decomp_, "Orvanex_api_common__Fun_decomp", "t_poly",
-                      ::orvanex::api::common::Fun_decomp::pp_t_poly, ::orvanex::api::common::Fun_decomp::t_poly_to_braxel,
-                      ::orvanex::api::common::Fun_decomp::t_poly_of_braxel);
-ORVANEKIT_DERIVE_HAND_MAP(Hand_fun_decomp, Hand_fun_decomp_, ::orvanex::api::common::Fun_decomp::map_t_poly,
-                          ::orvanex::api::common::Fun_decomp::iter_t_poly);
-template <class Tm, class Ty>
-Hand_fun_decomp derive_hand(Tag<::orvanex::api::common::Fun_decomp::t_poly<Tm, Ty>>);
 
 }  // namespace orvanekit::derive
 

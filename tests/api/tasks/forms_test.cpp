@@ -18,27 +18,13 @@
 namespace {
 
 using namespace stand_in;
-namespace api = orvanex::api;
-namespace C = orvanex::api::common;
-namespace T = orvanex::api::tasks;
-namespace Err = orvanekit::error::Error_core;
-namespace Res = orvanekit::braxel::Util;
+using namespace tasks_test;
 namespace PT = orvanex::api::proof::Proof_term;
-namespace DT = orvanex::api::tasks::Decomp_task;
-namespace DR = orvanex::api::tasks::Decomp_res;
-namespace PR = orvanex::api::tasks::PO_res;
 namespace ER = orvanex::api::tasks::Eval_res;
 namespace Val = orvanex::api::eval::Value;
 
-class ResultForms : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { tasks_test::start(); }
-};
+using ResultForms = tasks_test::Suite;
 
-Err::t error_record(const std::string& msg) {
-  return Err::t{"proc", orvanekit::error::Kind::make("SomeKind"), Err::message{msg, {}, std::nullopt}, {}};
-}
-api::ca_store::Ca_ptr::Raw::t key(const char* k) { return {api::ca_store::Key::t(std::string(k))}; }
 api::Anchor::t anchor(std::int64_t n) { return api::Anchor::t(api::Anchor::Eval{n}); }
 
 C::Proof_obligation::t_poly<term, ty> obligation() {

@@ -16,24 +16,10 @@
 namespace {
 
 using namespace stand_in;
-namespace api = orvanex::api;
-namespace C = orvanex::api::common;
-namespace T = orvanex::api::tasks;
-namespace Err = orvanekit::error::Error_core;
-namespace Res = orvanekit::braxel::Util;
-namespace DT = orvanex::api::tasks::Decomp_task;
-namespace DR = orvanex::api::tasks::Decomp_res;
-namespace PR = orvanex::api::tasks::PO_res;
+using namespace tasks_test;
 
-class TasksTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { tasks_test::start(); }
-};
+using TasksTest = tasks_test::Suite;
 
-Err::t error_record(const std::string& msg) {
-  return Err::t{"proc", orvanekit::error::Kind::make("SomeKind"), Err::message{msg, {}, std::nullopt}, {}};
-}
-api::ca_store::Ca_ptr::Raw::t key(const char* k) { return {api::ca_store::Key::t(std::string(k))}; }
 C::Db_ser::t_poly<term, ty> db() { return {{key("hash:op:a"), key("hash:op:b")}}; }
 
 C::Proof_obligation::t_poly<term, ty> obligation() {
