@@ -36,6 +36,15 @@ Immediate to_braxel(Encoder&, const t& z) {
 
 t of_braxel(Decoder& d, Offset o) {
   auto s = Dec::blob_slice(d, o);
+  if (s.len <= 8) {
+    // One word, as most integers are: one allocation at most instead of two.
+    std::uint64_t u = 0;
+    const std::uint8_t* p = s.data();
+    for (std::int64_t i = s.len; i-- > 0;) u = (u << 8) | p[i];
+    mpz_class v(static_cast<unsigned long>(u >> 1));
+    if ((u & 1) != 0) mpz_neg(v.get_mpz_t(), v.get_mpz_t());
+    return v;
+  }
   mpz_class v;
   if (s.len > 0) mpz_import(v.get_mpz_t(), static_cast<std::size_t>(s.len), -1, 1, -1, 0, s.data());
   bool neg = mpz_tstbit(v.get_mpz_t(), 0) != 0;

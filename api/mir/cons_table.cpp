@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "kit/common/exn.hpp"
+
 namespace orvanex::api::mir {
 
 namespace {
@@ -26,6 +28,10 @@ Arena::~Arena() {
   Kept& k = kept();
   std::lock_guard<std::mutex> lock(k.m);
   for (auto& c : chunks) k.chunks.push_back(std::move(c));
+}
+
+void node_address_out_of_range() {
+  orvanekit::common::fail("MIR: a node's address is beyond 48 bits");
 }
 
 void* shared_allocate(std::size_t size, std::size_t align) {

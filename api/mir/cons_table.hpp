@@ -56,13 +56,21 @@ const Node* make_shared_node(Args&&... args) {
   return ::new (p) Node{std::forward<Args>(args)...};
 }
 
+[[noreturn]] void node_address_out_of_range();
+
+// A slot is one word: the node's address in the low 48 bits (where user
+// space lives) and the top 16 bits of the node's hash above, which turn most
+// mismatches away without touching the node.  Growing the table hashes each
+// node again with the function the table was made with.
 template <class Node>
 class Cons_table {
  public:
-  explicit Cons_table(std::size_t size) {
+  using Hash_of = std::uint64_t (*)(const Node&);
+
+  Cons_table(std::size_t size, Hash_of hash_of) : hash_of_(hash_of) {
     std::size_t n = 16;
     while (n < size * 2 && n < (std::size_t{1} << 40)) n <<= 1;
-    slots_.assign(n, Slot{0, nullptr});
+    slots_.assign(n, 0);
   }
   Cons_table(const Cons_table&) = delete;
   Cons_table& operator=(const Cons_table&) = delete;
@@ -71,10 +79,11 @@ class Cons_table {
   template <class Same>
   const Node* find(std::uint64_t h, Same&& same) const {
     std::size_t mask = slots_.size() - 1;
+    const std::uint64_t tag = h & tag_mask;
     for (std::size_t i = spread(h) & mask;; i = (i + 1) & mask) {
-      const Slot& s = slots_[i];
-      if (s.node == nullptr) return nullptr;
-      if (s.hash == h && same(*s.node)) return s.node;
+      const std::uint64_t s = slots_[i];
+      if (s == 0) return nullptr;
+      if ((s & tag_mask) == tag && same(*node_of(s))) return node_of(s);
     }
   }
 
@@ -105,7 +114,7 @@ class Cons_table {
   };
   // Stores nodes from `build` under their hashes; at most as many as the
   // last `reserve` made room for.
-  void place_all(const Built* nodes, std::size_t n) noexcept {
+  void place_all(const Built* nodes, std::size_t n) {
     constexpr std::size_t ahead = 8;
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = 0; i < n; ++i) {
@@ -124,11 +133,11 @@ class Cons_table {
   std::size_t size() const noexcept { return size_; }
 
  private:
-  struct Slot {
-    std::uint64_t hash;
-    const Node* node;
-  };
+  static constexpr std::uint64_t tag_mask = ~((std::uint64_t{1} << 48) - 1);
 
+  static const Node* node_of(std::uint64_t s) noexcept {
+    return reinterpret_cast<const Node*>(static_cast<std::uintptr_t>(s & ~tag_mask));
+  }
   static std::size_t spread(std::uint64_t h) noexcept {
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdULL;
@@ -137,20 +146,24 @@ class Cons_table {
     h ^= h >> 33;
     return static_cast<std::size_t>(h);
   }
-  void place(std::uint64_t h, const Node* n) noexcept {
+  void place(std::uint64_t h, const Node* n) {
+    const auto a = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(n));
+    if ((a & tag_mask) != 0) [[unlikely]]
+      node_address_out_of_range();
     std::size_t mask = slots_.size() - 1;
     std::size_t i = spread(h) & mask;
-    while (slots_[i].node != nullptr) i = (i + 1) & mask;
-    slots_[i] = Slot{h, n};
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = a | (h & tag_mask);
   }
   void grow() {
-    std::vector<Slot> old(slots_.size() * 2, Slot{0, nullptr});
+    std::vector<std::uint64_t> old(slots_.size() * 2, 0);
     old.swap(slots_);
-    for (const Slot& s : old)
-      if (s.node != nullptr) place(s.hash, s.node);
+    for (std::uint64_t s : old)
+      if (s != 0) place(hash_of_(*node_of(s)), node_of(s));
   }
 
-  std::vector<Slot> slots_;
+  Hash_of hash_of_;
+  std::vector<std::uint64_t> slots_;
   std::size_t size_ = 0;
   Arena arena_;
 };

@@ -46,9 +46,13 @@ const Sub_anchor::t& sub_anchor_ref::value() const {
 
 const state dummy{Type::state{nullptr, Type::dummy_generation}, nullptr, dummy_generation};
 
+namespace {
+std::uint64_t node_hash(const node& n);
+}
+
 state create(std::size_t size) {
   std::int64_t g = next_generation.fetch_add(1);
-  auto tbl = std::make_shared<table>(size);
+  auto tbl = std::make_shared<table>(size, &node_hash);
   Type::state ts = Type::create();
   return state{std::move(ts), std::move(tbl), g};
 }
@@ -77,10 +81,16 @@ std::uint64_t id_of(const t& x) { return identity(x.get()); }
 std::uint64_t id_of(const Type::t& x) { return identity(x.get()); }
 // The table's hash: this layer's hash with its sub-terms hashed by their
 // identities, the type's identity and the sub-anchor.
-std::uint64_t table_hash(const V::view& v, const Type::t& ty, const std::optional<Sub_anchor::t>& sa) {
+std::uint64_t table_hash(const V::view& v, const Type::t& ty, const Sub_anchor::t* sa) {
   auto ident = [](const t& y) { return static_cast<std::int64_t>(id_of(y)); };
   std::uint64_t h = mix(static_cast<std::uint64_t>(hash_view(ident, v)), id_of(ty));
-  return sa ? mix(h, static_cast<std::uint64_t>(Sub_anchor::hash(*sa))) : h;
+  return sa != nullptr ? mix(h, static_cast<std::uint64_t>(Sub_anchor::hash(*sa))) : h;
+}
+std::uint64_t table_hash(const V::view& v, const Type::t& ty, const std::optional<Sub_anchor::t>& sa) {
+  return table_hash(v, ty, sa ? &*sa : nullptr);
+}
+std::uint64_t node_hash(const node& n) {
+  return table_hash(n.view, n.ty, n.sub_anchor ? &*n.sub_anchor : nullptr);
 }
 
 bool same_or_equal(const t& a, const t& b) { return a.same(b) || equal(a, b); }

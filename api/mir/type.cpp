@@ -35,9 +35,13 @@ unit unit_of_braxel(Decoder& d, Offset o) {
 
 const state dummy{nullptr, dummy_generation};
 
+namespace {
+std::uint64_t node_hash(const node& n);
+}
+
 state create(std::size_t size) {
   std::int64_t g = next_generation.fetch_add(1);
-  return state{std::make_shared<table>(size), g};
+  return state{std::make_shared<table>(size, &node_hash), g};
 }
 
 const Dec::hmap_key<state>& key() {
@@ -64,6 +68,7 @@ std::uint64_t table_hash(const view& v) {
       [](const unit&) -> std::int64_t { return 0; }, [](const Uid::t& u) { return Uid::hash(u); },
       [](const t& x) { return static_cast<std::int64_t>(identity(x.get())); }, v));
 }
+std::uint64_t node_hash(const node& n) { return table_hash(n.view); }
 
 // The table's equality: same layer, labels ignored, variables as identifiers,
 // sub-types by `equal` (a pointer test within the state).

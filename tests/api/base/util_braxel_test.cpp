@@ -31,6 +31,9 @@ TEST_F(Util_braxel, IntegersByteForByteAndBack) {
       {0, ""},
       {1, unhex("0200000000000000")},
       {-1, unhex("0300000000000000")},
+      {pow2(62), unhex("0000000000000080")},
+      {pow2(63) - 1, unhex("feffffffffffffff")},  // the largest magnitudes in one word
+      {-(pow2(63) - 1), unhex("ffffffffffffffff")},
       {pow2(63), unhex("00000000000000000100000000000000")},
       {-pow2(63), unhex("01000000000000000100000000000000")},
       {mpz_class("-123456789012345678901234567890"), {}},
