@@ -35,10 +35,7 @@ std::string read(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class TaskFixtures : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { tasks_test::start(); }
-};
+using TaskFixtures = tasks_test::Suite;
 
 // Decodes the fixture with r, checks it, and encodes it back with w.
 template <class R_, class W, class Check>

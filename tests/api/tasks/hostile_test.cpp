@@ -16,10 +16,7 @@ using namespace stand_in;
 namespace T = orvanex::api::tasks;
 namespace R = orvanex::api::report;
 
-class Hostile : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { tasks_test::start(); }
-};
+using Hostile = tasks_test::Suite;
 
 // The class of what f raises: "overflow", "codec", "other" or "none".
 template <class F>
