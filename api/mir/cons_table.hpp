@@ -69,7 +69,7 @@ class Cons_table {
 
   Cons_table(std::size_t size, Hash_of hash_of) : hash_of_(hash_of) {
     std::size_t n = 16;
-    while (n < size * 2 && n < (std::size_t{1} << 40)) n <<= 1;
+    while (full_at(size, n) && n < (std::size_t{1} << 40)) n <<= 1;
     slots_.assign(n, 0);
   }
   Cons_table(const Cons_table&) = delete;
@@ -90,7 +90,7 @@ class Cons_table {
   // Builds and stores a node known not to be there yet.
   template <class... Args>
   const Node* insert(std::uint64_t h, Args&&... args) {
-    if ((size_ + 1) * 2 > slots_.size()) grow();
+    if (full(size_ + 1)) grow();
     const Node* n = arena_.template make<Node>(std::forward<Args>(args)...);
     place(h, n);
     ++size_;
@@ -102,7 +102,7 @@ class Cons_table {
   // slots' cache misses overlap instead of stalling one after the other.  No
   // lookup may happen between a `build` and its `place_all`.
   void reserve(std::size_t n) {
-    while ((size_ + n) * 2 > slots_.size()) grow();
+    while (full(size_ + n)) grow();
   }
   template <class... Args>
   const Node* build(Args&&... args) {
@@ -135,6 +135,10 @@ class Cons_table {
  private:
   static constexpr std::uint64_t tag_mask = ~((std::uint64_t{1} << 48) - 1);
 
+  // At most three slots in four hold a node: one-word slots keep a run of
+  // probes within a cache line or two.
+  static bool full_at(std::size_t nodes, std::size_t slots) noexcept { return nodes * 4 > slots * 3; }
+  bool full(std::size_t nodes) const noexcept { return full_at(nodes, slots_.size()); }
   static const Node* node_of(std::uint64_t s) noexcept {
     return reinterpret_cast<const Node*>(static_cast<std::uintptr_t>(s & ~tag_mask));
   }

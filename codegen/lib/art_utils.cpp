@@ -96,9 +96,10 @@ Artifact::t decode_art(std::string_view data, std::string_view kind_text, bool d
   // A fresh term state (with its own type state), then a separate type state
   // attached after it: every type of the payload, the terms' types included,
   // is built in the separate type state.
-  // Sized for about one term per 32 bytes of data, which large artifacts
-  // come near, so that a big table is not rebuilt again and again.
-  const orvanex::api::mir::Term::state term_state = orvanex::api::mir::Term::create(n / 32);
+  // Sized for about one term per 20 bytes of data, as large lists, maps and
+  // decompositions have, so that a big table is not rebuilt (each rebuild
+  // hashes every term again).
+  const orvanex::api::mir::Term::state term_state = orvanex::api::mir::Term::create(n / 20);
   const orvanex::api::mir::Type::state type_state = orvanex::api::mir::Type::create();
   orvanex::api::mir::Term::add_to_dec(d, term_state);
   orvanex::api::mir::Type::add_to_dec(d, type_state);
