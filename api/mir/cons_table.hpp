@@ -15,6 +15,7 @@
 // children's identities, since children are already hash-consed.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -68,9 +69,7 @@ class Cons_table {
   using Hash_of = std::uint64_t (*)(const Node&);
 
   Cons_table(std::size_t size, Hash_of hash_of) : hash_of_(hash_of) {
-    std::size_t n = 16;
-    while (full_at(size, n) && n < (std::size_t{1} << 40)) n <<= 1;
-    slots_.assign(n, 0);
+    slots_.assign(std::min(size, std::size_t{1} << 40) / 3 * 4 + 16, 0);
   }
   Cons_table(const Cons_table&) = delete;
   Cons_table& operator=(const Cons_table&) = delete;
@@ -78,9 +77,8 @@ class Cons_table {
   // The stored node for which `same(node)` holds among those of hash h, or null.
   template <class Same>
   const Node* find(std::uint64_t h, Same&& same) const {
-    std::size_t mask = slots_.size() - 1;
     const std::uint64_t tag = h & tag_mask;
-    for (std::size_t i = spread(h) & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = home(h);; i = next(i)) {
       const std::uint64_t s = slots_[i];
       if (s == 0) return nullptr;
       if ((s & tag_mask) == tag && same(*node_of(s))) return node_of(s);
@@ -116,9 +114,8 @@ class Cons_table {
   // last `reserve` made room for.
   void place_all(const Built* nodes, std::size_t n) {
     constexpr std::size_t ahead = 8;
-    const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = 0; i < n; ++i) {
-      if (i + ahead < n) __builtin_prefetch(&slots_[spread(nodes[i + ahead].hash) & mask], 1);
+      if (i + ahead < n) __builtin_prefetch(&slots_[home(nodes[i + ahead].hash)], 1);
       place(nodes[i].hash, nodes[i].node);
     }
     size_ += n;
@@ -142,21 +139,24 @@ class Cons_table {
   static const Node* node_of(std::uint64_t s) noexcept {
     return reinterpret_cast<const Node*>(static_cast<std::uintptr_t>(s & ~tag_mask));
   }
-  static std::size_t spread(std::uint64_t h) noexcept {
+  // The slot where a hash's probe starts: the mixed hash scaled to the
+  // table's size (any size, not only powers of two, so that a table sized
+  // for its contents keeps its size).
+  std::size_t home(std::uint64_t h) const noexcept {
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdULL;
     h ^= h >> 33;
     h *= 0xc4ceb9fe1a85ec53ULL;
     h ^= h >> 33;
-    return static_cast<std::size_t>(h);
+    return static_cast<std::size_t>((static_cast<unsigned __int128>(h) * slots_.size()) >> 64);
   }
+  std::size_t next(std::size_t i) const noexcept { return i + 1 == slots_.size() ? 0 : i + 1; }
   void place(std::uint64_t h, const Node* n) {
     const auto a = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(n));
     if ((a & tag_mask) != 0) [[unlikely]]
       node_address_out_of_range();
-    std::size_t mask = slots_.size() - 1;
-    std::size_t i = spread(h) & mask;
-    while (slots_[i] != 0) i = (i + 1) & mask;
+    std::size_t i = home(h);
+    while (slots_[i] != 0) i = next(i);
     slots_[i] = a | (h & tag_mask);
   }
   void grow() {
