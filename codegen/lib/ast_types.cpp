@@ -21,37 +21,33 @@ using orvanekit::common::Depth_guard;
 
 namespace detail {
 namespace {
-struct Pending {
-  void* p;
-  void (*del)(void*);
-};
-// The work list of the deletion running on this thread, if any.  A plain
+// The work list of the drop running on this thread, if any.  A plain
 // pointer, so it stays usable while thread-local and static objects are torn
 // down at exit.
-thread_local std::vector<Pending>* current_deletion = nullptr;
+thread_local std::vector<std::shared_ptr<const void>>* current_drop = nullptr;
 }  // namespace
 
-void deferred_delete_run(void* p, void (*del)(void*)) noexcept {
-  if (current_deletion != nullptr) {
+void drop_last(std::shared_ptr<const void> p) noexcept {
+  if (current_drop != nullptr) {
     try {
-      current_deletion->push_back({p, del});
+      current_drop->push_back(std::move(p));
       return;
     } catch (...) {
       // No memory left to queue it (this may run while an allocation failure
-      // unwinds): delete it right here instead.
+      // unwinds): drop it right here instead.
     }
-    del(p);
+    p.reset();
     return;
   }
-  std::vector<Pending> work;
-  current_deletion = &work;
-  del(p);
+  std::vector<std::shared_ptr<const void>> work;
+  current_drop = &work;
+  p.reset();
   while (!work.empty()) {
-    Pending next = work.back();
+    std::shared_ptr<const void> next = std::move(work.back());
     work.pop_back();
-    next.del(next.p);
+    next.reset();
   }
-  current_deletion = nullptr;
+  current_drop = nullptr;
 }
 }  // namespace detail
 

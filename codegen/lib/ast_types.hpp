@@ -24,23 +24,17 @@
 #include <variant>
 #include <vector>
 
+#include "kit/common/opt_box.hpp"
 #include "kit/json/json.hpp"
 #include "kit/pp/pp.hpp"
 
 namespace orvanex::codegen::Ast_types {
 
 namespace detail {
-// Deletes a node without recursing into the nodes it owns: while one deletion
-// is running, the deletion of a child whose last reference dies is queued and
-// run by the same loop.
-void deferred_delete_run(void* p, void (*del)(void*)) noexcept;
-
-template <class T>
-struct Deferred_deleter {
-  void operator()(const T* p) const noexcept {
-    deferred_delete_run(const_cast<T*>(p), [](void* q) { delete static_cast<T*>(q); });
-  }
-};
+// Drops the last handle to a node without recursing into the nodes it owns:
+// while one drop runs on a thread, the last handle of a child is queued and
+// dropped by the same loop, so a deep tree costs no deep stack.
+void drop_last(std::shared_ptr<const void> p) noexcept;
 }  // namespace detail
 
 // ---------------------------------------------------------------------------
@@ -166,6 +160,13 @@ class expr {
   template <class C>
     requires expr_constructor<std::remove_cvref_t<C>>
   expr(C&& c);  // defined after `expr_node`
+  expr(const expr&) = default;
+  expr(expr&&) noexcept = default;
+  expr& operator=(const expr&) = default;
+  expr& operator=(expr&&) noexcept = default;
+  ~expr() {
+    if (p_ && p_.use_count() == 1) detail::drop_last(std::move(p_));
+  }
 
   // The constructor this node was built with.
   const auto& node() const;
@@ -183,6 +184,13 @@ class stmt {
   template <class C>
     requires stmt_constructor<std::remove_cvref_t<C>>
   stmt(C&& c);
+  stmt(const stmt&) = default;
+  stmt(stmt&&) noexcept = default;
+  stmt& operator=(const stmt&) = default;
+  stmt& operator=(stmt&&) noexcept = default;
+  ~stmt() {
+    if (p_ && p_.use_count() == 1) detail::drop_last(std::move(p_));
+  }
 
   const auto& node() const;
   std::size_t index() const;
@@ -248,9 +256,11 @@ struct Float {
 };
 using constant_value = std::variant<Unit, String, Bytes, Bool, Int, Float>;
 
+// `kind` is rare ("u" at most), so it is held out of line and a constant
+// node stays small.
 struct constant {
   constant_value value;
-  std::optional<std::string> kind;
+  orvanekit::common::Opt_box<std::string> kind;
 };
 
 struct bin_op {
@@ -533,8 +543,8 @@ std::int64_t node_units(const C& c) {
 template <class C>
   requires expr_constructor<std::remove_cvref_t<C>>
 expr::expr(C&& c)
-    : p_((Node_budget::charge(detail::node_units(c)), new expr_node{expr_node::variant(std::forward<C>(c))}),
-         detail::Deferred_deleter<expr_node>{}) {}
+    : p_((Node_budget::charge(detail::node_units(c)),
+          std::make_shared<expr_node>(expr_node{expr_node::variant(std::forward<C>(c))}))) {}
 inline const auto& expr::node() const { return p_->v; }
 inline std::size_t expr::index() const { return p_->v.index(); }
 template <class C>
@@ -545,8 +555,8 @@ const C* expr::get_if() const {
 template <class C>
   requires stmt_constructor<std::remove_cvref_t<C>>
 stmt::stmt(C&& c)
-    : p_((Node_budget::charge(detail::node_units(c)), new stmt_node{stmt_node::variant(std::forward<C>(c))}),
-         detail::Deferred_deleter<stmt_node>{}) {}
+    : p_((Node_budget::charge(detail::node_units(c)),
+          std::make_shared<stmt_node>(stmt_node{stmt_node::variant(std::forward<C>(c))}))) {}
 inline const auto& stmt::node() const { return p_->v; }
 inline std::size_t stmt::index() const { return p_->v.index(); }
 template <class C>

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace orvanekit::common {
@@ -17,6 +18,12 @@ class Opt_box {
   Opt_box() noexcept = default;
   Opt_box(std::nullopt_t) noexcept {}                                 // NOLINT: as std::optional
   Opt_box(T v) : p_(std::make_unique<T>(std::move(v))) {}             // NOLINT: as std::optional
+  // From anything the value can be made of, as std::optional ("u" for a string).
+  template <class U>
+    requires(std::is_constructible_v<T, U &&> && !std::is_same_v<std::remove_cvref_t<U>, T> &&
+             !std::is_same_v<std::remove_cvref_t<U>, Opt_box> && !std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t> &&
+             !std::is_same_v<std::remove_cvref_t<U>, std::optional<T>>)
+  Opt_box(U&& v) : p_(std::make_unique<T>(std::forward<U>(v))) {}  // NOLINT: as std::optional
   Opt_box(std::optional<T> v) : p_(v ? std::make_unique<T>(std::move(*v)) : nullptr) {}  // NOLINT
   Opt_box(const Opt_box& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
   Opt_box(Opt_box&&) noexcept = default;
