@@ -317,14 +317,14 @@ namespace {
 constexpr const char* src = "src/lib/mir/term";
 }
 
-Dv::Writer_cell<generation_t> generation_to_braxel_ref = Dv::placeholder_writer<generation_t>(src, 136, 2);
-Dv::Reader_cell<generation_t> generation_of_braxel_ref = Dv::placeholder_reader<generation_t>(src, 136, 2);
-Dv::Writer_cell<t> to_braxel_ref = Dv::placeholder_writer<t>(src, 140, 2);
-Dv::Reader_cell<t> of_braxel_ref = Dv::placeholder_reader<t>(src, 140, 2);
-Dv::Writer_cell<ser> ser_to_braxel_ref = Dv::placeholder_writer<ser>(src, 242, 2);
-Dv::Reader_cell<ser> ser_of_braxel_ref = Dv::placeholder_reader<ser>(src, 242, 2);
-Dv::Writer_cell<t> term_to_braxel_ref = Dv::placeholder_writer<t>(src, 283, 0);
-Dv::Reader_cell<t> term_of_braxel_ref = Dv::placeholder_reader<t>(src, 283, 0);
+Dv::Writer_cell<generation_t> generation_to_braxel_ref;
+Dv::Reader_cell<generation_t> generation_of_braxel_ref;
+Dv::Writer_cell<t> to_braxel_ref;
+Dv::Reader_cell<t> of_braxel_ref;
+Dv::Writer_cell<ser> ser_to_braxel_ref;
+Dv::Reader_cell<ser> ser_of_braxel_ref;
+Dv::Writer_cell<t> term_to_braxel_ref;
+Dv::Reader_cell<t> term_of_braxel_ref;
 
 namespace {
 
@@ -748,6 +748,20 @@ t of_braxel_impl(Decoder& d, Offset o) {
 
 namespace {
 
+Immediate generation_to_braxel_impl(Encoder&, const generation_t& g) { return Imm::int64(g); }
+generation_t generation_of_braxel_impl(Decoder& d, Offset o) { return Dec::int_truncate(d, o); }
+Immediate term_to_braxel_impl(Encoder& e, const t& x) { return to_braxel(e, x); }
+t term_of_braxel_impl(Decoder& d, Offset o) { return of_braxel(d, o); }
+
+const Dv::Codec_cell<generation_t> generation_codec_cell{generation_to_braxel_ref, generation_of_braxel_ref,
+                                                         &generation_to_braxel_impl, &generation_of_braxel_impl,
+                                                         {src, 136, 2}};
+const Dv::Codec_cell<t> codec_cell{to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl, {src, 140, 2}};
+const Dv::Codec_cell<ser> ser_codec_cell{ser_to_braxel_ref, ser_of_braxel_ref, &ser_to_braxel_impl,
+                                         &ser_of_braxel_impl, {src, 242, 2}};
+const Dv::Codec_cell<t> term_codec_cell{term_to_braxel_ref, term_of_braxel_ref, &term_to_braxel_impl,
+                                        &term_of_braxel_impl, {src, 283, 0}};
+
 namespace Te = orvanekit::typereg::Ty_expr;
 namespace Td = orvanekit::typereg::Ty_def;
 
@@ -772,18 +786,16 @@ void init() {
     ::orvanex::api::Const::init();
     Sub_anchor::init();
     Dv::declare_types<view<Dv::P<0>, Dv::P<1>>>();
-    generation_to_braxel_ref = [](Encoder&, const generation_t& g) { return Imm::int64(g); };
-    generation_of_braxel_ref = [](Decoder& d, Offset o) -> generation_t { return Dec::int_truncate(d, o); };
+    Dv::fill(generation_codec_cell);
     declare_one(Td::t{"Orvanex_api_mir__Term", "generation", {}, Td::Alias{Te::cstor("int", {})}, false});
     {
       auto fs = ser_fields();
       fs.insert(fs.begin() + 2, {"generation", Te::attrs_({{"local", ""}}, Te::cstor("generation", {}))});
       declare_one(Td::t{"Orvanex_api_mir__Term", "t", {}, Td::Record{std::move(fs)}, false});
     }
-    ser_to_braxel_ref = &ser_to_braxel_impl;
-    ser_of_braxel_ref = &ser_of_braxel_impl;
+    Dv::fill(ser_codec_cell);
     declare_one(Td::t{"Orvanex_api_mir__Term", "ser", {}, Td::Record{ser_fields()}, false});
-    Dv::fill_cells(to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl);
+    Dv::fill(codec_cell);
     {
       // Terms of the dummy state are written in full at every use.
       Enc::Cache_options<t> opts;
@@ -794,8 +806,7 @@ void init() {
                            std::move(opts));
       of_braxel_ref = Dec::reader<t>(Dec::with_cache(term_cache_key(), of_braxel_ref));
     }
-    term_to_braxel_ref = [](Encoder& e, const t& x) { return to_braxel(e, x); };
-    term_of_braxel_ref = [](Decoder& d, Offset o) { return of_braxel(d, o); };
+    Dv::fill(term_codec_cell);
     declare_one(Td::t{"Orvanex_api_mir__Term", "term", {}, Td::Alias{Te::cstor("t", {})}, false});
   });
 }
