@@ -433,9 +433,9 @@ auto view_of_braxel(const RT& rt, const RTy& rty, Decoder& d, Offset o) {
 namespace detail {
 // The view hash's tag of each form.
 inline constexpr std::pair<std::string_view, std::int64_t> view_hash_tags[] = {
-    {"Const", 1},      {"If", 2},          {"Apply", 4},   {"Var", 10},         {"Sym", 11},
-    {"Construct", 15}, {"Destruct", 16},   {"Is_a", 17},   {"Tuple", 20},       {"Field", 30},
-    {"Tuple_field", 31}, {"Record", 40},   {"Case", 50},   {"Sequence", 100}};
+    {"Const", 1},        {"If", 2},        {"Apply", 4}, {"Var", 10},        {"Sym", 11},
+    {"Construct", 15},   {"Destruct", 16}, {"Is_a", 17}, {"Tuple", 20},      {"Field", 30},
+    {"Tuple_field", 31}, {"Record", 40},   {"Case", 50}, {"Sequence", 100}};
 constexpr std::int64_t view_hash_tag(std::string_view form) {
   for (const auto& [name, tag] : view_hash_tags)
     if (name == form) return tag;
@@ -482,9 +482,11 @@ std::int64_t hash_view(const F& f, const view<T, Type::t>& v) {
     static_assert(tag >= 0, "every form has a hash tag");
     return detail::apply_items<V>(a, [&](const auto&... x) {
       constexpr std::size_t n = sizeof...(x);
-      if constexpr (n == 1) return Hash::combine2(tag, item(x)...);
-      else if constexpr (n == 2) return Hash::combine3(tag, item(x)...);
-      else {
+      if constexpr (n == 1) {
+        return Hash::combine2(tag, item(x)...);
+      } else if constexpr (n == 2) {
+        return Hash::combine3(tag, item(x)...);
+      } else {
         static_assert(n == 3, "a form of one to three items");
         return Hash::combine4(tag, item(x)...);
       }
