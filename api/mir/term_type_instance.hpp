@@ -73,7 +73,8 @@ class Term_type_instance {
   // Until init() has run, the cells hold a placeholder that raises the
   // assertion failure of M.src, line 3, characters 0-5.  They are the
   // template's own and its init() fills them: a module has no cells of its
-  // own that start-up could leave unfilled.
+  // own that start-up could leave unfilled.  (The names refer to the cells
+  // held with their codec cell, below.)
   static orvanekit::derive::Writer_cell<t>& to_braxel_ref;
   static orvanekit::derive::Reader_cell<t>& of_braxel_ref;
   static orvanekit::derive::Immediate to_braxel(orvanekit::derive::Encoder& e, const t& x) {
