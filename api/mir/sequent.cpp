@@ -8,8 +8,8 @@ namespace orvanex::api::mir::Sequent {
 
 namespace Dv = orvanekit::derive;
 
-Dv::Writer_cell<t> to_braxel_ref = Dv::placeholder_writer<t>("src/lib/mir/sequent", 3, 0);
-Dv::Reader_cell<t> of_braxel_ref = Dv::placeholder_reader<t>("src/lib/mir/sequent", 3, 0);
+Dv::Writer_cell<t> to_braxel_ref;
+Dv::Reader_cell<t> of_braxel_ref;
 
 void pp(Formatter& f, const t& x) { pp_t_poly(Term::pp, f, x); }
 std::string show(const t& x) {
@@ -22,6 +22,8 @@ bool equal(const t& a, const t& b) { return equal_t_poly(Term::equal, a, b); }
 namespace {
 Immediate to_braxel_impl(Encoder& e, const t& x) { return t_poly_to_braxel(Term::to_braxel, e, x); }
 t of_braxel_impl(Decoder& d, Offset o) { return t_poly_of_braxel(Term::of_braxel, d, o); }
+const Dv::Codec_cell<t> codec_cell{to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl,
+                                   {"src/lib/mir/sequent", 3, 0}};
 }  // namespace
 
 void init() {
@@ -29,7 +31,7 @@ void init() {
   std::call_once(once, [] {
     Term::init();
     ::orvanex::api::common::Sequent::init();
-    Dv::fill_cells(to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl);
+    Dv::fill(codec_cell);
     Dv::declare({Dv::alias_decl("Orvanex_api_mir__Sequent", "t", {},
                                 Dv::tcstor("Orvanex_api_common.Sequent.t_poly", {Dv::tcstor("Term.t")}))});
   });

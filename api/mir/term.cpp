@@ -20,13 +20,8 @@ namespace As = ::orvanex::api::mir::Applied_symbol;
 using orvanekit::common::Depth_guard;
 
 namespace detail {
-void fail_view(const Dec::value& got) {
-  static constexpr Dv::Info view_info =
-      Dv::info("Orvanex_api_mir__Term", "view").loc("src/lib/mir/term", 7, 0, 1221);
-  Dv::read_detail::fail_type(view_info, got);
-}
+void fail_view(const Dec::value& got) { Dv::read_detail::fail_type(Dv::desc_of<V::view>.info, got); }
 void no_more_elements() { Dv::read_detail::no_more_elements(); }
-void fail_pair() { Dv::read_detail::fail_pair(); }
 void fail_option() { Dv::read_detail::fail_option(); }
 }  // namespace detail
 
@@ -34,6 +29,10 @@ namespace {
 std::atomic<std::int64_t> next_generation{0};
 
 const V::view::variant& alt_of(const V::view& v) { return static_cast<const V::view::variant&>(v); }
+
+// The forms the chain readers below look for.
+constexpr std::int64_t construct_index = detail::form_index<V::view, V::Construct>;
+constexpr std::int64_t apply_index = detail::form_index<V::view, V::Apply>;
 
 }  // namespace
 
@@ -109,8 +108,8 @@ bool table_equal(const node& n, const V::view& v, const Type::t& ty, const std::
   const auto& x = alt_of(n.view);
   const auto& y = alt_of(v);
   if (x.index() != y.index()) return false;
-  if (x.index() == 0) {
-    if (!::orvanex::api::Const::equal_for_sharing(std::get<0>(x).c, std::get<0>(y).c)) return false;
+  if (const auto* c = std::get_if<V::Const>(&x)) {
+    if (!::orvanex::api::Const::equal_for_sharing(c->c, std::get<V::Const>(y).c)) return false;
   } else if (!equal_view(same_or_equal, type_equal, n.view, v)) {
     return false;
   }
@@ -126,12 +125,19 @@ const symbol* keep_symbol(const state& st, symbol s) {
   return make_shared_node<symbol>(std::move(s));
 }
 
-// The view's symbol, when it has one outside rows.
+// The view's symbol, when it has one outside rows: the item of its form held
+// by a symbol's handle.
 applied_ref<Type::t>* symbol_of(V::view& v) {
-  return orvanekit::common::match(
-      static_cast<V::view::variant&>(v), [](V::Sym& a) { return &a.s; }, [](V::Construct& a) { return &a.c; },
-      [](V::Destruct& a) { return &a.c; }, [](V::Is_a& a) { return &a.c; }, [](V::Field& a) { return &a.f; },
-      [](auto&) -> applied_ref<Type::t>* { return nullptr; });
+  return orvanekit::common::match(static_cast<V::view::variant&>(v), [](auto& a) {
+    applied_ref<Type::t>* s = nullptr;
+    detail::apply_items<V::view>(a, [&](auto&... x) {
+      auto note = [&](auto& y) {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(y)>, applied_ref<Type::t>>) s = &y;
+      };
+      (note(x), ...);
+    });
+    return s;
+  });
 }
 
 // A view about to be stored: a symbol it owns is kept with the state.
@@ -317,14 +323,14 @@ namespace {
 constexpr const char* src = "src/lib/mir/term";
 }
 
-Dv::Writer_cell<generation_t> generation_to_braxel_ref = Dv::placeholder_writer<generation_t>(src, 136, 2);
-Dv::Reader_cell<generation_t> generation_of_braxel_ref = Dv::placeholder_reader<generation_t>(src, 136, 2);
-Dv::Writer_cell<t> to_braxel_ref = Dv::placeholder_writer<t>(src, 140, 2);
-Dv::Reader_cell<t> of_braxel_ref = Dv::placeholder_reader<t>(src, 140, 2);
-Dv::Writer_cell<ser> ser_to_braxel_ref = Dv::placeholder_writer<ser>(src, 242, 2);
-Dv::Reader_cell<ser> ser_of_braxel_ref = Dv::placeholder_reader<ser>(src, 242, 2);
-Dv::Writer_cell<t> term_to_braxel_ref = Dv::placeholder_writer<t>(src, 283, 0);
-Dv::Reader_cell<t> term_of_braxel_ref = Dv::placeholder_reader<t>(src, 283, 0);
+Dv::Writer_cell<generation_t> generation_to_braxel_ref;
+Dv::Reader_cell<generation_t> generation_of_braxel_ref;
+Dv::Writer_cell<t> to_braxel_ref;
+Dv::Reader_cell<t> of_braxel_ref;
+Dv::Writer_cell<ser> ser_to_braxel_ref;
+Dv::Reader_cell<ser> ser_of_braxel_ref;
+Dv::Writer_cell<t> term_to_braxel_ref;
+Dv::Reader_cell<t> term_of_braxel_ref;
 
 namespace {
 
@@ -470,7 +476,7 @@ std::optional<Offset> chain_view_(Decoder& d, Offset o) {
   Offset vo = Dec::deref_rec(d, c.off);
   if (Dec::get_value_kind(d, vo, false) != Dec::value_kind::Cstor) return std::nullopt;
   auto [idx, args] = Dec::cstor(d, vo);
-  if (idx != 5 || args.num_items < 3) return std::nullopt;
+  if (idx != construct_index || args.num_items < detail::form_arity<V::view, V::Construct>) return std::nullopt;
   Dec::consume(args);  // the symbol
   Offset lo = Dec::deref_rec(d, args.off);
   if (Dec::get_value_kind(d, lo, false) != Dec::value_kind::Array) return std::nullopt;
@@ -640,7 +646,7 @@ std::optional<Dec::cursor> apply_view_(Decoder& d, Offset o) {
   Offset vo = Dec::deref_rec(d, c.off);
   if (Dec::get_value_kind(d, vo, false) != Dec::value_kind::Cstor) return std::nullopt;
   auto [idx, args] = Dec::cstor(d, vo);
-  if (idx != 2 || args.num_items < detail::view_arity[2]) return std::nullopt;
+  if (idx != apply_index || args.num_items < detail::form_arity<V::view, V::Apply>) return std::nullopt;
   Dec::cursor peek = args;
   Dec::consume(peek);  // the function
   Offset lo = Dec::deref_rec(d, peek.off);
@@ -671,7 +677,8 @@ t read_apply_chain(const state& st, Decoder& d, Offset o) {
       Dec::cursor items = Dec::array(d, cur);
       Dec::value got = Dec::read(d, items.off);
       const auto* cn = std::get_if<Dec::CstorN>(&got);
-      if (cn == nullptr || cn->idx != 2 || cn->c.num_items < detail::view_arity[2]) detail::fail_view(got);
+      if (cn == nullptr || cn->idx != apply_index || cn->c.num_items < detail::form_arity<V::view, V::Apply>)
+        detail::fail_view(got);
       Dec::cursor args = cn->c;
       t f = detail::take(args, [&](Offset x) { return read_sub_term(d, x); });
       Dec::cursor l = Dec::array(d, args.off);
@@ -748,6 +755,20 @@ t of_braxel_impl(Decoder& d, Offset o) {
 
 namespace {
 
+Immediate generation_to_braxel_impl(Encoder&, const generation_t& g) { return Imm::int64(g); }
+generation_t generation_of_braxel_impl(Decoder& d, Offset o) { return Dec::int_truncate(d, o); }
+Immediate term_to_braxel_impl(Encoder& e, const t& x) { return to_braxel(e, x); }
+t term_of_braxel_impl(Decoder& d, Offset o) { return of_braxel(d, o); }
+
+const Dv::Codec_cell<generation_t> generation_codec_cell{generation_to_braxel_ref, generation_of_braxel_ref,
+                                                         &generation_to_braxel_impl, &generation_of_braxel_impl,
+                                                         {src, 136, 2}};
+const Dv::Codec_cell<t> codec_cell{to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl, {src, 140, 2}};
+const Dv::Codec_cell<ser> ser_codec_cell{ser_to_braxel_ref, ser_of_braxel_ref, &ser_to_braxel_impl,
+                                         &ser_of_braxel_impl, {src, 242, 2}};
+const Dv::Codec_cell<t> term_codec_cell{term_to_braxel_ref, term_of_braxel_ref, &term_to_braxel_impl,
+                                        &term_of_braxel_impl, {src, 283, 0}};
+
 namespace Te = orvanekit::typereg::Ty_expr;
 namespace Td = orvanekit::typereg::Ty_def;
 
@@ -772,18 +793,16 @@ void init() {
     ::orvanex::api::Const::init();
     Sub_anchor::init();
     Dv::declare_types<view<Dv::P<0>, Dv::P<1>>>();
-    generation_to_braxel_ref = [](Encoder&, const generation_t& g) { return Imm::int64(g); };
-    generation_of_braxel_ref = [](Decoder& d, Offset o) -> generation_t { return Dec::int_truncate(d, o); };
+    Dv::fill(generation_codec_cell);
     declare_one(Td::t{"Orvanex_api_mir__Term", "generation", {}, Td::Alias{Te::cstor("int", {})}, false});
     {
       auto fs = ser_fields();
       fs.insert(fs.begin() + 2, {"generation", Te::attrs_({{"local", ""}}, Te::cstor("generation", {}))});
       declare_one(Td::t{"Orvanex_api_mir__Term", "t", {}, Td::Record{std::move(fs)}, false});
     }
-    ser_to_braxel_ref = &ser_to_braxel_impl;
-    ser_of_braxel_ref = &ser_of_braxel_impl;
+    Dv::fill(ser_codec_cell);
     declare_one(Td::t{"Orvanex_api_mir__Term", "ser", {}, Td::Record{ser_fields()}, false});
-    Dv::fill_cells(to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl);
+    Dv::fill(codec_cell);
     {
       // Terms of the dummy state are written in full at every use.
       Enc::Cache_options<t> opts;
@@ -794,8 +813,7 @@ void init() {
                            std::move(opts));
       of_braxel_ref = Dec::reader<t>(Dec::with_cache(term_cache_key(), of_braxel_ref));
     }
-    term_to_braxel_ref = [](Encoder& e, const t& x) { return to_braxel(e, x); };
-    term_of_braxel_ref = [](Decoder& d, Offset o) { return of_braxel(d, o); };
+    Dv::fill(term_codec_cell);
     declare_one(Td::t{"Orvanex_api_mir__Term", "term", {}, Td::Alias{Te::cstor("t", {})}, false});
   });
 }

@@ -23,6 +23,9 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -235,15 +238,102 @@ constexpr auto describe(orvanekit::derive::Tag<view<T, Ty>>) {
       args<Sequence<T, Ty>>("Sequence", &Sequence<T, Ty>::l, &Sequence<T, Ty>::t));
 }
 
+// ---- The view's forms, from its description ----
+//
+// Each form is known by its alternative (its name), never by its position:
+// its position, its name and the number of items it is written with come
+// from the description above, and `with_items` is the one walk over a form's
+// items, in the order the description gives them, which is the order in
+// which they are written and read.  The reader, the hash, the iteration over
+// sub-terms and the search for a term's symbol all go through it.
+
+namespace detail {
+
+[[noreturn]] void fail_view(const orvanekit::braxel::Decode::value& got);
+
+template <class V>
+using view_desc_t = std::remove_cvref_t<decltype(orvanekit::derive::desc_of<V>)>;
+
+// The position of the form Alt among the view's alternatives.
+template <class V, class Alt>
+constexpr std::size_t form_index_of() {
+  using Base = typename view_desc_t<V>::base;
+  std::size_t at = std::variant_size_v<Base>;
+  orvanekit::derive::for_index<std::variant_size_v<Base>>([&](auto i) {
+    if constexpr (std::is_same_v<std::variant_alternative_t<i, Base>, Alt>) at = i;
+  });
+  return at;
+}
+template <class V, class Alt>
+inline constexpr std::size_t form_index = form_index_of<V, Alt>();
+
+template <class V, class Alt>
+constexpr const auto& form_desc() {
+  static_assert(form_index<V, Alt> < view_desc_t<V>::size, "not a form of the view");
+  return std::get<form_index<V, Alt>>(orvanekit::derive::desc_of<V>.cstors);
+}
+template <class V, class Alt>
+inline constexpr std::string_view form_name = form_desc<V, Alt>().name;
+// The number of items the form is written with: a reader needs at least as
+// many arguments (more are ignored).
+template <class V, class Alt>
+inline constexpr std::int64_t form_arity =
+    static_cast<std::int64_t>(std::remove_cvref_t<decltype(form_desc<V, Alt>())>::arity);
+
+// Calls f with an std::integral_constant per item of the form, in order.
+template <class V, class Alt, class F>
+decltype(auto) with_items(F&& f) {
+  return [&]<std::size_t... K>(std::index_sequence<K...>) -> decltype(auto) {
+    return f(std::integral_constant<std::size_t, K>{}...);
+  }(std::make_index_sequence<std::tuple_size_v<std::remove_cvref_t<decltype(form_desc<V, Alt>().items)>>>{});
+}
+
+// The member of the form that its K-th item is.
+template <class V, class Alt, std::size_t K>
+inline constexpr auto item_ptr = std::get<K>(form_desc<V, Alt>().items).ptr;
+
+// Calls f with the items of a (a value of one of V's forms), in order.
+template <class V, class A, class F>
+decltype(auto) apply_items(A& a, F&& f) {
+  using Alt = std::remove_const_t<A>;
+  return with_items<V, Alt>([&](auto... k) -> decltype(auto) { return f(a.*item_ptr<V, Alt, k>...); });
+}
+
+// Calls f(std::type_identity<Alt>{}) for the form at position idx; none is
+// the reader's failure on the value read, got.
+template <class V, std::size_t I = 0, class F>
+V with_form_at(std::int64_t idx, const F& f, const orvanekit::braxel::Decode::value& got) {
+  using Base = typename view_desc_t<V>::base;
+  if constexpr (I == std::variant_size_v<Base>) {
+    fail_view(got);
+  } else {
+    if (idx == static_cast<std::int64_t>(I)) return f(std::type_identity<std::variant_alternative_t<I, Base>>{});
+    return with_form_at<V, I + 1>(idx, f, got);
+  }
+}
+
+}  // namespace detail
+
 // ---- Companions of the view, one function per parameter first ----
 
 template <class FT, class FTy, class T, class Ty>
 auto map_view(const FT& ft, const FTy& fty, const view<T, Ty>& v) {
   return orvanekit::derive::map(v, ft, fty);
 }
+// ft on every sub-term and fty on every type, form items first to last.
 template <class FT, class FTy, class T, class Ty>
 void iter_view(const FT& ft, const FTy& fty, const view<T, Ty>& v) {
-  orvanekit::derive::iter(v, ft, fty);
+  using V = view<T, Ty>;
+  orvanekit::common::Depth_guard guard;
+  orvanekit::common::match(v, [&](const auto& a) {
+    using Alt = std::remove_cvref_t<decltype(a)>;
+    constexpr int form = static_cast<int>(detail::form_index<V, Alt>);
+    detail::with_items<V, Alt>([&](auto... k) {
+      (orvanekit::derive::iter_shaped<orvanekit::derive::item_shape_t<V, form, k>>(a.*detail::item_ptr<V, Alt, k>, ft,
+                                                                                   fty),
+       ...);
+    });
+  });
 }
 template <class FT, class FTy, class T, class Ty>
 bool equal_view(const FT& et, const FTy& ety, const view<T, Ty>& a, const view<T, Ty>& b) {
@@ -265,12 +355,8 @@ std::string show_view(const FT& pt, const FTy& pty, const view<T, Ty>& v) {
 }
 
 namespace detail {
-[[noreturn]] void fail_view(const orvanekit::braxel::Decode::value& got);
 [[noreturn]] void no_more_elements();
-[[noreturn]] void fail_pair();
 [[noreturn]] void fail_option();
-// The argument counts the fourteen forms need.
-inline constexpr std::int64_t view_arity[14] = {1, 3, 2, 1, 1, 3, 3, 2, 1, 2, 2, 2, 3, 2};
 
 // Reads the item under the cursor with r, then steps past it.
 template <class R>
@@ -294,14 +380,18 @@ auto option_at(Decoder& d, Offset o, R&& r) {
   if (const auto* a = std::get_if<Dec::Array>(&v); a && a->c.num_items == 1) return std::optional<X>{r(d, a->c.off)};
   fail_option();
 }
-template <class RA, class RT>
-auto pair_at(Decoder& d, Offset o, const RA& ra, const RT& rt) {
-  auto c = orvanekit::braxel::Decode::array(d, o);
-  if (c.num_items != 2) fail_pair();
-  auto a = ra(d, c.off);
-  orvanekit::braxel::Decode::consume(c);
-  auto b = rt(d, c.off);
-  return std::make_pair(std::move(a), std::move(b));
+
+// Reads the K-th item of the form Alt under the cursor, then steps past it:
+// the constant with rc, everything else as the description says (sub-terms
+// and types with the readers in ps).
+template <class V, class Alt, std::size_t K, class Ps, class RC>
+auto read_item(Decoder& d, orvanekit::braxel::Decode::cursor& c, const Ps& ps, const RC& rc) {
+  using Item = std::remove_cvref_t<decltype(std::declval<Alt&>().*item_ptr<V, Alt, K>)>;
+  if constexpr (std::is_same_v<Item, ::orvanex::api::Const::t>) {
+    return take(c, [&](Offset x) { return rc(d, x); });
+  } else {
+    return orvanekit::derive::read_detail::next<V, static_cast<int>(form_index<V, Alt>), K>(d, c, ps);
+  }
 }
 }  // namespace detail
 
@@ -309,97 +399,29 @@ auto pair_at(Decoder& d, Offset o, const RA& ra, const RT& rt) {
 template <class RT, class RTy, class RC>
 auto view_of_braxel_with(const RT& rt, const RTy& rty, const RC& rc, Decoder& d, Offset o) {
   namespace Dec = orvanekit::braxel::Decode;
-  namespace Cmn = ::orvanex::api::common;
   using T = std::remove_cvref_t<std::invoke_result_t<const RT&, Decoder&, Offset>>;
   using Ty = std::remove_cvref_t<std::invoke_result_t<const RTy&, Decoder&, Offset>>;
   using V = view<T, Ty>;
-  using detail::take;
   orvanekit::common::Depth_guard guard;
   Dec::value got = Dec::read(d, o);
   const auto* cn = std::get_if<Dec::CstorN>(&got);
-  if (cn == nullptr || cn->idx < 0 || cn->idx > 13 || cn->c.num_items < detail::view_arity[cn->idx])
-    detail::fail_view(got);
+  if (cn == nullptr) detail::fail_view(got);
+  const auto ps = std::forward_as_tuple(rt, rty);
   Dec::cursor c = cn->c;
-  auto term = [&](Offset x) { return rt(d, x); };
-  auto terms = [&](Offset x) { return detail::list_at(d, x, rt); };
-  auto sym = [&](Offset x) { return Cmn::Applied_symbol::t_poly_of_braxel(rty, d, x); };
-  auto rows = [&](Offset x) {
-    return detail::list_at(d, x, [&](Decoder& dd, Offset y) {
-      return detail::pair_at(
-          dd, y, [&](Decoder& d3, Offset z) { return Cmn::Applied_symbol::t_poly_of_braxel(rty, d3, z); }, rt);
-    });
-  };
-  auto opt_term = [&](Offset x) { return detail::option_at(d, x, rt); };
-  auto int_ = [&](Offset x) { return Dec::int_truncate(d, x); };
-  switch (cn->idx) {
-    case 0:
-      return V{Const<T, Ty>{take(c, [&](Offset x) { return rc(d, x); })}};
-    case 1: {
-      T a = take(c, term);
-      T b = take(c, term);
-      T e = take(c, term);
-      return V{If<T, Ty>{std::move(a), std::move(b), std::move(e)}};
-    }
-    case 2: {
-      T f = take(c, term);
-      auto l = take(c, terms);
-      return V{Apply<T, Ty>{std::move(f), std::move(l)}};
-    }
-    case 3:
-      return V{Var<T, Ty>{take(c, [&](Offset x) { return Cmn::Var::t_poly_of_braxel(rty, d, x); })}};
-    case 4:
-      return V{Sym<T, Ty>{take(c, sym)}};
-    case 5: {
-      auto s = take(c, sym);
-      auto args = take(c, terms);
-      auto labels = take(c, [&](Offset x) {
-        return detail::option_at(d, x, [](Decoder& dd, Offset y) { return detail::list_at(dd, y, Uid::of_braxel); });
-      });
-      return V{Construct<T, Ty>{std::move(s), std::move(args), std::move(labels)}};
-    }
-    case 6: {
-      auto s = take(c, sym);
-      std::int64_t i = take(c, int_);
-      T t = take(c, term);
-      return V{Destruct<T, Ty>{std::move(s), i, std::move(t)}};
-    }
-    case 7: {
-      auto s = take(c, sym);
-      T t = take(c, term);
-      return V{Is_a<T, Ty>{std::move(s), std::move(t)}};
-    }
-    case 8:
-      return V{Tuple<T, Ty>{take(c, terms)}};
-    case 9: {
-      auto s = take(c, sym);
-      T t = take(c, term);
-      return V{Field<T, Ty>{std::move(s), std::move(t)}};
-    }
-    case 10: {
-      std::int64_t i = take(c, int_);
-      T t = take(c, term);
-      return V{Tuple_field<T, Ty>{i, std::move(t)}};
-    }
-    case 11: {
-      auto r = take(c, rows);
-      auto rest = take(c, opt_term);
-      return V{Record<T, Ty>{std::move(r), std::move(rest)}};
-    }
-    case 12: {
-      T u = take(c, term);
-      auto cs = take(c, rows);
-      auto def = take(c, opt_term);
-      return V{Case<T, Ty>{std::move(u), std::move(cs), std::move(def)}};
-    }
-    default: {
-      auto l = take(c, terms);
-      T t = take(c, term);
-      return V{Sequence<T, Ty>{std::move(l), std::move(t)}};
-    }
-  }
+  return detail::with_form_at<V>(
+      cn->idx,
+      [&](auto form) -> V {
+        using Alt = typename decltype(form)::type;
+        if (c.num_items < detail::form_arity<V, Alt>) detail::fail_view(got);
+        return V{detail::with_items<V, Alt>([&](auto... k) {
+          // Braced: the items are read in order.
+          return Alt{detail::read_item<V, Alt, k>(d, c, ps, rc)...};
+        })};
+      },
+      got);
 }
 
-// Reads a view: a constructor with arguments whose index is 0 to 13 and whose
+// Reads a view: a constructor with arguments whose index is a form's and whose
 // argument count is at least the form's (extra arguments are ignored); sub-terms
 // with rt, the types of variables and symbols with rty.
 template <class RT, class RTy>
@@ -408,33 +430,68 @@ auto view_of_braxel(const RT& rt, const RTy& rty, Decoder& d, Offset o) {
       rt, rty, [](Decoder& dd, Offset x) { return ::orvanex::api::Const::of_braxel(dd, x); }, d, o);
 }
 
-// The view hash: FNV-1 combiners with the tags 1, 2, 4, 10, 11, 15, 16, 17,
-// 20, 30, 31, 40, 50 and 100; sub-terms hashed by f, never descended into here.
+namespace detail {
+// The view hash's tag of each form.
+inline constexpr std::pair<std::string_view, std::int64_t> view_hash_tags[] = {
+    {"Const", 1},        {"If", 2},        {"Apply", 4}, {"Var", 10},        {"Sym", 11},
+    {"Construct", 15},   {"Destruct", 16}, {"Is_a", 17}, {"Tuple", 20},      {"Field", 30},
+    {"Tuple_field", 31}, {"Record", 40},   {"Case", 50}, {"Sequence", 100}};
+constexpr std::int64_t view_hash_tag(std::string_view form) {
+  for (const auto& [name, tag] : view_hash_tags)
+    if (name == form) return tag;
+  return -1;
+}
+}  // namespace detail
+
+// The view hash: an FNV-1 combiner of the form's tag (above) and the hashes of
+// its items, sub-terms hashed by f, never descended into here.  A variable
+// hashes as its identifier, a symbol as an applied symbol, an integer by
+// `hash_int`, a list by `hash_list`, an option 42 or (43, the value), a row as
+// the pair of its symbol's and its term's hashes.
 template <class F, class T>
 std::int64_t hash_view(const F& f, const view<T, Type::t>& v) {
   namespace As = ::orvanex::api::mir::Applied_symbol;
   using Ty = Type::t;
-  auto list = [&](const std::vector<T>& l) { return Hash::hash_list(f, l); };
-  auto pair = [&](const std::pair<applied<Ty>, T>& p) { return Hash::combine2(As::hash(p.first), f(p.second)); };
-  auto opt = [&](const std::optional<T>& o) { return o ? Hash::combine2(43, f(*o)) : std::int64_t{42}; };
-  return orvanekit::common::match(
-      v, [&](const Const<T, Ty>& a) { return Hash::combine2(1, ::orvanex::api::Const::hash(a.c)); },
-      [&](const If<T, Ty>& a) { return Hash::combine4(2, f(a.cond), f(a.then_), f(a.else_)); },
-      [&](const Apply<T, Ty>& a) { return Hash::combine3(4, f(a.f), list(a.l)); },
-      [&](const Var<T, Ty>& a) { return Hash::combine2(10, Uid::hash(a.v.id)); },
-      [&](const Sym<T, Ty>& a) { return Hash::combine2(11, As::hash(a.s)); },
-      [&](const Construct<T, Ty>& a) {
-        std::int64_t lh = a.labels ? Hash::combine2(43, Hash::hash_list(Uid::hash, *a.labels)) : 42;
-        return Hash::combine4(15, As::hash(a.c), list(a.args), lh);
-      },
-      [&](const Destruct<T, Ty>& a) { return Hash::combine4(16, As::hash(a.c), Hash::hash_int(a.i), f(a.t)); },
-      [&](const Is_a<T, Ty>& a) { return Hash::combine3(17, As::hash(a.c), f(a.t)); },
-      [&](const Tuple<T, Ty>& a) { return Hash::combine2(20, list(a.l)); },
-      [&](const Field<T, Ty>& a) { return Hash::combine3(30, As::hash(a.f), f(a.t)); },
-      [&](const Tuple_field<T, Ty>& a) { return Hash::combine3(31, Hash::hash_int(a.i), f(a.t)); },
-      [&](const Record<T, Ty>& a) { return Hash::combine3(40, Hash::hash_list(pair, a.rows), opt(a.rest)); },
-      [&](const Case<T, Ty>& a) { return Hash::combine4(50, f(a.u), Hash::hash_list(pair, a.cases), opt(a.default_)); },
-      [&](const Sequence<T, Ty>& a) { return Hash::combine3(100, list(a.l), f(a.t)); });
+  using V = view<T, Ty>;
+  auto item = [&](const auto& x) -> std::int64_t {
+    using X = std::remove_cvref_t<decltype(x)>;
+    if constexpr (std::is_same_v<X, T>) {
+      return f(x);
+    } else if constexpr (std::is_same_v<X, std::vector<T>>) {
+      return Hash::hash_list(f, x);
+    } else if constexpr (std::is_same_v<X, std::optional<T>>) {
+      return x ? Hash::combine2(43, f(*x)) : std::int64_t{42};
+    } else if constexpr (std::is_same_v<X, ::orvanex::api::Const::t>) {
+      return ::orvanex::api::Const::hash(x);
+    } else if constexpr (std::is_same_v<X, ::orvanex::api::common::Var::t_poly<Ty>>) {
+      return Uid::hash(x.id);
+    } else if constexpr (std::is_same_v<X, applied_ref<Ty>>) {
+      return As::hash(*x);
+    } else if constexpr (std::is_same_v<X, std::int64_t>) {
+      return Hash::hash_int(x);
+    } else if constexpr (std::is_same_v<X, std::vector<std::pair<applied<Ty>, T>>>) {
+      return Hash::hash_list([&](const auto& p) { return Hash::combine2(As::hash(p.first), f(p.second)); }, x);
+    } else {
+      static_assert(std::is_same_v<X, orvanekit::common::Opt_box<std::vector<Uid::t>>>, "an item without a hash");
+      return x ? Hash::combine2(43, Hash::hash_list(Uid::hash, *x)) : std::int64_t{42};
+    }
+  };
+  return orvanekit::common::match(v, [&](const auto& a) {
+    using Alt = std::remove_cvref_t<decltype(a)>;
+    constexpr std::int64_t tag = detail::view_hash_tag(detail::form_name<V, Alt>);
+    static_assert(tag >= 0, "every form has a hash tag");
+    return detail::apply_items<V>(a, [&](const auto&... x) {
+      constexpr std::size_t n = sizeof...(x);
+      if constexpr (n == 1) {
+        return Hash::combine2(tag, item(x)...);
+      } else if constexpr (n == 2) {
+        return Hash::combine3(tag, item(x)...);
+      } else {
+        static_assert(n == 3, "a form of one to three items");
+        return Hash::combine4(tag, item(x)...);
+      }
+    });
+  });
 }
 
 // ---- Terms ----

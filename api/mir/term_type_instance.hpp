@@ -73,9 +73,10 @@ class Term_type_instance {
   // Until init() has run, the cells hold a placeholder that raises the
   // assertion failure of M.src, line 3, characters 0-5.  They are the
   // template's own and its init() fills them: a module has no cells of its
-  // own that start-up could leave unfilled.
-  static orvanekit::derive::Writer_cell<t> to_braxel_ref;
-  static orvanekit::derive::Reader_cell<t> of_braxel_ref;
+  // own that start-up could leave unfilled.  (The names refer to the cells
+  // held with their codec cell, below.)
+  static orvanekit::derive::Writer_cell<t>& to_braxel_ref;
+  static orvanekit::derive::Reader_cell<t>& of_braxel_ref;
   static orvanekit::derive::Immediate to_braxel(orvanekit::derive::Encoder& e, const t& x) {
     return to_braxel_ref(e, x);
   }
@@ -92,14 +93,24 @@ class Term_type_instance {
  private:
   static orvanekit::derive::Immediate to_braxel_impl(orvanekit::derive::Encoder& e, const t& x);
   static t of_braxel_impl(orvanekit::derive::Decoder& d, orvanekit::derive::Offset o);
+
+  // The cells and the codec cell that puts the placeholders in them and fills
+  // them, in one variable: the static members of a class template are
+  // initialised in no set order, the members of one variable in theirs.
+  struct Cells {
+    orvanekit::derive::Writer_cell<t> writer;
+    orvanekit::derive::Reader_cell<t> reader;
+    orvanekit::derive::Codec_cell<t> codec{writer, reader, &to_braxel_impl, &of_braxel_impl, {M.src, 3, 0}};
+  };
+  static Cells cells_;
 };
 
 template <template <class, class> class Poly, const Term_type_module& M>
-orvanekit::derive::Writer_cell<Poly<Term::t, Type::t>> Term_type_instance<Poly, M>::to_braxel_ref =
-    orvanekit::derive::placeholder_writer<Poly<Term::t, Type::t>>(M.src, 3, 0);
+typename Term_type_instance<Poly, M>::Cells Term_type_instance<Poly, M>::cells_;
 template <template <class, class> class Poly, const Term_type_module& M>
-orvanekit::derive::Reader_cell<Poly<Term::t, Type::t>> Term_type_instance<Poly, M>::of_braxel_ref =
-    orvanekit::derive::placeholder_reader<Poly<Term::t, Type::t>>(M.src, 3, 0);
+orvanekit::derive::Writer_cell<Poly<Term::t, Type::t>>& Term_type_instance<Poly, M>::to_braxel_ref = cells_.writer;
+template <template <class, class> class Poly, const Term_type_module& M>
+orvanekit::derive::Reader_cell<Poly<Term::t, Type::t>>& Term_type_instance<Poly, M>::of_braxel_ref = cells_.reader;
 
 template <template <class, class> class Poly, const Term_type_module& M>
 void Term_type_instance<Poly, M>::pp(orvanekit::pp::Formatter& f, const t& x) {
@@ -130,7 +141,7 @@ void Term_type_instance<Poly, M>::init() {
     namespace Dv = orvanekit::derive;
     Term::init();
     M.init_common();
-    Dv::fill_cells(to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl);
+    Dv::fill(cells_.codec);
     const std::string name = M.name;
     Dv::declare({Dv::alias_decl("Orvanex_api_mir__" + name, "t", {},
                                 Dv::tcstor("Orvanex_api_common." + name + ".t_poly",

@@ -11,8 +11,8 @@ namespace Dv = orvanekit::derive;
 namespace Dec = orvanekit::braxel::Decode;
 namespace Enc = orvanekit::braxel::Encode;
 
-Dv::Writer_cell<t> to_braxel_ref = Dv::placeholder_writer<t>("src/lib/mir/top_fun", 1, 0);
-Dv::Reader_cell<t> of_braxel_ref = Dv::placeholder_reader<t>("src/lib/mir/top_fun", 1, 0);
+Dv::Writer_cell<t> to_braxel_ref;
+Dv::Reader_cell<t> of_braxel_ref;
 
 bool equal(const t& a, const t& b) {
   if (a.first.size() != b.first.size()) return false;
@@ -60,6 +60,7 @@ t of_impl(Decoder& d, Offset o) {
   Term::t body = Term::of_braxel(d, c.off);
   return t{std::move(params), std::move(body)};
 }
+const Dv::Codec_cell<t> codec_cell{to_braxel_ref, of_braxel_ref, &to_impl, &of_impl, {"src/lib/mir/top_fun", 1, 0}};
 }  // namespace
 
 void init() {
@@ -67,7 +68,7 @@ void init() {
   std::call_once(once, [] {
     Var::init();
     Term::init();
-    Dv::fill_cells(to_braxel_ref, of_braxel_ref, &to_impl, &of_impl);
+    Dv::fill(codec_cell);
     Dv::declare({Dv::alias_decl("Orvanex_api_mir__Top_fun", "t", {},
                                 Dv::ttuple({Dv::tcstor("list", {Dv::tcstor("Var.t")}), Dv::tcstor("Term.t")}))});
   });

@@ -196,18 +196,25 @@ namespace {
 constexpr const char* src = "src/lib/mir/type";
 }
 
-Dv::Writer_cell<var> var_to_braxel_ref = Dv::placeholder_writer<var>(src, 4, 0);
-Dv::Reader_cell<var> var_of_braxel_ref = Dv::placeholder_reader<var>(src, 4, 0);
-Dv::Writer_cell<clique> clique_to_braxel_ref = Dv::placeholder_writer<clique>(src, 7, 0);
-Dv::Reader_cell<clique> clique_of_braxel_ref = Dv::placeholder_reader<clique>(src, 7, 0);
-Dv::Writer_cell<generation_t> generation_to_braxel_ref = Dv::placeholder_writer<generation_t>(src, 40, 2);
-Dv::Reader_cell<generation_t> generation_of_braxel_ref = Dv::placeholder_reader<generation_t>(src, 40, 2);
-Dv::Writer_cell<t> to_braxel_ref = Dv::placeholder_writer<t>(src, 44, 2);
-Dv::Reader_cell<t> of_braxel_ref = Dv::placeholder_reader<t>(src, 44, 2);
-Dv::Writer_cell<ser> ser_to_braxel_ref = Dv::placeholder_writer<ser>(src, 119, 2);
-Dv::Reader_cell<ser> ser_of_braxel_ref = Dv::placeholder_reader<ser>(src, 119, 2);
+Dv::Writer_cell<var> var_to_braxel_ref;
+Dv::Reader_cell<var> var_of_braxel_ref;
+Dv::Writer_cell<clique> clique_to_braxel_ref;
+Dv::Reader_cell<clique> clique_of_braxel_ref;
+Dv::Writer_cell<generation_t> generation_to_braxel_ref;
+Dv::Reader_cell<generation_t> generation_of_braxel_ref;
+Dv::Writer_cell<t> to_braxel_ref;
+Dv::Reader_cell<t> of_braxel_ref;
+Dv::Writer_cell<ser> ser_to_braxel_ref;
+Dv::Reader_cell<ser> ser_of_braxel_ref;
 
 namespace {
+
+Immediate var_to_braxel_impl(Encoder& e, const var& v) { return Uid::to_braxel(e, v); }
+var var_of_braxel_impl(Decoder& d, Offset o) { return Uid::of_braxel(d, o); }
+Immediate clique_to_braxel_impl(Encoder& e, const clique& c) { return Uid_set::to_braxel(e, c); }
+clique clique_of_braxel_impl(Decoder& d, Offset o) { return Uid_set::of_braxel(d, o); }
+Immediate generation_to_braxel_impl(Encoder&, const generation_t& g) { return Imm::int64(g); }
+generation_t generation_of_braxel_impl(Decoder& d, Offset o) { return Dec::int_truncate(d, o); }
 
 Immediate ser_to_braxel_impl(Encoder& e, const ser& s) {
   return Ty_view::view_to_braxel(unit_to_braxel, [](Encoder& en, const var& v) { return var_to_braxel(en, v); },
@@ -219,7 +226,6 @@ ser ser_of_braxel_impl(Decoder& d, Offset o) {
                                      [](Decoder& dd, Offset oo) { return of_braxel(dd, oo); }, d, o)};
 }
 
-
 }  // namespace
 
 Immediate to_braxel_impl(Encoder& e, const t& ty) { return ser_to_braxel(e, ser{ty->view}); }
@@ -230,6 +236,19 @@ t of_braxel_impl(Decoder& d, Offset o) {
   ser s = ser_of_braxel(d, o);
   return make(st, std::move(s.view));
 }
+
+namespace {
+const Dv::Codec_cell<var> var_codec_cell{var_to_braxel_ref, var_of_braxel_ref, &var_to_braxel_impl,
+                                         &var_of_braxel_impl, {src, 4, 0}};
+const Dv::Codec_cell<clique> clique_codec_cell{clique_to_braxel_ref, clique_of_braxel_ref, &clique_to_braxel_impl,
+                                               &clique_of_braxel_impl, {src, 7, 0}};
+const Dv::Codec_cell<generation_t> generation_codec_cell{generation_to_braxel_ref, generation_of_braxel_ref,
+                                                         &generation_to_braxel_impl, &generation_of_braxel_impl,
+                                                         {src, 40, 2}};
+const Dv::Codec_cell<t> codec_cell{to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl, {src, 44, 2}};
+const Dv::Codec_cell<ser> ser_codec_cell{ser_to_braxel_ref, ser_of_braxel_ref, &ser_to_braxel_impl,
+                                         &ser_of_braxel_impl, {src, 119, 2}};
+}  // namespace
 
 // ---- Start-up ----
 
@@ -260,15 +279,7 @@ void init() {
     Uid::init();
     Uid_set::init();
     Ty_view::init();
-    var_to_braxel_ref = [](Encoder& e, const var& v) { return Uid::to_braxel(e, v); };
-    var_of_braxel_ref = [](Decoder& d, Offset o) { return Uid::of_braxel(d, o); };
-    clique_to_braxel_ref = [](Encoder& e, const clique& c) { return Uid_set::to_braxel(e, c); };
-    clique_of_braxel_ref = [](Decoder& d, Offset o) { return Uid_set::of_braxel(d, o); };
-    generation_to_braxel_ref = [](Encoder&, const generation_t& g) { return Imm::int64(g); };
-    generation_of_braxel_ref = [](Decoder& d, Offset o) -> generation_t { return Dec::int_truncate(d, o); };
-    ser_to_braxel_ref = &ser_to_braxel_impl;
-    ser_of_braxel_ref = &ser_of_braxel_impl;
-    Dv::fill_cells(to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl);
+    Dv::fill(var_codec_cell, clique_codec_cell, generation_codec_cell, ser_codec_cell, codec_cell);
     Dv::share(to_braxel_ref, of_braxel_ref, equal, hash);
     init_def();
 

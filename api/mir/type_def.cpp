@@ -9,10 +9,9 @@ namespace orvanex::api::mir::Type {
 
 namespace Dv = orvanekit::derive;
 
-Dv::Writer_cell<def> def_to_braxel_ref = Dv::placeholder_writer<def>("src/lib/mir/type", 154, 0);
-Dv::Reader_cell<def> def_of_braxel_ref = Dv::placeholder_reader<def>("src/lib/mir/type", 154, 0);
+Dv::Writer_cell<def> def_to_braxel_ref;
+Dv::Reader_cell<def> def_of_braxel_ref;
 
-#ifndef ORVANEX_MIR_NO_DEF
 void pp_def(Formatter& f, const def& x) {
   Ty_view::pp_def_poly([](Formatter& g, const t& ty) { pp(g, ty); }, f, x);
 }
@@ -29,16 +28,15 @@ Immediate def_to_braxel_impl(Encoder& e, const def& x) {
 def def_of_braxel_impl(Decoder& d, Offset o) {
   return Ty_view::def_poly_of_braxel([](Decoder& dd, Offset oo) { return of_braxel(dd, oo); }, d, o);
 }
+const Dv::Codec_cell<def> def_codec_cell{def_to_braxel_ref, def_of_braxel_ref, &def_to_braxel_impl,
+                                         &def_of_braxel_impl, {"src/lib/mir/type", 154, 0}};
 }  // namespace
-#endif
 
 void init_def() {
-#ifndef ORVANEX_MIR_NO_DEF
-  Dv::fill_cells(def_to_braxel_ref, def_of_braxel_ref, &def_to_braxel_impl, &def_of_braxel_impl);
+  Dv::fill(def_codec_cell);
   Dv::share(
       def_to_braxel_ref, def_of_braxel_ref, [](const def& a, const def& b) { return Uid::equal(a.name, b.name); },
       [](const def& x) { return Uid::hash(x.name); });
-#endif
 }
 
 }  // namespace orvanex::api::mir::Type

@@ -9,8 +9,8 @@ namespace orvanex::api::mir::Var {
 
 namespace Dv = orvanekit::derive;
 
-Dv::Writer_cell<t> to_braxel_ref = Dv::placeholder_writer<t>("src/lib/mir/var", 5, 0);
-Dv::Reader_cell<t> of_braxel_ref = Dv::placeholder_reader<t>("src/lib/mir/var", 5, 0);
+Dv::Writer_cell<t> to_braxel_ref;
+Dv::Reader_cell<t> of_braxel_ref;
 
 void pp(Formatter& f, const t& v) { pp_t_poly(Type::pp, f, v); }
 std::string show(const t& v) { return show_t_poly(Type::pp, v); }
@@ -21,6 +21,7 @@ std::int64_t hash(const t& v) { return Uid::hash(v.id); }
 namespace {
 Immediate to_impl(Encoder& e, const t& v) { return t_poly_to_braxel(Type::to_braxel, e, v); }
 t of_impl(Decoder& d, Offset o) { return t_poly_of_braxel(Type::of_braxel, d, o); }
+const Dv::Codec_cell<t> codec_cell{to_braxel_ref, of_braxel_ref, &to_impl, &of_impl, {"src/lib/mir/var", 5, 0}};
 }  // namespace
 
 void init() {
@@ -28,7 +29,7 @@ void init() {
   std::call_once(once, [] {
     Type::init();
     ::orvanex::api::common::Var::init();
-    Dv::fill_cells(to_braxel_ref, of_braxel_ref, &to_impl, &of_impl);
+    Dv::fill(codec_cell);
     Dv::declare({Dv::alias_decl("Orvanex_api_mir__Var", "t", {},
                                 Dv::tcstor("Orvanex_api_common.Var.t_poly", {Dv::tcstor("Type.t")}))});
   });

@@ -385,6 +385,42 @@ TEST_F(MirTerm, ViewReaderFailures) {
             0u);
 }
 
+// Each form needs its number of arguments: one fewer fails as the view does,
+// and with that many the reader goes on to the items (nulls here, which no
+// form's first item is).
+TEST_F(MirTerm, EachFormNeedsItsArgumentCount) {
+  Tm::state st = Tm::create();
+  Ty::t int_ = tcon(st.ty_st, "int");
+  const std::string view_msg =
+      "Braxel: expected value of type view (defined in at File \"src/lib/mir/term\", line 7, characters 0-1221), got ";
+  struct Case {
+    const char* form;
+    int idx;
+    int arity;
+  };
+  const Case cases[] = {{"Const", 0, 1},  {"If", 1, 3},       {"Apply", 2, 2},       {"Var", 3, 1},
+                        {"Sym", 4, 1},    {"Construct", 5, 3}, {"Destruct", 6, 3},    {"Is_a", 7, 2},
+                        {"Tuple", 8, 1},  {"Field", 9, 2},     {"Tuple_field", 10, 2}, {"Record", 11, 2},
+                        {"Case", 12, 3},  {"Sequence", 13, 2}};
+  Tm::state rd = Tm::create();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    auto read_with = [&](int n) {
+      std::string bytes = raw([&](E::t& e) {
+        Imm ty = Ty::to_braxel(e, int_);
+        std::vector<Imm> args(static_cast<std::size_t>(n), I::null);
+        Imm v = E::cstor(e, c.idx, std::span<const Imm>(args));
+        return E::array(e, {v, ty, I::null});
+      });
+      return failure_of([&] { decode_term(bytes, &rd); });
+    };
+    EXPECT_EQ(read_with(c.arity - 1).rfind(view_msg, 0), 0u);
+    std::string m = read_with(c.arity);
+    EXPECT_NE(m, "");
+    EXPECT_NE(m.rfind(view_msg, 0), 0u) << m;
+  }
+}
+
 TEST_F(MirTerm, ViewHashAndEquality) {
   Tm::state st = Tm::create();
   Ty::t int_ = tcon(st.ty_st, "int");
