@@ -351,7 +351,10 @@ Immediate ser_to_braxel_impl(Encoder& e, const ser& s) {
   return Enc::array(e, std::span<const Immediate>(items));
 }
 
-t read_sub_term(Decoder& d, Offset o) { return of_braxel(d, o); }
+// A sub-term is read as the term codec reads it (the cached reader made at
+// start-up), without the two indirect calls of going through the cell.
+const Dec::cache_key<t>& term_cache_key();
+t read_sub_term(Decoder& d, Offset o) { return Dec::cached_read(d, term_cache_key(), o, of_braxel_impl); }
 Type::t read_type(Decoder& d, Offset o) { return Type::of_braxel(d, o); }
 Sub_anchor::t read_sub_anchor(Decoder& d, Offset o) { return Sub_anchor::of_braxel(d, o); }
 
@@ -433,16 +436,16 @@ const Dec::cache_key<t>& term_cache_key() {
 }
 
 // What a cell of a chain keeps between the walk down and the build up, kept
-// small since a chain may have millions of cells: the symbol and the rare
-// labels and sub-anchor as indices into side tables (a list repeats one
-// symbol), the arguments before the last in one flat vector.
+// small since a chain may have millions of cells: the type, the symbol and
+// the rare labels and sub-anchor as indices into side tables (a list repeats
+// one type and one symbol), the arguments before the last in one flat vector,
+// cell after cell.
 struct Chain_cell {
   Offset off;
-  Type::t ty;
+  std::uint32_t ty;
   std::uint32_t sym;
   std::uint32_t extra;  // 1 + index into the extras, 0: no labels, no sub-anchor
-  std::uint32_t first;  // the arguments before the last: firsts[first, first + count)
-  std::uint32_t count;
+  std::uint32_t count;  // the arguments before the last
 };
 
 struct Chain_extra {
@@ -452,6 +455,7 @@ struct Chain_extra {
 
 struct Chain {
   std::vector<Chain_cell> cells;
+  std::vector<Type::t> types;
   std::vector<applied<Type::t>> syms;
   std::vector<Chain_extra> extras;
   std::vector<t> firsts;
@@ -536,8 +540,9 @@ void read_chain_cell(Decoder& d, Offset o, Offset vo, Offset& last, Chain& chain
     chain.extras.push_back(Chain_extra{std::move(labels), std::move(sa)});
     extra = static_cast<std::uint32_t>(chain.extras.size());
   }
-  chain.cells.push_back(Chain_cell{o, ty, static_cast<std::uint32_t>(chain.syms.size() - 1), extra,
-                                   static_cast<std::uint32_t>(first),
+  if (chain.types.empty() || !chain.types.back().same(ty)) chain.types.push_back(std::move(ty));
+  chain.cells.push_back(Chain_cell{o, static_cast<std::uint32_t>(chain.types.size() - 1),
+                                   static_cast<std::uint32_t>(chain.syms.size() - 1), extra,
                                    static_cast<std::uint32_t>(chain.firsts.size() - first)});
 }
 
@@ -569,28 +574,32 @@ t build_chain(const state& st, Decoder& d, Chain& chain, t tail) {
   const std::uint64_t key = term_cache_key().id();
   constexpr std::size_t ahead = 8;
   bool fresh = false;
+  std::size_t firsts_end = chain.firsts.size();
   for (std::size_t i = n; i-- > 0;) {
     if (i >= ahead) d.cache.prefetch(chain.cells[i - ahead].off);
     const Chain_cell& cell = chain.cells[i];
+    const Type::t& ty = chain.types[cell.ty];
+    const std::size_t first = firsts_end - cell.count;
+    firsts_end = first;
     std::vector<t> args;
     args.reserve(cell.count + 1);
-    args.insert(args.end(), chain.firsts.begin() + cell.first, chain.firsts.begin() + cell.first + cell.count);
+    args.insert(args.end(), chain.firsts.begin() + first, chain.firsts.begin() + first + cell.count);
     args.push_back(tail);
     Chain_extra none;
     Chain_extra& extra = cell.extra != 0 ? chain.extras[cell.extra - 1] : none;
     V::view v{V::Construct{syms[cell.sym], std::move(args), std::move(extra.labels)}};
     t x(nullptr);
     if (!st.tbl) {
-      x = make(st, std::move(v), cell.ty, std::move(extra.sa));
+      x = make(st, std::move(v), ty, std::move(extra.sa));
     } else {
-      std::uint64_t h = table_hash(v, cell.ty, extra.sa);
+      std::uint64_t h = table_hash(v, ty, extra.sa);
       const node* found =
-          fresh ? nullptr : st.tbl->find(h, [&](const node& m) { return table_equal(m, v, cell.ty, extra.sa); });
+          fresh ? nullptr : st.tbl->find(h, [&](const node& m) { return table_equal(m, v, ty, extra.sa); });
       if (found != nullptr) {
         x = t(found);
       } else {
         sub_anchor_ref r(extra.sa ? st.tbl->keep(std::move(*extra.sa)) : nullptr);
-        const node* m = st.tbl->build(std::move(v), cell.ty, st.generation, r);
+        const node* m = st.tbl->build(std::move(v), ty, st.generation, r);
         built.push_back(Built{h, m});
         if (built.size() == batch) {
           st.tbl->place_all(built.data(), built.size());

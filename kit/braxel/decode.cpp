@@ -58,6 +58,7 @@ void t::Cache::reserve(std::size_t n) {
   std::unique_ptr<Entry[], Free> old(slots_.release());
   const std::size_t old_cap = cap_;
   slots_.reset(fresh);
+  ++stamp_;
   runs_ = runs;
   cap_ = runs * 16;
   limit_ = cap_ / 4 * 3;
@@ -82,6 +83,7 @@ void t::Cache::erase(offset o) {
   Entry* e = find(o);
   if (e == nullptr) return;
   std::size_t i = static_cast<std::size_t>(e - slots_.get());
+  ++stamp_;
   // Backward shift: later members of the run move into the hole when their
   // home does not lie between the hole and themselves.
   for (std::size_t j = next(i);; j = next(j)) {

@@ -284,11 +284,19 @@ class t {
     // The entry at o, added as e when there is none; whether it was added.
     std::pair<Entry*, bool> emplace(offset o, Cache_entry e) {
       if (Entry* found = find(o)) return {found, false};
+      return {add_absent(o, e), true};
+    }
+    // Adds e at o, where `find` has just found nothing.
+    Entry* add_absent(offset o, Cache_entry e) {
       if (size_ + 1 > limit_) grow();
       std::uint64_t bits = address_bits(e.value) | (static_cast<std::uint64_t>(key_index(e.key)) << 48);
       ++size_;
-      return {place(static_cast<std::uint64_t>(o) + 1, bits), true};
+      return place(static_cast<std::uint64_t>(o) + 1, bits);
     }
+    // Changes each time entries may have moved (the table grew, or an entry
+    // was erased): a pointer to an entry taken at one stamp is valid while
+    // the stamp stays the same.
+    std::uint64_t stamp() const noexcept { return stamp_; }
     void erase(offset o);
     // Room for n entries without growing.
     void reserve(std::size_t n);
@@ -340,6 +348,7 @@ class t {
     std::size_t runs_ = 0;
     std::size_t size_ = 0;
     std::size_t limit_ = 0;  // three slots in four
+    std::uint64_t stamp_ = 0;
     std::vector<std::uint64_t> keys_;
     struct Recent {
       std::uint64_t key = 0;
@@ -704,11 +713,13 @@ T cached_read(t& d, const cache_key<T>& k, offset o, R&& r) {
   // The entry is claimed (with no value) while the value is read, so that a
   // value reached again from inside itself fails at once instead of
   // recursing until the stack or the work budget runs out.  The table may
-  // move its entries meanwhile: the entry is found again afterwards.
-  d.cache.emplace(o2, t::Cache_entry{k.id(), nullptr});
+  // move its entries meanwhile: then the entry is found again afterwards.
+  t::Cache::Entry* claim = d.cache.add_absent(o2, t::Cache_entry{k.id(), nullptr});
+  const std::uint64_t stamp = d.cache.stamp();
   try {
     T v = r(d, o2);
-    d.cache.find(o2)->set_value(cache_traits<T>::store(d, v));
+    if (d.cache.stamp() != stamp) claim = d.cache.find(o2);
+    claim->set_value(cache_traits<T>::store(d, v));
     return v;
   } catch (...) {
     d.cache.erase(o2);
