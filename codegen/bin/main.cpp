@@ -13,6 +13,7 @@
 
 #include "codegen/lib/driver.hpp"
 #include "api/artifact/startup.hpp"
+#include "api/base/small_limbs.hpp"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
@@ -85,6 +86,11 @@ int main(int argc, char** argv) {
   // page fault's worth at a time.
   mallopt(M_ARENA_MAX, 1);
   mallopt(M_TOP_PAD, 256 << 20);
+#endif
+#if !defined(ORVANEX_SANITIZED)
+  // Integers of one word get an 8-byte slot rather than a 32-byte heap block
+  // each (the sanitizer builds keep GMP's own blocks, which they can check).
+  orvanex::api::Small_limbs::install();
 #endif
   // A closed standard output is reported as a write error, not a signal.
   std::signal(SIGPIPE, SIG_IGN);
