@@ -228,16 +228,24 @@ expr mk_defaultdict_type_annotation(const std::string& k, const std::string& v) 
 }
 
 expr mk_defaultdict_value(expr default_value, const std::vector<std::pair<expr, expr>>& pairs) {
+  std::vector<expr> keys;
+  std::vector<expr> values;
+  keys.reserve(pairs.size());
+  values.reserve(pairs.size());
+  for (const auto& [k, v] : pairs) {
+    keys.push_back(k);
+    values.push_back(v);
+  }
+  return mk_defaultdict_value(std::move(default_value), std::move(keys), std::move(values));
+}
+
+expr mk_defaultdict_value(expr default_value, std::vector<expr> keys, std::vector<expr> values) {
   std::vector<expr> args;
   args.push_back(mk_no_arg_lambda(std::move(default_value)));
-  if (!pairs.empty()) {
+  if (!keys.empty()) {
     dict_expr d;
-    d.keys.reserve(pairs.size());
-    d.values.reserve(pairs.size());
-    for (const auto& [k, v] : pairs) {
-      d.keys.emplace_back(k);
-      d.values.push_back(v);
-    }
+    d.keys.assign(std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end()));
+    d.values = std::move(values);
     args.push_back(Dict{std::move(d)});
   }
   return Call{call_expr{defaultdict_name(), std::move(args), {}}};

@@ -131,6 +131,9 @@ stmt mk_union_def(const std::string& name, std::vector<expr> members);
 expr mk_defaultdict_type_annotation(const std::string& k, const std::string& v);
 // defaultdict(lambda: default) or defaultdict(lambda: default, {k1: v1, ...}).
 expr mk_defaultdict_value(expr default_value, const std::vector<std::pair<expr, expr>>& pairs);
+// The same with the keys and the values in two lists of one length, taken
+// over without copies.
+expr mk_defaultdict_value(expr default_value, std::vector<expr> keys, std::vector<expr> values);
 // assert a == b.
 stmt mk_assert_eq(expr a, expr b);
 // def name():

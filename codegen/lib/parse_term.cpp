@@ -136,12 +136,11 @@ conversion_result parse_map(const term& t, const V_apply& ap) {
     std::vector<expr> keys;
     keys.reserve(bindings.size());
     for (auto it = bindings.rbegin(); it != bindings.rend(); ++it) keys.push_back(convert(*it->first).value);
-    std::vector<std::pair<expr, expr>> pairs;
-    pairs.reserve(bindings.size());
-    std::size_t i = 0;
-    for (auto it = bindings.rbegin(); it != bindings.rend(); ++it, ++i)
-      pairs.emplace_back(std::move(keys[i]), convert(*it->second).value);
-    return conversion_result::ok({std::move(annot), Ast::mk_defaultdict_value(std::move(default_value), pairs)});
+    std::vector<expr> values;
+    values.reserve(bindings.size());
+    for (auto it = bindings.rbegin(); it != bindings.rend(); ++it) values.push_back(convert(*it->second).value);
+    return conversion_result::ok(
+        {std::move(annot), Ast::mk_defaultdict_value(std::move(default_value), std::move(keys), std::move(values))});
   } catch (const Early_return& e) {
     return conversion_result::error(e.message());
   }
