@@ -382,11 +382,11 @@ struct Own_const {
     namespace Cst = ::orvanex::api::Const;
     auto [o2, cacheable] = Dec::detail::cache_target(d, o);
     if (!cacheable) return Cst::of_braxel_impl(d, o2);
-    if (const Decoder::Cache::Entry* hit = d.cache.find(o2)) {
-      if (d.cache.key_of(*hit) != Cst::cache_key_id()) return Cst::of_braxel_impl(d, o2);
-      if (!hit->value()) [[unlikely]]
+    if (const Decoder::Cache_entry* hit = d.cache.find(o2)) {
+      if (hit->key != Cst::cache_key_id()) return Cst::of_braxel_impl(d, o2);
+      if (!hit->value) [[unlikely]]
         Dec::detail::cycle(o2);
-      return *static_cast<const Cst::t*>(hit->value());
+      return *static_cast<const Cst::t*>(hit->value);
     }
     Depth_guard guard;
     Cst::t v = Cst::of_braxel_impl(d, o2);
@@ -722,7 +722,7 @@ t read_apply_chain(const state& st, Decoder& d, Offset o) {
       auto sa = detail::take(items, [&](Offset x) { return detail::option_at(d, x, read_sub_anchor); });
       t x = make(st, V::view{V::Apply{std::move(cell.f), std::move(l)}}, std::move(ty), std::move(sa));
       if (i > 0) {
-        d.cache.find(cell.off)->set_value(Dec::cache_traits<t>::store(d, x));
+        d.cache.find(cell.off)->value = Dec::cache_traits<t>::store(d, x);
         claimed.pop_back();
       }
       inner = std::move(x);

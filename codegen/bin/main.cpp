@@ -86,6 +86,10 @@ int main(int argc, char** argv) {
   // page fault's worth at a time.
   mallopt(M_ARENA_MAX, 1);
   mallopt(M_TOP_PAD, 256 << 20);
+  // Blocks of up to 32 MiB (the arenas' chunks among them) come from that
+  // arena too: mapped one by one, a few MiB at a time, they would mostly miss
+  // the huge pages and fault a 4 KiB page at a time.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
 #endif
 #if !defined(ORVANEX_SANITIZED)
   // Integers of one word get an 8-byte slot rather than a 32-byte heap block

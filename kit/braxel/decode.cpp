@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "kit/common/exn.hpp"
@@ -45,59 +44,50 @@ void fail_decode_type_(const char* what, offset o) {
   failf("Braxel: decode: expected %s at offset=0x%llx", what, static_cast<unsigned long long>(o));
 }
 
-void t::Cache::Free::operator()(Entry* p) const noexcept { std::free(p); }
-
-void t::Cache::address_too_high() { fail("Braxel: decode: a cached value's address does not fit in 48 bits"); }
-
 void t::Cache::reserve(std::size_t n) {
-  if (n <= limit_) return;
-  if (n >= (std::size_t{1} << 34)) fail("Braxel: decode: too many cached values");
-  std::size_t runs = std::max<std::size_t>(1, (n * 4 / 3 + 16) / 16);
-  auto* fresh = static_cast<Entry*>(std::calloc(runs * 16, sizeof(Entry)));
-  if (fresh == nullptr) throw std::bad_alloc();
-  std::unique_ptr<Entry[], Free> old(slots_.release());
-  const std::size_t old_cap = cap_;
-  slots_.reset(fresh);
-  ++stamp_;
-  runs_ = runs;
-  cap_ = runs * 16;
-  limit_ = cap_ / 4 * 3;
-  for (std::size_t i = 0; i < old_cap; ++i)
-    if (old[i].off1_ != 0) place(old[i].off1_, old[i].bits_);
+  entries_.reserve(n);
+  std::size_t want = 16;
+  while (want < n * 2) want <<= 1;
+  if (want <= slots_.size()) return;
+  slots_.assign(want, 0);
+  for (std::size_t k = 0; k < entries_.size(); ++k) place(entries_[k].off, static_cast<std::uint32_t>(k + 1));
 }
 
-void t::Cache::grow() { reserve(std::max<std::size_t>(size_ + 1, limit_ * 2)); }
-
-std::uint32_t t::Cache::key_index_slow(std::uint64_t key) {
-  std::uint32_t i = 0;
-  while (i < keys_.size() && keys_[i] != key) ++i;
-  if (i == keys_.size()) {
-    if (keys_.size() == (std::size_t{1} << 16)) fail("Braxel: decode: too many cache keys in one decoder");
-    keys_.push_back(key);
-  }
-  recent_[key & 7] = Recent{key, i};
-  return i;
+void t::Cache::grow() {
+  if (entries_.size() >= (std::size_t{1} << 31)) fail("Braxel: decode: too many cached values");
+  reserve(std::max<std::size_t>(entries_.size() + 1, slots_.size()));
 }
 
 void t::Cache::erase(offset o) {
-  Entry* e = find(o);
-  if (e == nullptr) return;
-  std::size_t i = static_cast<std::size_t>(e - slots_.get());
-  ++stamp_;
+  if (slots_.empty()) return;
+  std::size_t i = home(o);
+  for (;; i = (i + 1) & mask()) {
+    if (slots_[i] == 0) return;
+    if (entries_[slots_[i] - 1].off == o) break;
+  }
+  const std::uint32_t gone = slots_[i];
   // Backward shift: later members of the run move into the hole when their
   // home does not lie between the hole and themselves.
-  for (std::size_t j = next(i);; j = next(j)) {
-    if (slots_[j].off1_ == 0) break;
-    std::size_t h = home(static_cast<offset>(slots_[j].off1_ - 1));
+  for (std::size_t j = (i + 1) & mask();; j = (j + 1) & mask()) {
+    if (slots_[j] == 0) break;
+    std::size_t h = home(entries_[slots_[j] - 1].off);
     bool stays = i <= j ? (i < h && h <= j) : (i < h || h <= j);
     if (!stays) {
       slots_[i] = slots_[j];
       i = j;
     }
   }
-  slots_[i].off1_ = 0;
-  slots_[i].bits_ = 0;
-  --size_;
+  slots_[i] = 0;
+  // The last entry moves into the freed position.
+  const std::uint32_t last = static_cast<std::uint32_t>(entries_.size());
+  if (gone != last) {
+    offset lo = entries_[last - 1].off;
+    std::size_t k = home(lo);
+    while (slots_[k] != last) k = (k + 1) & mask();
+    slots_[k] = gone;
+    entries_[gone - 1] = std::move(entries_[last - 1]);
+  }
+  entries_.pop_back();
 }
 
 t::Store::~Store() {

@@ -240,121 +240,63 @@ class t {
     std::uint64_t key;
     const void* value;
   };
-  // A flat open-addressing table whose 16-byte slots hold the entries
-  // themselves: the offset, and the value's address with the key's index in
-  // this decoder's list of keys in its top 16 bits (user-space addresses fit
-  // in 48 bits).
+  // A flat table: the entries in one vector, found through an open-addressing
+  // array of their positions.  A pointer to an entry is valid until the next
+  // insertion or erasure.
   class Cache {
    public:
-    // An entry in place; a pointer to it is valid until the next insertion
-    // or erasure.
-    class Entry {
-     public:
-      const void* value() const noexcept { return reinterpret_cast<const void*>(bits_ & value_mask); }
-      void set_value(const void* v) {
-        bits_ = (bits_ & ~value_mask) | address_bits(v);
-      }
-
-     private:
-      friend class Cache;
-      std::uint64_t off1_;  // offset + 1; 0 in an empty slot
-      std::uint64_t bits_;
-    };
-    Cache() = default;
-    Cache(const Cache&) = delete;
-    Cache& operator=(const Cache&) = delete;
-
-    Entry* find(offset o) noexcept {
-      if (cap_ == 0) return nullptr;
-      const auto key = static_cast<std::uint64_t>(o) + 1;
-      for (std::size_t i = home(o);; i = next(i)) {
-        Entry& s = slots_[i];
-        if (s.off1_ == key) return &s;
-        if (s.off1_ == 0) return nullptr;
+    Cache_entry* find(offset o) noexcept {
+      if (slots_.empty()) return nullptr;
+      for (std::size_t i = home(o);; i = (i + 1) & mask()) {
+        std::uint32_t s = slots_[i];
+        if (s == 0) return nullptr;
+        if (entries_[s - 1].off == o) return &entries_[s - 1].e;
       }
     }
     std::size_t count(offset o) noexcept { return find(o) != nullptr ? 1 : 0; }
-    // The key identity an entry was stored under.
-    std::uint64_t key_of(const Entry& e) const noexcept { return keys_[e.bits_ >> 48]; }
     // Starts bringing the slot where o is looked for into the processor's
     // cache, ahead of a `find` or `emplace`.
     void prefetch(offset o) const noexcept {
-      if (cap_ != 0) __builtin_prefetch(&slots_[home(o)]);
+      if (!slots_.empty()) __builtin_prefetch(&slots_[home(o)]);
     }
     // The entry at o, added as e when there is none; whether it was added.
-    std::pair<Entry*, bool> emplace(offset o, Cache_entry e) {
-      if (Entry* found = find(o)) return {found, false};
-      return {add_absent(o, e), true};
+    std::pair<Cache_entry*, bool> emplace(offset o, Cache_entry e) {
+      if (Cache_entry* found = find(o)) return {found, false};
+      if ((entries_.size() + 1) * 2 > slots_.size()) grow();
+      entries_.push_back(Item{o, std::move(e)});
+      place(o, static_cast<std::uint32_t>(entries_.size()));
+      return {&entries_.back().e, true};
     }
-    // Adds e at o, where `find` has just found nothing.
-    Entry* add_absent(offset o, Cache_entry e) {
-      if (size_ + 1 > limit_) grow();
-      std::uint64_t bits = address_bits(e.value) | (static_cast<std::uint64_t>(key_index(e.key)) << 48);
-      ++size_;
-      return place(static_cast<std::uint64_t>(o) + 1, bits);
-    }
-    // Changes each time entries may have moved (the table grew, or an entry
-    // was erased): a pointer to an entry taken at one stamp is valid while
-    // the stamp stays the same.
-    std::uint64_t stamp() const noexcept { return stamp_; }
     void erase(offset o);
-    // Room for n entries without growing.
     void reserve(std::size_t n);
-    std::size_t size() const noexcept { return size_; }
-    bool empty() const noexcept { return size_ == 0; }
+    std::size_t size() const noexcept { return entries_.size(); }
+    bool empty() const noexcept { return entries_.empty(); }
 
    private:
-    static constexpr std::uint64_t value_mask = (std::uint64_t{1} << 48) - 1;
-    static std::uint64_t address_bits(const void* v) {
-      auto a = reinterpret_cast<std::uintptr_t>(v);
-      if (a > value_mask) [[unlikely]]
-        address_too_high();
-      return a;
-    }
-    [[noreturn]] static void address_too_high();
-    std::size_t next(std::size_t i) const noexcept { return i + 1 == cap_ ? 0 : i + 1; }
+    struct Item {
+      offset off;
+      Cache_entry e;
+    };
+    std::size_t mask() const noexcept { return slots_.size() - 1; }
     // Values close together in the buffer are read close together in time,
     // so their slots are kept close too: each 64-byte stretch of the buffer
-    // has a run of 16 slots at a hashed place, and an offset's home is in its
-    // stretch's run.  A stretch holds at most 64 values, so crowding stays
-    // local whatever the data.
+    // has a run of 16 slots (one cache line) at a hashed place, and an
+    // offset's home is in its stretch's run.  A stretch holds at most 64
+    // values, so crowding stays local whatever the data.
     std::size_t home(offset o) const noexcept {
       auto u = static_cast<std::uint64_t>(o);
-      auto h = static_cast<std::uint32_t>(((u >> 6) * 0x9e3779b97f4a7c15ULL) >> 32);
-      auto run = static_cast<std::size_t>((static_cast<std::uint64_t>(h) * runs_) >> 32);
-      return (run << 4) + static_cast<std::size_t>((u >> 2) & 15);
+      auto run = static_cast<std::size_t>(((u >> 6) * 0x9e3779b97f4a7c15ULL) >> 20) << 4;
+      return (run + static_cast<std::size_t>((u >> 2) & 15)) & mask();
     }
-    Entry* place(std::uint64_t off1, std::uint64_t bits) noexcept {
-      std::size_t i = home(static_cast<offset>(off1 - 1));
-      while (slots_[i].off1_ != 0) i = next(i);
-      slots_[i].off1_ = off1;
-      slots_[i].bits_ = bits;
-      return &slots_[i];
+    void place(offset o, std::uint32_t index) noexcept {
+      std::size_t i = home(o);
+      while (slots_[i] != 0) i = (i + 1) & mask();
+      slots_[i] = index;
     }
-    // The key's index in keys_, added when new.
-    std::uint32_t key_index(std::uint64_t key) {
-      Recent& r = recent_[key & 7];
-      if (r.key == key && r.index < keys_.size()) return r.index;
-      return key_index_slow(key);
-    }
-    std::uint32_t key_index_slow(std::uint64_t key);
     void grow();
 
-    struct Free {
-      void operator()(Entry* p) const noexcept;
-    };
-    std::unique_ptr<Entry[], Free> slots_;  // zeroed memory: untouched pages cost nothing
-    std::size_t cap_ = 0;                   // runs_ × 16
-    std::size_t runs_ = 0;
-    std::size_t size_ = 0;
-    std::size_t limit_ = 0;  // three slots in four
-    std::uint64_t stamp_ = 0;
-    std::vector<std::uint64_t> keys_;
-    struct Recent {
-      std::uint64_t key = 0;
-      std::uint32_t index = 0;
-    };
-    Recent recent_[8];
+    std::vector<std::uint32_t> slots_;  // entry position + 1; 0: empty
+    std::vector<Item> entries_;
   };
   Cache cache;
 
@@ -703,23 +645,21 @@ template <class T, class R>
 T cached_read(t& d, const cache_key<T>& k, offset o, R&& r) {
   auto [o2, cacheable] = detail::cache_target(d, o);
   if (!cacheable) return r(d, o2);
-  if (const t::Cache::Entry* hit = d.cache.find(o2)) {
-    if (d.cache.key_of(*hit) != k.id()) return r(d, o2);
-    if (!hit->value()) [[unlikely]]
+  if (const t::Cache_entry* hit = d.cache.find(o2)) {
+    if (hit->key != k.id()) return r(d, o2);
+    if (!hit->value) [[unlikely]]
       detail::cycle(o2);
-    return cache_traits<T>::load(hit->value());
+    return cache_traits<T>::load(hit->value);
   }
   common::Depth_guard guard;
   // The entry is claimed (with no value) while the value is read, so that a
   // value reached again from inside itself fails at once instead of
   // recursing until the stack or the work budget runs out.  The table may
-  // move its entries meanwhile: then the entry is found again afterwards.
-  t::Cache::Entry* claim = d.cache.add_absent(o2, t::Cache_entry{k.id(), nullptr});
-  const std::uint64_t stamp = d.cache.stamp();
+  // move its entries meanwhile: the entry is found again afterwards.
+  d.cache.emplace(o2, t::Cache_entry{k.id(), nullptr});
   try {
     T v = r(d, o2);
-    if (d.cache.stamp() != stamp) claim = d.cache.find(o2);
-    claim->set_value(cache_traits<T>::store(d, v));
+    d.cache.find(o2)->value = cache_traits<T>::store(d, v);
     return v;
   } catch (...) {
     d.cache.erase(o2);
