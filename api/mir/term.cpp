@@ -382,8 +382,8 @@ struct Own_const {
     namespace Cst = ::orvanex::api::Const;
     auto [o2, cacheable] = Dec::detail::cache_target(d, o);
     if (!cacheable) return Cst::of_braxel_impl(d, o2);
-    if (const Decoder::Cache_entry* hit = d.cache.find(o2)) {
-      if (hit->key != Cst::cache_key_id()) return Cst::of_braxel_impl(d, o2);
+    if (const Decoder::Cache::Entry* hit = d.cache.find(o2)) {
+      if (hit->key() != Cst::cache_key_id()) return Cst::of_braxel_impl(d, o2);
       if (!hit->value) [[unlikely]]
         Dec::detail::cycle(o2);
       return *static_cast<const Cst::t*>(hit->value);
@@ -438,8 +438,10 @@ const Dec::cache_key<t>& term_cache_key() {
 // What a cell of a chain keeps between the walk down and the build up, kept
 // small since a chain may have millions of cells: the type, the symbol and
 // the rare labels and sub-anchor as indices into side tables (a list repeats
-// one type and one symbol), the arguments before the last in one flat vector,
-// cell after cell.
+// one type and one symbol), the arguments before the last in one flat list,
+// cell after cell.  Cells and arguments are kept in deques and dropped from
+// the back as the terms are made, so the chain's memory is given back while
+// the terms take theirs.
 struct Chain_cell {
   Offset off;
   std::uint32_t ty;
@@ -454,11 +456,11 @@ struct Chain_extra {
 };
 
 struct Chain {
-  std::vector<Chain_cell> cells;
+  std::deque<Chain_cell> cells;
   std::vector<Type::t> types;
   std::vector<applied<Type::t>> syms;
   std::vector<Chain_extra> extras;
-  std::vector<t> firsts;
+  std::deque<t> firsts;
   // Where the last symbol was read from, and the work its reading cost the
   // second time (-1 until then): read again, the same bytes give the same
   // symbol at the same cost, so a list's cells charge that and share it.
@@ -577,13 +579,15 @@ t build_chain(const state& st, Decoder& d, Chain& chain, t tail) {
   std::size_t firsts_end = chain.firsts.size();
   for (std::size_t i = n; i-- > 0;) {
     if (i >= ahead) d.cache.prefetch(chain.cells[i - ahead].off);
-    const Chain_cell& cell = chain.cells[i];
+    const Chain_cell cell = chain.cells[i];
+    chain.cells.pop_back();
     const Type::t& ty = chain.types[cell.ty];
     const std::size_t first = firsts_end - cell.count;
     firsts_end = first;
     std::vector<t> args;
     args.reserve(cell.count + 1);
-    args.insert(args.end(), chain.firsts.begin() + first, chain.firsts.begin() + first + cell.count);
+    args.insert(args.end(), chain.firsts.begin() + first, chain.firsts.end());
+    chain.firsts.erase(chain.firsts.begin() + first, chain.firsts.end());
     args.push_back(tail);
     Chain_extra none;
     Chain_extra& extra = cell.extra != 0 ? chain.extras[cell.extra - 1] : none;

@@ -167,7 +167,12 @@ bool is_list_cell(const term& t) {
 // of each tail would make on its way back (the head has an annotation, the
 // tail is a list) are made innermost cell first, as they would be.
 conversion parse_list(const term& t0) {
-  std::vector<conversion> heads;
+  // The heads' values (then the tail's elements), the first head's
+  // annotation, and whether the last head and every head had one.
+  std::vector<expr> elts;
+  std::optional<expr> first_annot;
+  bool last_annotated = false;
+  bool all_annotated = true;
   std::optional<conversion> tail;
   const term* t = &t0;
   for (;;) {
@@ -192,7 +197,11 @@ conversion parse_list(const term& t0) {
       fail(cell.args.size() == 1 ? "Never: single element list for non-Nil"
                                  : "Never: more than 2 elements list for non-Nil");
     }
-    heads.push_back(convert(cell.args[0]));
+    conversion head = convert(cell.args[0]);
+    last_annotated = head.annot.has_value();
+    all_annotated = all_annotated && last_annotated;
+    if (elts.empty()) first_annot = std::move(head.annot);
+    elts.push_back(std::move(head.value));
     const term& next = cell.args[1];
     if (!is_list_cell(next)) {
       tail = convert(next);
@@ -200,21 +209,17 @@ conversion parse_list(const term& t0) {
     }
     t = &next;
   }
-  if (heads.empty()) return std::move(*tail);
+  if (elts.empty()) return std::move(*tail);
 
   constexpr const char* no_annot = "No type annotation for the first list element";
-  if (!heads.back().annot.has_value()) invalid_arg(no_annot);
+  if (!last_annotated) invalid_arg(no_annot);
   const auto* tail_list = tail->value.get_if<A::List>();
   if (tail_list == nullptr) invalid_arg("cons_list_expr: tail is not a list expr");
-  for (const auto& h : heads)
-    if (!h.annot.has_value()) invalid_arg(no_annot);
+  if (!all_annotated) invalid_arg(no_annot);
 
-  std::vector<expr> elts;
-  elts.reserve(heads.size() + tail_list->v.elts.size());
-  for (auto& h : heads) elts.push_back(std::move(h.value));
+  elts.reserve(elts.size() + tail_list->v.elts.size());
   for (const auto& e : tail_list->v.elts) elts.push_back(e);
-  expr annot =
-      A::Subscript{A::subscript_expr{Ast::mk_name_expr("list"), std::move(*heads.front().annot), Ast::mk_ctx()}};
+  expr annot = A::Subscript{A::subscript_expr{Ast::mk_name_expr("list"), std::move(*first_annot), Ast::mk_ctx()}};
   return {std::move(annot), Ast::list_of_exprs(std::move(elts))};
 }
 

@@ -44,33 +44,43 @@ void fail_decode_type_(const char* what, offset o) {
   failf("Braxel: decode: expected %s at offset=0x%llx", what, static_cast<unsigned long long>(o));
 }
 
+std::uint64_t t::Cache::pack(offset o, std::uint64_t key) {
+  if (static_cast<std::uint64_t>(o) > offset_mask) [[unlikely]]
+    failf("Braxel: decode: offset=0x%llx is too large for the decode cache", static_cast<unsigned long long>(o));
+  if (key > max_key) [[unlikely]]
+    fail("Braxel: decode: too many cache keys");
+  return static_cast<std::uint64_t>(o) | (key << offset_bits);
+}
+
 void t::Cache::reserve(std::size_t n) {
   entries_.reserve(n);
   std::size_t want = 16;
-  while (want < n * 2) want <<= 1;
+  while (full(n, want)) want = std::max(want + 16, (n / 3 * 4 + 16) & ~std::size_t{15});
   if (want <= slots_.size()) return;
   slots_.assign(want, 0);
-  for (std::size_t k = 0; k < entries_.size(); ++k) place(entries_[k].off, static_cast<std::uint32_t>(k + 1));
+  for (std::size_t k = 0; k < entries_.size(); ++k) place(entries_[k].off(), static_cast<std::uint32_t>(k + 1));
 }
 
 void t::Cache::grow() {
   if (entries_.size() >= (std::size_t{1} << 31)) fail("Braxel: decode: too many cached values");
-  reserve(std::max<std::size_t>(entries_.size() + 1, slots_.size()));
+  std::size_t slots = std::max<std::size_t>(slots_.size() * 2, 16);
+  slots_.assign(slots, 0);
+  for (std::size_t k = 0; k < entries_.size(); ++k) place(entries_[k].off(), static_cast<std::uint32_t>(k + 1));
 }
 
 void t::Cache::erase(offset o) {
   if (slots_.empty()) return;
   std::size_t i = home(o);
-  for (;; i = (i + 1) & mask()) {
+  for (;; i = next(i)) {
     if (slots_[i] == 0) return;
-    if (entries_[slots_[i] - 1].off == o) break;
+    if (entries_[slots_[i] - 1].off() == o) break;
   }
   const std::uint32_t gone = slots_[i];
   // Backward shift: later members of the run move into the hole when their
-  // home does not lie between the hole and themselves.
-  for (std::size_t j = (i + 1) & mask();; j = (j + 1) & mask()) {
+  // home does not lie between the hole and themselves (cyclically).
+  for (std::size_t j = next(i);; j = next(j)) {
     if (slots_[j] == 0) break;
-    std::size_t h = home(entries_[slots_[j] - 1].off);
+    std::size_t h = home(entries_[slots_[j] - 1].off());
     bool stays = i <= j ? (i < h && h <= j) : (i < h || h <= j);
     if (!stays) {
       slots_[i] = slots_[j];
@@ -81,11 +91,11 @@ void t::Cache::erase(offset o) {
   // The last entry moves into the freed position.
   const std::uint32_t last = static_cast<std::uint32_t>(entries_.size());
   if (gone != last) {
-    offset lo = entries_[last - 1].off;
+    offset lo = entries_[last - 1].off();
     std::size_t k = home(lo);
-    while (slots_[k] != last) k = (k + 1) & mask();
+    while (slots_[k] != last) k = next(k);
     slots_[k] = gone;
-    entries_[gone - 1] = std::move(entries_[last - 1]);
+    entries_[gone - 1] = entries_[last - 1];
   }
   entries_.pop_back();
 }
@@ -664,6 +674,11 @@ value read_entrypoint(t& d) { return read(d, get_entrypoint(d)); }
 namespace detail {
 
 std::uint64_t fresh_key_id() noexcept {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::uint64_t fresh_cache_key_id() noexcept {
   static std::atomic<std::uint64_t> next{1};
   return next.fetch_add(1, std::memory_order_relaxed);
 }

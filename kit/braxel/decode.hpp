@@ -240,17 +240,30 @@ class t {
     std::uint64_t key;
     const void* value;
   };
-  // A flat table: the entries in one vector, found through an open-addressing
-  // array of their positions.  A pointer to an entry is valid until the next
-  // insertion or erasure.
+  // A flat table: the entries in one vector, in the order they were added,
+  // found through an open-addressing array of their positions.  A pointer to
+  // an entry is valid until the next insertion or erasure.
   class Cache {
    public:
-    Cache_entry* find(offset o) noexcept {
+    // Offsets and key identities share an entry's first word: a million
+    // cached values cost 16 MB, not 24.
+    static constexpr int offset_bits = 44;
+    static constexpr std::uint64_t max_key = (std::uint64_t{1} << (64 - offset_bits)) - 1;
+
+    // A stored entry: its offset and key, then its value.
+    struct Entry {
+      std::uint64_t word;
+      const void* value;
+      std::uint64_t key() const noexcept { return word >> offset_bits; }
+      offset off() const noexcept { return static_cast<offset>(word & offset_mask); }
+    };
+
+    Entry* find(offset o) noexcept {
       if (slots_.empty()) return nullptr;
-      for (std::size_t i = home(o);; i = (i + 1) & mask()) {
+      for (std::size_t i = home(o);; i = next(i)) {
         std::uint32_t s = slots_[i];
         if (s == 0) return nullptr;
-        if (entries_[s - 1].off == o) return &entries_[s - 1].e;
+        if (entries_[s - 1].off() == o) return &entries_[s - 1];
       }
     }
     std::size_t count(offset o) noexcept { return find(o) != nullptr ? 1 : 0; }
@@ -260,12 +273,12 @@ class t {
       if (!slots_.empty()) __builtin_prefetch(&slots_[home(o)]);
     }
     // The entry at o, added as e when there is none; whether it was added.
-    std::pair<Cache_entry*, bool> emplace(offset o, Cache_entry e) {
-      if (Cache_entry* found = find(o)) return {found, false};
-      if ((entries_.size() + 1) * 2 > slots_.size()) grow();
-      entries_.push_back(Item{o, std::move(e)});
+    std::pair<Entry*, bool> emplace(offset o, Cache_entry e) {
+      if (Entry* found = find(o)) return {found, false};
+      if (full(entries_.size() + 1, slots_.size())) grow();
+      entries_.push_back(Entry{pack(o, e.key), e.value});
       place(o, static_cast<std::uint32_t>(entries_.size()));
-      return {&entries_.back().e, true};
+      return {&entries_.back(), true};
     }
     void erase(offset o);
     void reserve(std::size_t n);
@@ -273,30 +286,32 @@ class t {
     bool empty() const noexcept { return entries_.empty(); }
 
    private:
-    struct Item {
-      offset off;
-      Cache_entry e;
-    };
-    std::size_t mask() const noexcept { return slots_.size() - 1; }
+    static constexpr std::uint64_t offset_mask = (std::uint64_t{1} << offset_bits) - 1;
+    static std::uint64_t pack(offset o, std::uint64_t key);
+    // At most three slots in four hold an entry.
+    static bool full(std::size_t entries, std::size_t slots) noexcept { return entries * 4 > slots * 3; }
     // Values close together in the buffer are read close together in time,
     // so their slots are kept close too: each 64-byte stretch of the buffer
     // has a run of 16 slots (one cache line) at a hashed place, and an
     // offset's home is in its stretch's run.  A stretch holds at most 64
-    // values, so crowding stays local whatever the data.
+    // values, so crowding stays local whatever the data.  The table holds a
+    // whole number of runs, not necessarily a power of two of them.
     std::size_t home(offset o) const noexcept {
       auto u = static_cast<std::uint64_t>(o);
-      auto run = static_cast<std::size_t>(((u >> 6) * 0x9e3779b97f4a7c15ULL) >> 20) << 4;
-      return (run + static_cast<std::size_t>((u >> 2) & 15)) & mask();
+      std::uint64_t h = (u >> 6) * 0x9e3779b97f4a7c15ULL;
+      auto run = static_cast<std::size_t>((static_cast<unsigned __int128>(h) * (slots_.size() >> 4)) >> 64);
+      return (run << 4) + static_cast<std::size_t>((u >> 2) & 15);
     }
+    std::size_t next(std::size_t i) const noexcept { return i + 1 == slots_.size() ? 0 : i + 1; }
     void place(offset o, std::uint32_t index) noexcept {
       std::size_t i = home(o);
-      while (slots_[i] != 0) i = (i + 1) & mask();
+      while (slots_[i] != 0) i = next(i);
       slots_[i] = index;
     }
     void grow();
 
     std::vector<std::uint32_t> slots_;  // entry position + 1; 0: empty
-    std::vector<Item> entries_;
+    std::vector<Entry> entries_;
   };
   Cache cache;
 
@@ -605,6 +620,9 @@ auto decode_string(F&& f, std::string s, const Options& opts = {}) {
 
 namespace detail {
 std::uint64_t fresh_key_id() noexcept;
+// Cache keys are counted apart: an entry of the decode cache has room for
+// identities up to `t::Cache::max_key`.
+std::uint64_t fresh_cache_key_id() noexcept;
 // The offset after pointers and whether the value there may be cached.
 std::pair<offset, bool> cache_target(t& d, offset o);
 // Fails for a value at `o` reached again while it is being read.
@@ -615,7 +633,7 @@ std::pair<offset, bool> cache_target(t& d, offset o);
 template <class T>
 class cache_key {
  public:
-  static cache_key create() { return cache_key(detail::fresh_key_id()); }
+  static cache_key create() { return cache_key(detail::fresh_cache_key_id()); }
   std::uint64_t id() const noexcept { return id_; }
 
  private:
@@ -645,8 +663,8 @@ template <class T, class R>
 T cached_read(t& d, const cache_key<T>& k, offset o, R&& r) {
   auto [o2, cacheable] = detail::cache_target(d, o);
   if (!cacheable) return r(d, o2);
-  if (const t::Cache_entry* hit = d.cache.find(o2)) {
-    if (hit->key != k.id()) return r(d, o2);
+  if (const t::Cache::Entry* hit = d.cache.find(o2)) {
+    if (hit->key() != k.id()) return r(d, o2);
     if (!hit->value) [[unlikely]]
       detail::cycle(o2);
     return cache_traits<T>::load(hit->value);

@@ -206,9 +206,9 @@ TEST_F(MirTerm, AConstantReadWithItsTermIsKeptOnceInTheTerm) {
   EXPECT_TRUE(Cst::equal(std::get<0>(alt(both[1])).c, big));
   // The decoder's entry for the constant is the first term's own copy, and a
   // later read of it is a free hit.
-  const D::t::Cache_entry* e = d.cache.find(const_off);
+  const D::t::Cache::Entry* e = d.cache.find(const_off);
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(e->key, Cst::cache_key_id());
+  EXPECT_EQ(e->key(), Cst::cache_key_id());
   EXPECT_EQ(e->value, static_cast<const void*>(&first));
   const std::int64_t before = d.work_left();
   EXPECT_TRUE(Cst::equal(Cst::of_braxel(d, const_off), big));

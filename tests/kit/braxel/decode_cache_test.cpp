@@ -114,13 +114,13 @@ TEST(DecodeCache, TableKeepsEveryEntryThroughGrowthAndErasure) {
   cache.erase(-5);  // absent: nothing happens
   std::size_t left = 0;
   for (std::size_t i = 0; i < offs.size(); ++i) {
-    const D::t::Cache_entry* e = cache.find(offs[i]);
+    const D::t::Cache::Entry* e = cache.find(offs[i]);
     if (gone[i]) {
       EXPECT_EQ(e, nullptr) << offs[i];
     } else {
       ++left;
       ASSERT_NE(e, nullptr) << offs[i];
-      EXPECT_EQ(e->key, 7u);
+      EXPECT_EQ(e->key(), 7u);
       EXPECT_EQ(*static_cast<const D::offset*>(e->value), offs[i]);
     }
   }
@@ -132,6 +132,28 @@ TEST(DecodeCache, TableKeepsEveryEntryThroughGrowthAndErasure) {
   }
   EXPECT_EQ(cache.size(), offs.size());
   for (D::offset o : offs) EXPECT_EQ(*static_cast<const D::offset*>(cache.find(o)->value), o);
+}
+
+TEST(DecodeCache, EntryPacksOffsetAndKeyWithoutLoss) {
+  // An entry's offset and key share one word: the largest of each comes back
+  // whole, and one past either is refused instead of stored truncated.
+  auto d = dec("62 11 12 03");
+  auto& cache = d->cache;
+  const D::offset top = (D::offset{1} << D::t::Cache::offset_bits) - 1;
+  const std::uint64_t key = D::t::Cache::max_key;
+  ASSERT_TRUE(cache.emplace(top, D::t::Cache_entry{key, nullptr}).second);
+  ASSERT_TRUE(cache.emplace(0, D::t::Cache_entry{1, nullptr}).second);
+  const D::t::Cache::Entry* e = cache.find(top);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->off(), top);
+  EXPECT_EQ(e->key(), key);
+  EXPECT_EQ(cache.find(0)->key(), 1u);
+  EXPECT_EQ(cache.find(-1), nullptr);
+  EXPECT_EQ(braxel_error([&] { cache.emplace(top + 1, D::t::Cache_entry{1, nullptr}); }),
+            "Braxel: decode: offset=0x100000000000 is too large for the decode cache");
+  EXPECT_EQ(braxel_error([&] { cache.emplace(5, D::t::Cache_entry{key + 1, nullptr}); }),
+            "Braxel: decode: too many cache keys");
+  EXPECT_EQ(cache.size(), 2u);
 }
 
 TEST(DecodeCache, KeptValuesLiveAsLongAsTheirDecoder) {
