@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -125,6 +126,14 @@ class Cons_table {
   template <class X>
   const X* keep(X x) {
     return arena_.template make<X>(std::move(x));
+  }
+  // Copies of n values kept in the table's arena, one after the other.
+  template <class X>
+  const X* keep_all(const X* xs, std::size_t n) {
+    static_assert(std::is_trivially_destructible_v<X>, "nothing in the arena is destroyed");
+    X* p = static_cast<X*>(arena_.allocate(n * sizeof(X), alignof(X)));
+    std::uninitialized_copy_n(xs, n, p);
+    return p;
   }
 
   std::size_t size() const noexcept { return size_; }

@@ -140,9 +140,33 @@ applied_ref<Type::t>* symbol_of(V::view& v) {
   });
 }
 
-// A view about to be stored: a symbol it owns is kept with the state.
+// The view's list of sub-terms, when it has one.
+list_ref<t>* list_of(V::view& v) {
+  return orvanekit::common::match(static_cast<V::view::variant&>(v), [](auto& a) {
+    list_ref<t>* l = nullptr;
+    detail::apply_items<V::view>(a, [&](auto&... x) {
+      auto note = [&](auto& y) {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(y)>, list_ref<t>>) l = &y;
+      };
+      (note(x), ...);
+    });
+    return l;
+  });
+}
+
+// Copies of n sub-terms kept as a symbol is.
+const t* keep_terms(const state& st, const t* xs, std::size_t n) {
+  if (st.tbl) return st.tbl->keep_all(xs, n);
+  t* p = static_cast<t*>(shared_allocate(n * sizeof(t), alignof(t)));
+  std::uninitialized_copy_n(xs, n, p);
+  return p;
+}
+
+// A view about to be stored: a symbol and a list it owns are kept with the
+// state.
 void keep_symbols(const state& st, V::view& v) {
   if (applied_ref<Type::t>* r = symbol_of(v)) r->keep_with([&](symbol s) { return keep_symbol(st, std::move(s)); });
+  if (list_ref<t>* l = list_of(v)) l->keep_with([&](const t* xs, std::size_t n) { return keep_terms(st, xs, n); });
 }
 
 t make_in(const state& st, std::int64_t generation, V::view v, Type::t ty, std::optional<Sub_anchor::t> sa) {
@@ -436,18 +460,25 @@ const Dec::cache_key<t>& term_cache_key() {
 }
 
 // What a cell of a chain keeps between the walk down and the build up, kept
-// small since a chain may have millions of cells: the type, the symbol and
-// the rare labels and sub-anchor as indices into side tables (a list repeats
-// one type and one symbol), the arguments before the last in one flat list,
-// cell after cell.  Cells and arguments are kept in deques and dropped from
-// the back as the terms are made, so the chain's memory is given back while
-// the terms take theirs.
-struct Chain_cell {
-  Offset off;
+// small since a chain may have millions of cells: its offset, and in runs of
+// cells alike (a list repeats one shape), its type, its symbol and its rare
+// labels and sub-anchor as indices into side tables and the number of its
+// arguments before the last.  The arguments before the last are in one flat
+// list, cell after cell.  Offsets and arguments are kept in deques and
+// dropped from the back as the terms are made, so the chain's memory is
+// given back while the terms take theirs.
+struct Chain_shape {
   std::uint32_t ty;
   std::uint32_t sym;
   std::uint32_t extra;  // 1 + index into the extras, 0: no labels, no sub-anchor
   std::uint32_t count;  // the arguments before the last
+  bool operator==(const Chain_shape&) const = default;
+};
+
+// Cells from `first` on have this shape, up to the next run.
+struct Chain_run {
+  std::size_t first;
+  Chain_shape shape;
 };
 
 struct Chain_extra {
@@ -456,7 +487,8 @@ struct Chain_extra {
 };
 
 struct Chain {
-  std::deque<Chain_cell> cells;
+  std::deque<Offset> offs;
+  std::vector<Chain_run> runs;
   std::vector<Type::t> types;
   std::vector<applied<Type::t>> syms;
   std::vector<Chain_extra> extras;
@@ -543,9 +575,12 @@ void read_chain_cell(Decoder& d, Offset o, Offset vo, Offset& last, Chain& chain
     extra = static_cast<std::uint32_t>(chain.extras.size());
   }
   if (chain.types.empty() || !chain.types.back().same(ty)) chain.types.push_back(std::move(ty));
-  chain.cells.push_back(Chain_cell{o, static_cast<std::uint32_t>(chain.types.size() - 1),
-                                   static_cast<std::uint32_t>(chain.syms.size() - 1), extra,
-                                   static_cast<std::uint32_t>(chain.firsts.size() - first)});
+  const Chain_shape shape{static_cast<std::uint32_t>(chain.types.size() - 1),
+                          static_cast<std::uint32_t>(chain.syms.size() - 1), extra,
+                          static_cast<std::uint32_t>(chain.firsts.size() - first)};
+  if (chain.runs.empty() || !(chain.runs.back().shape == shape))
+    chain.runs.push_back(Chain_run{chain.offs.size(), shape});
+  chain.offs.push_back(o);
 }
 
 // Makes the chain's terms from the bottom up, over the term read at the end.
@@ -555,7 +590,7 @@ void read_chain_cell(Decoder& d, Offset o, Offset vo, Offset& last, Chain& chain
 // in between.
 t build_chain(const state& st, Decoder& d, Chain& chain, t tail) {
   using Built = table::Built;
-  const std::size_t n = chain.cells.size();
+  const std::size_t n = chain.offs.size();
   std::vector<Built> built;
   struct Place {
     table* tbl;
@@ -577,20 +612,22 @@ t build_chain(const state& st, Decoder& d, Chain& chain, t tail) {
   constexpr std::size_t ahead = 8;
   bool fresh = false;
   std::size_t firsts_end = chain.firsts.size();
+  std::vector<t> items;  // the cell's arguments, looked up from here, kept in the arena when new
   for (std::size_t i = n; i-- > 0;) {
-    if (i >= ahead) d.cache.prefetch(chain.cells[i - ahead].off);
-    const Chain_cell cell = chain.cells[i];
-    chain.cells.pop_back();
+    if (i >= ahead) d.cache.prefetch(chain.offs[i - ahead]);
+    const Offset off = chain.offs[i];
+    chain.offs.pop_back();
+    while (chain.runs.back().first > i) chain.runs.pop_back();
+    const Chain_shape cell = chain.runs.back().shape;
     const Type::t& ty = chain.types[cell.ty];
     const std::size_t first = firsts_end - cell.count;
     firsts_end = first;
-    std::vector<t> args;
-    args.reserve(cell.count + 1);
-    args.insert(args.end(), chain.firsts.begin() + first, chain.firsts.end());
+    items.assign(chain.firsts.begin() + first, chain.firsts.end());
     chain.firsts.erase(chain.firsts.begin() + first, chain.firsts.end());
-    args.push_back(tail);
+    items.push_back(tail);
     Chain_extra none;
     Chain_extra& extra = cell.extra != 0 ? chain.extras[cell.extra - 1] : none;
+    list_ref<t> args = st.tbl ? list_ref<t>::borrow(items.data(), items.size()) : list_ref<t>(items);
     V::view v{V::Construct{syms[cell.sym], std::move(args), std::move(extra.labels)}};
     t x(nullptr);
     if (!st.tbl) {
@@ -603,6 +640,8 @@ t build_chain(const state& st, Decoder& d, Chain& chain, t tail) {
         x = t(found);
       } else {
         sub_anchor_ref r(extra.sa ? st.tbl->keep(std::move(*extra.sa)) : nullptr);
+        std::get_if<V::Construct>(&static_cast<V::view::variant&>(v))->args =
+            list_ref<t>::borrow(st.tbl->keep_all(items.data(), items.size()), items.size());
         const node* m = st.tbl->build(std::move(v), ty, st.generation, r);
         built.push_back(Built{h, m});
         if (built.size() == batch) {
@@ -613,7 +652,7 @@ t build_chain(const state& st, Decoder& d, Chain& chain, t tail) {
         fresh = true;
       }
     }
-    if (i > 0) d.cache.emplace(cell.off, Decoder::Cache_entry{key, Dec::cache_traits<t>::store(d, x)});
+    if (i > 0) d.cache.emplace(off, Decoder::Cache_entry{key, Dec::cache_traits<t>::store(d, x)});
     tail = x;
   }
   return tail;

@@ -18,10 +18,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -109,6 +111,99 @@ class applied_ref {
   std::uintptr_t bits_ = 0;
 };
 
+// The items of a list in a view (a constructor's arguments, an
+// application's arguments), read like a const std::vector.  A stored term's
+// list is kept in its state's arena beside the node, and a copy of the view
+// borrows it (no allocation, no copy of the items); one made from a vector,
+// as a caller builds a view before `make`, owns its items.
+template <class T>
+class list_ref {
+ public:
+  using value_type = T;
+  using size_type = std::size_t;
+  using iterator = const T*;
+  using const_iterator = const T*;
+
+  list_ref() noexcept = default;
+  list_ref(std::vector<T> v) { adopt<true>(v); }  // NOLINT: reads as the vector it was made from
+  list_ref(std::initializer_list<T> l) { adopt<false>(l); }
+  // A list of n items at p, kept elsewhere for as long as the list is used.
+  static list_ref borrow(const T* p, std::size_t n) noexcept {
+    list_ref r;
+    r.p_ = n != 0 ? p : nullptr;
+    r.n_ = n << 1;
+    return r;
+  }
+  list_ref(const list_ref& o) {
+    if (o.owned()) {
+      adopt<false>(o);
+    } else {
+      p_ = o.p_;
+      n_ = o.n_;
+    }
+  }
+  list_ref(list_ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)), n_(std::exchange(o.n_, 0)) {}
+  list_ref& operator=(list_ref o) noexcept {
+    std::swap(p_, o.p_);
+    std::swap(n_, o.n_);
+    return *this;
+  }
+  ~list_ref() { release(); }
+
+  std::size_t size() const noexcept { return n_ >> 1; }
+  bool empty() const noexcept { return size() == 0; }
+  const T* data() const noexcept { return p_; }
+  const T* begin() const noexcept { return p_; }
+  const T* end() const noexcept { return p_ + size(); }
+  const T& operator[](std::size_t i) const noexcept { return p_[i]; }
+  const T& front() const noexcept { return p_[0]; }
+  const T& back() const noexcept { return p_[size() - 1]; }
+  operator std::span<const T>() const noexcept { return {p_, size()}; }  // NOLINT: reads as its items
+
+  bool owned() const noexcept { return (n_ & 1) != 0; }
+  // Owned items handed to keep (which copies them somewhere lasting and
+  // returns where: keep(const T* items, std::size_t n)); the list then
+  // borrows them.
+  template <class Keep>
+  void keep_with(Keep&& keep) {
+    if (!owned()) return;
+    const T* kept = keep(p_, size());
+    const std::size_t n = size();
+    release();
+    p_ = kept;
+    n_ = n << 1;
+  }
+
+ private:
+  template <bool Move, class R>
+  void adopt(R& items) {
+    const std::size_t n = items.size();
+    if (n == 0) return;
+    std::allocator<T> a;
+    T* q = a.allocate(n);
+    try {
+      if constexpr (Move) std::uninitialized_move(items.begin(), items.end(), q);
+      else std::uninitialized_copy(items.begin(), items.end(), q);
+    } catch (...) {
+      a.deallocate(q, n);
+      throw;
+    }
+    p_ = q;
+    n_ = (n << 1) | 1;
+  }
+  void release() noexcept {
+    if (!owned()) return;
+    T* q = const_cast<T*>(p_);
+    std::destroy_n(q, size());
+    std::allocator<T>().deallocate(q, size());
+    p_ = nullptr;
+    n_ = 0;
+  }
+
+  const T* p_ = nullptr;
+  std::size_t n_ = 0;  // the size, shifted left by one; the low bit: owned
+};
+
 template <class T, class Ty>
 struct Const {
   ::orvanex::api::Const::t c;
@@ -122,7 +217,7 @@ struct If {
 template <class T, class Ty>
 struct Apply {
   T f;
-  std::vector<T> l;
+  list_ref<T> l;
 };
 template <class T, class Ty>
 struct Var {
@@ -135,7 +230,7 @@ struct Sym {
 template <class T, class Ty>
 struct Construct {
   applied_ref<Ty> c;
-  std::vector<T> args;
+  list_ref<T> args;
   orvanekit::common::Opt_box<std::vector<Uid::t>> labels;  // rare: out of line
 };
 template <class T, class Ty>
@@ -172,7 +267,7 @@ template <class T, class Ty>
 struct Case {
   T u;
   std::vector<std::pair<applied<Ty>, T>> cases;
-  std::optional<T> default_;
+  orvanekit::common::Opt_box<T> default_;  // out of line: the largest form stays at five words
 };
 template <class T, class Ty>
 struct Sequence {
@@ -192,6 +287,12 @@ struct view : view_base<T, Ty> {
 };
 
 }  // namespace orvanex::api::mir::Term
+
+// The walkers take a view's list for a list.
+namespace orvanekit::derive {
+template <class T>
+inline constexpr bool is_vector_v<orvanex::api::mir::Term::list_ref<T>> = true;
+}
 
 // The walkers follow a symbol's handle as a shared sub-value.
 template <class Ty>
@@ -457,9 +558,9 @@ std::int64_t hash_view(const F& f, const view<T, Type::t>& v) {
     using X = std::remove_cvref_t<decltype(x)>;
     if constexpr (std::is_same_v<X, T>) {
       return f(x);
-    } else if constexpr (std::is_same_v<X, std::vector<T>>) {
+    } else if constexpr (std::is_same_v<X, std::vector<T>> || std::is_same_v<X, list_ref<T>>) {
       return Hash::hash_list(f, x);
-    } else if constexpr (std::is_same_v<X, std::optional<T>>) {
+    } else if constexpr (std::is_same_v<X, std::optional<T>> || std::is_same_v<X, orvanekit::common::Opt_box<T>>) {
       return x ? Hash::combine2(43, f(*x)) : std::int64_t{42};
     } else if constexpr (std::is_same_v<X, ::orvanex::api::Const::t>) {
       return ::orvanex::api::Const::hash(x);

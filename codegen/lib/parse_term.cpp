@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <variant>
 
 #include "api/base/const.hpp"
@@ -105,7 +106,7 @@ conversion_result parse_map(const term& t, const V_apply& ap) {
     // Map.const that gives the default.
     std::vector<std::pair<const term*, const term*>> bindings;
     const term* f = &ap.f;
-    const std::vector<term>* l = &ap.l;
+    const Mir_term::list_ref<term>* l = &ap.l;
     const term* dflt = nullptr;
     for (;;) {
       const auto* sym = std::get_if<V_sym>(&(*f)->view);
@@ -148,7 +149,7 @@ conversion_result parse_map(const term& t, const V_apply& ap) {
 
 // ---- Constructor applications ----
 
-std::vector<expr> convert_all(const std::vector<term>& ts) {
+std::vector<expr> convert_all(std::span<const term> ts) {
   std::vector<expr> out;
   out.reserve(ts.size());
   for (const auto& a : ts) out.push_back(convert(a).value);
