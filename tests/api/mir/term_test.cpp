@@ -648,6 +648,43 @@ TEST_F(MirTerm, ASymbolIsKeptWithTheTermThatHoldsIt) {
   EXPECT_TRUE(Tm::make(st, Tm::V::view{given}, int_).same(Tm::make(st, Tm::V::view{copy}, int_)));
 }
 
+TEST_F(MirTerm, ArgumentsAreKeptWithTheTermThatHoldsThem) {
+  // A caller's list owns its items until the term is made; the stored term's
+  // list is kept with the state and borrowed by every copy of its view.
+  for (const Tm::state* in : std::initializer_list<const Tm::state*>{nullptr, &Tm::dummy}) {
+    Tm::state fresh = Tm::create();
+    const Tm::state& st = in != nullptr ? *in : fresh;
+    Ty::t int_ = tcon(st.ty_st, "int");
+    Tm::t one = zconst(st, 1, int_);
+    Tm::t two = zconst(st, 2, int_);
+    Tm::V::Construct given{sym(uid("P"), int_), std::vector<Tm::t>{one, two}, std::nullopt};
+    EXPECT_TRUE(given.args.owned());
+    Tm::V::Construct copy = given;
+    EXPECT_TRUE(copy.args.owned());
+    EXPECT_NE(copy.args.data(), given.args.data());
+    ASSERT_EQ(copy.args.size(), 2u);
+    EXPECT_TRUE(copy.args[0].same(one));
+    EXPECT_TRUE(copy.args.back().same(two));
+    Tm::t x = Tm::make(st, Tm::V::view{given}, int_);
+    const auto& kept = std::get<Tm::V::Construct>(alt(x)).args;
+    EXPECT_FALSE(kept.owned());
+    Tm::V::view again = x->view;
+    EXPECT_EQ(std::get<Tm::V::Construct>(again).args.data(), kept.data());
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_TRUE(kept[0].same(one));
+    EXPECT_TRUE(kept[1].same(two));
+    // Owned or kept, the same items make the same term.
+    EXPECT_TRUE(Tm::equal(x, Tm::make(st, Tm::V::view{copy}, int_)));
+    EXPECT_EQ(Tm::hash(x), Tm::hash(Tm::make(st, Tm::V::view{copy}, int_)));
+    if (in == nullptr) {
+      EXPECT_TRUE(x.same(Tm::make(st, Tm::V::view{copy}, int_)));
+    }
+    // An empty list holds nothing either way.
+    Tm::t none = Tm::make(st, Tm::V::view{Tm::V::Construct{sym(uid("N"), int_), {}, std::nullopt}}, int_);
+    EXPECT_TRUE(std::get<Tm::V::Construct>(alt(none)).args.empty());
+  }
+}
+
 // The cells of a list read as one chain share one kept symbol, and the work
 // charged is that of reading every cell's symbol in full: the figures below
 // are what the cell-by-cell reader charged.
