@@ -3,6 +3,7 @@
 #include <array>
 #include <deque>
 #include <atomic>
+#include <limits>
 #include <mutex>
 
 #include "api/mir/cons_table.hpp"
@@ -36,9 +37,58 @@ constexpr std::int64_t apply_index = detail::form_index<V::view, V::Apply>;
 
 }  // namespace
 
+// The process's sub-anchors, in chunks that never move: a number is looked
+// up without a lock once its chunk is published.
+namespace {
+class Sub_anchor_store {
+ public:
+  static constexpr int chunk_bits = 12;
+  static constexpr std::size_t chunk_size = std::size_t{1} << chunk_bits;
+  static constexpr std::size_t max_chunks = std::size_t{1} << 14;
+
+  std::uint32_t add(Sub_anchor::t sa) {
+    std::lock_guard<std::mutex> lock(m_);
+    const std::size_t i = size_;
+    if (i >= chunk_size * max_chunks - 1) orvanekit::common::fail("MIR term: too many sub-anchors");
+    std::atomic<Sub_anchor::t*>& chunk = chunks_[i >> chunk_bits];
+    Sub_anchor::t* c = chunk.load(std::memory_order_relaxed);
+    if (c == nullptr) {
+      c = static_cast<Sub_anchor::t*>(::operator new(sizeof(Sub_anchor::t) * chunk_size));
+      chunk.store(c, std::memory_order_release);
+    }
+    ::new (c + (i & (chunk_size - 1))) Sub_anchor::t(std::move(sa));
+    ++size_;
+    return static_cast<std::uint32_t>(i + 1);
+  }
+  const Sub_anchor::t* at(std::uint32_t n) const noexcept {
+    const std::size_t i = n - 1;
+    return chunks_[i >> chunk_bits].load(std::memory_order_acquire) + (i & (chunk_size - 1));
+  }
+
+ private:
+  std::mutex m_;
+  std::size_t size_ = 0;
+  std::atomic<Sub_anchor::t*> chunks_[max_chunks] = {};
+};
+
+// Never destroyed: terms may be read during the exit of other threads.
+Sub_anchor_store& sub_anchors() {
+  static Sub_anchor_store* s = new Sub_anchor_store;
+  return *s;
+}
+}  // namespace
+
+sub_anchor_ref sub_anchor_ref::keep(Sub_anchor::t sa) {
+  sub_anchor_ref r;
+  r.n_ = sub_anchors().add(std::move(sa));
+  return r;
+}
+
+const Sub_anchor::t* sub_anchor_ref::get() const noexcept { return n_ != 0 ? sub_anchors().at(n_) : nullptr; }
+
 const Sub_anchor::t& sub_anchor_ref::value() const {
-  if (p_ == nullptr) throw std::bad_optional_access();
-  return *p_;
+  if (n_ == 0) throw std::bad_optional_access();
+  return *get();
 }
 
 // ---- States ----
@@ -51,6 +101,7 @@ std::uint64_t node_hash(const node& n);
 
 state create(std::size_t size) {
   std::int64_t g = next_generation.fetch_add(1);
+  if (g > std::numeric_limits<std::int32_t>::max()) orvanekit::common::fail("MIR term: too many states");
   auto tbl = std::make_shared<table>(size, &node_hash);
   Type::state ts = Type::create();
   return state{std::move(ts), std::move(tbl), g};
@@ -172,14 +223,14 @@ void keep_symbols(const state& st, V::view& v) {
 t make_in(const state& st, std::int64_t generation, V::view v, Type::t ty, std::optional<Sub_anchor::t> sa) {
   if (!st.tbl) {
     keep_symbols(st, v);
-    sub_anchor_ref r(sa ? make_shared_node<Sub_anchor::t>(std::move(*sa)) : nullptr);
-    return t(make_shared_node<node>(std::move(v), std::move(ty), generation, r));
+    sub_anchor_ref r = sa ? sub_anchor_ref::keep(std::move(*sa)) : sub_anchor_ref();
+    return t(make_shared_node<node>(std::move(v), std::move(ty), static_cast<std::int32_t>(generation), r));
   }
   std::uint64_t h = table_hash(v, ty, sa);
   if (const node* found = st.tbl->find(h, [&](const node& n) { return table_equal(n, v, ty, sa); })) return t(found);
   keep_symbols(st, v);
-  sub_anchor_ref r(sa ? st.tbl->keep(std::move(*sa)) : nullptr);
-  return t(st.tbl->insert(h, std::move(v), std::move(ty), generation, r));
+  sub_anchor_ref r = sa ? sub_anchor_ref::keep(std::move(*sa)) : sub_anchor_ref();
+  return t(st.tbl->insert(h, std::move(v), std::move(ty), static_cast<std::int32_t>(generation), r));
 }
 
 }  // namespace
@@ -287,7 +338,7 @@ void pp_record(Formatter& f, const t& x) {
   pp_view_companion([](Formatter& g, const t& y) { pp_record(g, y); }, pp_type, f, x->view);
   f.printf("@]");
   f.printf(";@ @[%s =@ %a@]", "ty", pp_type, x->ty);
-  f.printf(";@ @[%s =@ %d@]", "generation", x->generation);
+  f.printf(";@ @[%s =@ %d@]", "generation", static_cast<generation_t>(x->generation));
   f.printf(";@ @[%s =@ ", "sub_anchor");
   pp_sub_anchor_opt(f, x->sub_anchor);
   f.printf("@]");
@@ -639,10 +690,10 @@ t build_chain(const state& st, Decoder& d, Chain& chain, t tail) {
       if (found != nullptr) {
         x = t(found);
       } else {
-        sub_anchor_ref r(extra.sa ? st.tbl->keep(std::move(*extra.sa)) : nullptr);
+        sub_anchor_ref r = extra.sa ? sub_anchor_ref::keep(std::move(*extra.sa)) : sub_anchor_ref();
         std::get_if<V::Construct>(&static_cast<V::view::variant&>(v))->args =
             list_ref<t>::borrow(st.tbl->keep_all(items.data(), items.size()), items.size());
-        const node* m = st.tbl->build(std::move(v), ty, st.generation, r);
+        const node* m = st.tbl->build(std::move(v), ty, static_cast<std::int32_t>(st.generation), r);
         built.push_back(Built{h, m});
         if (built.size() == batch) {
           st.tbl->place_all(built.data(), built.size());

@@ -638,30 +638,35 @@ using Case = Term::Case<Term::t, Type::t>;
 using Sequence = Term::Sequence<Term::t, Type::t>;
 }  // namespace V
 
-// A term's sub-anchor: most terms have none, so a node keeps a pointer to one
-// stored beside it in the state's arena.  Reads like a std::optional.
+// A term's sub-anchor: most terms have none, so a node names one by a number
+// into a store kept for the whole process (0: none), half a word where a
+// pointer would take a whole one.  Reads like a std::optional.
 class sub_anchor_ref {
  public:
   sub_anchor_ref() = default;
   sub_anchor_ref(std::nullopt_t) noexcept {}
-  explicit sub_anchor_ref(const Sub_anchor::t* p) noexcept : p_(p) {}
-  bool has_value() const noexcept { return p_ != nullptr; }
-  explicit operator bool() const noexcept { return p_ != nullptr; }
-  const Sub_anchor::t& operator*() const noexcept { return *p_; }
-  const Sub_anchor::t* operator->() const noexcept { return p_; }
+  // A sub-anchor kept in the process's store.
+  static sub_anchor_ref keep(Sub_anchor::t sa);
+  bool has_value() const noexcept { return n_ != 0; }
+  explicit operator bool() const noexcept { return n_ != 0; }
+  const Sub_anchor::t& operator*() const noexcept { return *get(); }
+  const Sub_anchor::t* operator->() const noexcept { return get(); }
   const Sub_anchor::t& value() const;
   operator std::optional<Sub_anchor::t>() const {
-    return p_ ? std::optional<Sub_anchor::t>(*p_) : std::optional<Sub_anchor::t>();
+    return n_ != 0 ? std::optional<Sub_anchor::t>(*get()) : std::optional<Sub_anchor::t>();
   }
 
  private:
-  const Sub_anchor::t* p_ = nullptr;
+  const Sub_anchor::t* get() const noexcept;
+  std::uint32_t n_ = 0;
 };
 
+// A term's node: 64 bytes.  States are numbered by 32-bit generations (a
+// state past them fails to be made), held here as half a word.
 struct node {
   V::view view;
   Type::t ty;
-  std::int64_t generation;
+  std::int32_t generation;
   sub_anchor_ref sub_anchor;
 };
 

@@ -81,7 +81,7 @@ TEST_F(MirTerm, HashConsingAndEquality) {
   EXPECT_EQ(Tm::hash(d1), Tm::hash(one));
 
   // A stray record of a real state is unequal to the stored one.
-  const Tm::node stray_node{one->view, one->ty, st.generation, std::nullopt};
+  const Tm::node stray_node{one->view, one->ty, static_cast<std::int32_t>(st.generation), std::nullopt};
   Tm::t stray(&stray_node);
   EXPECT_FALSE(Tm::equal(stray, one));
   // The same terms in two states are equal and hash alike.
