@@ -37,9 +37,7 @@ void pp(Formatter& f, const t& x) {
 }
 
 std::string show(const t& x) {
-  Formatter f;
-  pp(f, x);
-  return f.take_contents();
+  return orvanekit::pp::render([&](orvanekit::pp::Formatter& f) { pp(f, x); });
 }
 
 namespace {
