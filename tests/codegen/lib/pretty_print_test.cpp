@@ -33,7 +33,7 @@ namespace PP = orvanex::codegen::Pretty_print;
 namespace pp = orvanekit::pp;
 namespace R = Common::Region;
 namespace FD = Common::Fun_def;
-namespace D = Common::Decl;
+namespace Decl = Common::Decl;
 namespace B = orvanex::api::Builtin;
 namespace Void = orvanex::api::Void;
 
@@ -411,7 +411,7 @@ TEST(PrettyPrintDecl, DefinedFunction) {
       "  f_kind = Fun_defined { is_macro = true; from_lambda = false };\n"
       "  f_hints = ...\n"
       "  }";
-  EXPECT_EQ(pp::show(PP::pp_decl, decl{D::Fun<term, ty>{id_fun(m)}}), expected);
+  EXPECT_EQ(pp::show(PP::pp_decl, decl{Decl::Fun<term, ty>{id_fun(m)}}), expected);
 }
 
 TEST(PrettyPrintDecl, FunctionKindsCliquesAndParameters) {
@@ -422,7 +422,7 @@ TEST(PrettyPrintDecl, FunctionKindsCliquesAndParameters) {
   fd.f_kind = FD::Fun_opaque{};
   fd.f_clique = orvanex::api::Clique::t{Uid::persistent("f"), Uid::persistent("g")};
   fd.f_hints.f_timeout = 99;
-  std::string out = wide(PP::pp_decl, decl{D::Fun<term, ty>{fd}});
+  std::string out = wide(PP::pp_decl, decl{Decl::Fun<term, ty>{fd}});
   EXPECT_NE(out.find("\n  f_ty = { params = [a; b/1]; ty = { view = (Arrow ((),"), std::string::npos) << out;
   EXPECT_NE(out.find("\n  f_args = [];\n"), std::string::npos) << out;
   EXPECT_NE(out.find("\n  f_clique = (Some " + wide(orvanex::api::Clique::pp, *fd.f_clique) + ");\n"),
@@ -433,7 +433,7 @@ TEST(PrettyPrintDecl, FunctionKindsCliquesAndParameters) {
 
   B::Fun::t plus{Uid::persistent("+"), orvanex::api::Builtin_data::Logic_core{"plus"}, true, true, false};
   fd.f_kind = FD::Fun_builtin{plus};
-  out = wide(PP::pp_decl, decl{D::Fun<term, ty>{fd}});
+  out = wide(PP::pp_decl, decl{Decl::Fun<term, ty>{fd}});
   EXPECT_NE(out.find("\n  f_kind = Fun_builtin " + wide(B::Fun::pp, plus) + ";\n"), std::string::npos) << out;
 }
 
@@ -471,7 +471,7 @@ TEST(PrettyPrintDecl, AlgebraicType) {
       "  clique = None;\n"
       "  timeout = (Some 5)\n"
       "  }";
-  EXPECT_EQ(pp::show(PP::pp_decl, decl{D::Ty<term, ty>{td}}), expected);
+  EXPECT_EQ(pp::show(PP::pp_decl, decl{Decl::Ty<term, ty>{td}}), expected);
 }
 
 TEST(PrettyPrintDecl, RecordType) {
@@ -503,7 +503,7 @@ TEST(PrettyPrintDecl, RecordType) {
       "  clique = (Some " + pp::show(orvanex::api::Clique::pp, *td.clique) + ");\n"
       "  timeout = None\n"
       "  }";
-  EXPECT_EQ(pp::show(PP::pp_decl, decl{D::Ty<term, ty>{td}}), expected);
+  EXPECT_EQ(pp::show(PP::pp_decl, decl{Decl::Ty<term, ty>{td}}), expected);
 }
 
 TEST(PrettyPrintDecl, OtherTypeDefinitions) {
@@ -521,7 +521,7 @@ TEST(PrettyPrintDecl, OtherTypeDefinitions) {
   };
   for (const auto& c : cases) {
     ty_def td{Uid::generative("t", 9), {Uid::persistent("a"), Uid::persistent("b")}, c.d, std::nullopt, 30};
-    EXPECT_EQ(wide(PP::pp_decl, decl{D::Ty<term, ty>{td}}),
+    EXPECT_EQ(wide(PP::pp_decl, decl{Decl::Ty<term, ty>{td}}),
               "Ty\n  { \n  name = t/9;\n  params = [a; b];\n  decl = " + c.text +
                   ";\n  clique = None;\n  timeout = (Some 30)\n  }")
         << c.what;
@@ -532,11 +532,11 @@ TEST(PrettyPrintDecl, TheoremsRulesAndVerificationsArePlaceholders) {
   Dm m;
   const std::string placeholder = "(* Other Decl variants not implemented yet *)";
   Common::Theorem::t_poly<term, ty> thm{id_fun(m), true, false, false, false, false, {}, false, {{}, m.b(true)}};
-  EXPECT_EQ(pp::show(PP::pp_decl, decl{D::Theorem<term, ty>{thm}}), placeholder);
+  EXPECT_EQ(pp::show(PP::pp_decl, decl{Decl::Theorem<term, ty>{thm}}), placeholder);
   Common::Rule_spec::t_poly<term, ty> rs{false, true, false, id_fun(m), {}};
-  EXPECT_EQ(pp::show(PP::pp_decl, decl{D::Rule_spec<term, ty>{rs}}), placeholder);
+  EXPECT_EQ(pp::show(PP::pp_decl, decl{Decl::Rule_spec<term, ty>{rs}}), placeholder);
   Common::Verify::t_poly<term, ty> vf{id_fun(m), false, false, std::nullopt, false, {}, std::nullopt};
-  EXPECT_EQ(pp::show(PP::pp_decl, decl{D::Verify<term, ty>{vf}}), placeholder);
+  EXPECT_EQ(pp::show(PP::pp_decl, decl{Decl::Verify<term, ty>{vf}}), placeholder);
 }
 
 // ---- Depth ----
