@@ -32,16 +32,16 @@ using namespace conv_test;
 namespace PP = orvanex::codegen::Pretty_print;
 namespace pp = orvanekit::pp;
 namespace R = Common::Region;
-namespace FD = Common::Fun_def;
+namespace Fun_def = Common::Fun_def;
 namespace Decl = Common::Decl;
-namespace B = orvanex::api::Builtin;
+namespace Builtin = orvanex::api::Builtin;
 namespace Void = orvanex::api::Void;
 
 using meta = R::meta<term>;
 using region = R::t_poly<term, ty>;
 using decomp = orvanex::api::mir::Fun_decomp::t;
 using decl = orvanex::api::mir::Decl::t;
-using fun_def = FD::t_poly<term, ty>;
+using fun_def = Fun_def::t_poly<term, ty>;
 using ty_def = Ty_view::def_poly<ty>;
 using ty_decl = Ty_view::decl<Uid::t, ty, Void::t>;
 using Q = orvanex::api::Util_braxel::Q::t;
@@ -380,12 +380,12 @@ TEST(PrettyPrintFunDecomp, NoArgumentsNoRegions) {
 
 fun_def id_fun(Dm& m) {
   ty a = m.tv("a");
-  return fun_def{FD::name_t{Uid::generative("f", 2)},
+  return fun_def{Fun_def::name_t{Uid::generative("f", 2)},
                  {{Uid::persistent("a")}, m.arrow(a, a)},
                  {{Uid::persistent("x"), a}},
                  m.var("x", a),
                  std::nullopt,
-                 FD::Fun_defined{true, false},
+                 Fun_def::Fun_defined{true, false},
                  {}};
 }
 
@@ -419,7 +419,7 @@ TEST(PrettyPrintDecl, FunctionKindsCliquesAndParameters) {
   fun_def fd = id_fun(m);
   fd.f_ty.params = {Uid::persistent("a"), Uid::generative("b", 1)};
   fd.f_args = {};
-  fd.f_kind = FD::Fun_opaque{};
+  fd.f_kind = Fun_def::Fun_opaque{};
   fd.f_clique = orvanex::api::Clique::t{Uid::persistent("f"), Uid::persistent("g")};
   fd.f_hints.f_timeout = 99;
   std::string out = wide(PP::pp_decl, decl{Decl::Fun<term, ty>{fd}});
@@ -431,10 +431,10 @@ TEST(PrettyPrintDecl, FunctionKindsCliquesAndParameters) {
   EXPECT_NE(out.find("\n  f_kind = Fun_opaque;\n  f_hints = ...\n  }"), std::string::npos) << out;
   EXPECT_EQ(out.find("99"), std::string::npos) << out;
 
-  B::Fun::t plus{Uid::persistent("+"), orvanex::api::Builtin_data::Logic_core{"plus"}, true, true, false};
-  fd.f_kind = FD::Fun_builtin{plus};
+  Builtin::Fun::t plus{Uid::persistent("+"), orvanex::api::Builtin_data::Logic_core{"plus"}, true, true, false};
+  fd.f_kind = Fun_def::Fun_builtin{plus};
   out = wide(PP::pp_decl, decl{Decl::Fun<term, ty>{fd}});
-  EXPECT_NE(out.find("\n  f_kind = Fun_builtin " + wide(B::Fun::pp, plus) + ";\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n  f_kind = Fun_builtin " + wide(Builtin::Fun::pp, plus) + ";\n"), std::string::npos) << out;
 }
 
 TEST(PrettyPrintDecl, AlgebraicType) {
@@ -508,14 +508,14 @@ TEST(PrettyPrintDecl, RecordType) {
 
 TEST(PrettyPrintDecl, OtherTypeDefinitions) {
   start();
-  B::Ty::t int_b{Uid::persistent("int"), orvanex::api::Builtin_data::Logic_core{"int"}};
+  Builtin::Ty::t int_b{Uid::persistent("int"), orvanex::api::Builtin_data::Logic_core{"int"}};
   struct Case {
     const char* what;
     ty_decl d;
     std::string text;
   };
   const std::vector<Case> cases = {
-      {"builtin", ty_decl{Ty_view::Builtin<Uid::t, ty, Void::t>{int_b}}, "Builtin " + wide(B::Ty::pp, int_b)},
+      {"builtin", ty_decl{Ty_view::Builtin<Uid::t, ty, Void::t>{int_b}}, "Builtin " + wide(Builtin::Ty::pp, int_b)},
       {"skolem", ty_decl{Ty_view::Skolem<Uid::t, ty, Void::t>{}}, "Skolem"},
       {"other", ty_decl{Ty_view::Other<Uid::t, ty, Void::t>{}}, "Other"},
   };
