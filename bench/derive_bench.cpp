@@ -18,7 +18,7 @@ namespace {
 namespace Dec = orvanekit::braxel::Decode;
 namespace Enc = orvanekit::braxel::Encode;
 namespace B = orvanex::api::Builtin_data;
-namespace C = orvanex::api::Cname;
+namespace Cname = orvanex::api::Cname;
 namespace H = orvanex::api::Chash;
 namespace Q = orvanex::api::Util_braxel::Q;
 
@@ -26,7 +26,7 @@ void init() {
   orvanekit::typereg::init();
   orvanex::api::Util_braxel::init();
   H::init_module();
-  C::init();
+  Cname::init();
   B::init();
 }
 
@@ -47,11 +47,11 @@ std::vector<B::kind> kinds(std::size_t n) {
 }
 
 // 100,000 distinct-ish names over 1,000 hashes: the sharing caches at work.
-std::vector<C::t> names(std::size_t n) {
+std::vector<Cname::t> names(std::size_t n) {
   std::vector<H::t> hs;
   for (int i = 0; i < 1000; ++i) hs.push_back(H::make(H::string, std::to_string(i)));
-  std::vector<C::t> cs;
-  for (std::size_t i = 0; i < n; ++i) cs.push_back(C::t{"f" + std::to_string(i % 5000), hs[i % 1000], i % 2 == 0});
+  std::vector<Cname::t> cs;
+  for (std::size_t i = 0; i < n; ++i) cs.push_back(Cname::t{"f" + std::to_string(i % 5000), hs[i % 1000], i % 2 == 0});
   return cs;
 }
 
@@ -85,15 +85,15 @@ BENCHMARK(BM_record_read_rationals);
 void BM_shared_names_write(benchmark::State& st) {
   init();
   auto cs = names(100000);
-  for (auto _ : st) benchmark::DoNotOptimize(encode_list(C::to_braxel, cs));
+  for (auto _ : st) benchmark::DoNotOptimize(encode_list(Cname::to_braxel, cs));
   st.SetItemsProcessed(st.iterations() * 100000);
 }
 BENCHMARK(BM_shared_names_write);
 
 void BM_shared_names_read(benchmark::State& st) {
   init();
-  std::string s = encode_list(C::to_braxel, names(100000));
-  for (auto _ : st) benchmark::DoNotOptimize(decode_list(C::of_braxel, s));
+  std::string s = encode_list(Cname::to_braxel, names(100000));
+  for (auto _ : st) benchmark::DoNotOptimize(decode_list(Cname::of_braxel, s));
   st.SetItemsProcessed(st.iterations() * 100000);
 }
 BENCHMARK(BM_shared_names_read);

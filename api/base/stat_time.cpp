@@ -11,14 +11,8 @@ namespace Dv = orvanekit::derive;
 
 void pp_duration_s(Formatter& f, const double& s) { orvanekit::Util::pp_duration_s(f, s); }
 
-void pp(Formatter& f, const t& v) {
-  f.printf("@[<2>{ ");
-  f.printf("@[%s =@ ", "time_s");
-  orvanekit::Util::pp_duration_s(f, v.time_s);
-  f.printf("@]");
-  f.printf("@ }@]");
-}
-std::string show(const t& v) { return orvanekit::pp::show(pp, v); }
+void pp(Formatter& f, const t& v) { Dv::pp(f, v); }
+std::string show(const t& v) { return Dv::show(v); }
 
 ORVANEKIT_DERIVE_CELLS_T(t, "src/core/stat_time", 3)
 Immediate to_braxel_impl(Encoder& e, const t& v) { return Dv::to_braxel(e, v); }

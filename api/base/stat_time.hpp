@@ -20,9 +20,21 @@ using Immediate = orvanekit::braxel::Immediate::t;
 struct t {
   double time_s;
 };
+// The kit's duration printer: "1h2m5.5s", "1m0s", "250.0ms", "0.50ms".
+void pp_duration_s(Formatter& f, const double& s);
+
+// `time_s` prints as a duration.
+struct Pp_time_s {
+  template <class Ps>
+  void operator()(Formatter& f, const double& s, const Ps&) const {
+    pp_duration_s(f, s);
+  }
+};
+
 constexpr auto describe(orvanekit::derive::Tag<t>) {
   using namespace orvanekit::derive;
-  return unboxed(info("Orvanex_api__Stat_time", "t").loc("src/core/stat_time", 3, 0, 40), field("time_s", &t::time_s));
+  return unboxed(info("Orvanex_api__Stat_time", "t").loc("src/core/stat_time", 3, 0, 40),
+                 field("time_s", &t::time_s).printed_by(Pp_time_s{}));
 }
 
 void pp(Formatter& f, const t& v);
@@ -37,9 +49,6 @@ inline t of_braxel(Decoder& d, Offset o) { return of_braxel_ref(d, o); }
 constexpr orvanekit::derive::Ops<t> derive_ops(orvanekit::derive::Tag<t>) {
   return {"Orvanex_api__Stat_time", "t", &pp, nullptr, nullptr, &to_braxel, &of_braxel};
 }
-
-// The kit's duration printer: "1h2m5.5s", "1m0s", "250.0ms", "0.50ms".
-void pp_duration_s(Formatter& f, const double& s);
 
 // Fills the codec cells and registers t, once.
 void init();

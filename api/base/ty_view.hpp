@@ -206,56 +206,16 @@ constexpr auto describe(Tag<def_poly<Ty>>) {
 
 namespace Dv = orvanekit::derive;
 
-template <class FI, class FT, class Id, class T>
-Immediate adt_row_to_braxel(const FI& wi, const FT& wt, Encoder& e, const adt_row<Id, T>& r) {
-  return Dv::to_braxel(e, r, wi, wt);
-}
-template <class FI, class FT>
-auto adt_row_of_braxel(const FI& ri, const FT& rt, Decoder& d, Offset o) {
-  return Dv::of_braxel_tmpl<adt_row>(d, o, ri, rt);
-}
-template <class FI, class FT, class Id, class T>
-void pp_adt_row(const FI& pi, const FT& pt, Formatter& f, const adt_row<Id, T>& r) {
-  Dv::pp(f, r, pi, pt);
-}
-template <class FI, class FT, class Id, class T>
-std::string show_adt_row(const FI& pi, const FT& pt, const adt_row<Id, T>& r) {
-  return Dv::show(r, pi, pt);
-}
-template <class FI, class FT, class Id, class T>
-void iter_adt_row(const FI& fi, const FT& ft, const adt_row<Id, T>& r) {
-  Dv::iter(r, fi, ft);
-}
-template <class FI, class FT, class Id, class T>
-auto map_adt_row(const FI& fi, const FT& ft, const adt_row<Id, T>& r) {
-  return Dv::map(r, fi, ft);
-}
+ORVANEKIT_DERIVE_POLY2_BRAXEL(adt_row, adt_row_to_braxel, adt_row_of_braxel)
+ORVANEKIT_DERIVE_POLY2_PP(adt_row, pp_adt_row, show_adt_row)
+ORVANEKIT_DERIVE_POLY2_MAP(adt_row, map_adt_row, iter_adt_row)
 
-template <class FI, class FT, class Id, class T>
-Immediate rec_row_to_braxel(const FI& wi, const FT& wt, Encoder& e, const rec_row<Id, T>& r) {
-  return Dv::to_braxel(e, r, wi, wt);
-}
-template <class FI, class FT>
-auto rec_row_of_braxel(const FI& ri, const FT& rt, Decoder& d, Offset o) {
-  return Dv::of_braxel_tmpl<rec_row>(d, o, ri, rt);
-}
-template <class FI, class FT, class Id, class T>
-void pp_rec_row(const FI& pi, const FT& pt, Formatter& f, const rec_row<Id, T>& r) {
-  Dv::pp(f, r, pi, pt);
-}
-template <class FI, class FT, class Id, class T>
-std::string show_rec_row(const FI& pi, const FT& pt, const rec_row<Id, T>& r) {
-  return Dv::show(r, pi, pt);
-}
-template <class FI, class FT, class Id, class T>
-void iter_rec_row(const FI& fi, const FT& ft, const rec_row<Id, T>& r) {
-  Dv::iter(r, fi, ft);
-}
-template <class FI, class FT, class Id, class T>
-auto map_rec_row(const FI& fi, const FT& ft, const rec_row<Id, T>& r) {
-  return Dv::map(r, fi, ft);
-}
+ORVANEKIT_DERIVE_POLY2_BRAXEL(rec_row, rec_row_to_braxel, rec_row_of_braxel)
+ORVANEKIT_DERIVE_POLY2_PP(rec_row, pp_rec_row, show_rec_row)
+ORVANEKIT_DERIVE_POLY2_MAP(rec_row, map_rec_row, iter_rec_row)
 
+// The kit's companion groups stop at two parameters: decl and view name the
+// walkers themselves.
 template <class FI, class FT, class FA, class Id, class T, class A>
 Immediate decl_to_braxel(const FI& wi, const FT& wt, const FA& wa, Encoder& e, const decl<Id, T, A>& v) {
   return Dv::to_braxel(e, v, wi, wt, wa);
@@ -329,32 +289,11 @@ std::int64_t hash_view(const FL& hash_lbl, const FV& hash_var, const FT& hash_t,
       });
 }
 
-template <class FT, class Ty>
-Immediate def_poly_to_braxel(const FT& wt, Encoder& e, const def_poly<Ty>& d) {
-  return Dv::to_braxel(e, d, wt);
-}
-template <class FT>
-auto def_poly_of_braxel(const FT& rt, Decoder& d, Offset o) {
-  return Dv::of_braxel_tmpl<def_poly>(d, o, rt);
-}
-// The body's types mapped by `ft`; everything else kept.
-template <class FT, class Ty>
-auto map_def_poly(const FT& ft, const def_poly<Ty>& d) {
-  return Dv::map(d, ft);
-}
-// `ft` on every type of the body, in order.
-template <class FT, class Ty>
-void iter_def_poly(const FT& ft, const def_poly<Ty>& d) {
-  Dv::iter(d, ft);
-}
-template <class FT, class Ty>
-void pp_def_poly(const FT& pt, Formatter& f, const def_poly<Ty>& d) {
-  Dv::pp(f, d, pt);
-}
-template <class FT, class Ty>
-std::string show_def_poly(const FT& pt, const def_poly<Ty>& d) {
-  return Dv::show(d, pt);
-}
+// map_def_poly maps the body's types by `ft` and keeps everything else;
+// iter_def_poly calls `ft` on every type of the body, in order.
+ORVANEKIT_DERIVE_POLY1_BRAXEL(def_poly, def_poly_to_braxel, def_poly_of_braxel)
+ORVANEKIT_DERIVE_POLY1_MAP(def_poly, map_def_poly, iter_def_poly)
+ORVANEKIT_DERIVE_POLY1_PP(def_poly, pp_def_poly, show_def_poly)
 // The defined type's identifier.
 template <class Ty>
 const Uid::t& name(const def_poly<Ty>& d) {

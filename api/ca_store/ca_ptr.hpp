@@ -167,8 +167,11 @@ result<A> decode_value(const Ca_codec::t<A, S, Arg>& c, const std::type_identity
 namespace detail {
 template <class A>
 A unwrap(result<A> r) {
-  if (auto* e = std::get_if<1>(&r)) orvanekit::error::Error::raise_err(std::move(e->value));
-  return std::move(std::get<0>(r).value);
+  namespace Bu = orvanekit::braxel::Util;
+  if (auto* e = std::get_if<Bu::Error<orvanekit::error::Error::t>>(&r)) {
+    orvanekit::error::Error::raise_err(std::move(e->value));
+  }
+  return std::move(std::get<Bu::Ok<A>>(r).value);
 }
 }  // namespace detail
 

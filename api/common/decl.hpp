@@ -4,12 +4,11 @@
 // Braxel: constructor 0..4 (Fun, Ty, Theorem, Rule_spec, Verify) with one
 // argument, the payload; reading accepts a constructor with at least one
 // argument and an index from 0 to 4 (further arguments are ignored).
-// Printed "(Fun <payload>)" and so on.
+// Printed "(Fun <payload>)" and so on: every companion is the generic
+// walkers' over the description.
 #pragma once
 
 #include <string>
-#include <type_traits>
-#include <utility>
 #include <variant>
 
 #include "api/base/ty_view.hpp"
@@ -49,125 +48,22 @@ struct t_poly : std::variant<Fun<Tm, Tp>, Ty<Tm, Tp>, Theorem<Tm, Tp>, Rule_spec
   using std::variant<Fun<Tm, Tp>, Ty<Tm, Tp>, Theorem<Tm, Tp>, Rule_spec<Tm, Tp>, Verify<Tm, Tp>>::variant;
 };
 
-namespace detail {
-// "expected value of type t_poly (defined in at <location>), got <value>"
-[[noreturn]] void fail_decl(const orvanekit::braxel::Decode::value& got);
-
-template <class F, class X>
-using result_t = std::remove_cvref_t<std::invoke_result_t<const F&, const X&>>;
-template <class R>
-using read_t = std::remove_cvref_t<std::invoke_result_t<const R&, Decoder&, Offset>>;
-}  // namespace detail
-
-template <class P, class Q_, class Tm, class Tp>
-void pp_t_poly(const P& pp_term, const Q_& pp_ty, Formatter& f, const t_poly<Tm, Tp>& d) {
-  orvanekit::common::match(
-      d,
-      [&](const Fun<Tm, Tp>& x) {
-        f.printf("(@[<2>Fun@ ");
-        Fun_def::pp_t_poly(pp_term, pp_ty, f, x.def);
-      },
-      [&](const Ty<Tm, Tp>& x) {
-        f.printf("(@[<2>Ty@ ");
-        Ty_view::pp_def_poly(pp_ty, f, x.def);
-      },
-      [&](const Theorem<Tm, Tp>& x) {
-        f.printf("(@[<2>Theorem@ ");
-        common::Theorem::pp_t_poly(pp_term, pp_ty, f, x.thm);
-      },
-      [&](const Rule_spec<Tm, Tp>& x) {
-        f.printf("(@[<2>Rule_spec@ ");
-        common::Rule_spec::pp_t_poly(pp_term, pp_ty, f, x.spec);
-      },
-      [&](const Verify<Tm, Tp>& x) {
-        f.printf("(@[<2>Verify@ ");
-        common::Verify::pp_t_poly(pp_term, pp_ty, f, x.req);
-      });
-  f.printf("@])");
+template <class Tm, class Tp>
+constexpr auto describe(orvanekit::derive::Tag<t_poly<Tm, Tp>>) {
+  using namespace orvanekit::derive;
+  return variant(info("Orvanex_api_common__Decl", "t_poly").loc("src/lib/common/decl", 1, 0, 307).params("term", "ty"),
+                 args<Fun<Tm, Tp>>("Fun", &Fun<Tm, Tp>::def),
+                 args<Ty<Tm, Tp>>("Ty", arg(&Ty<Tm, Tp>::def).as("Orvanex_api.Ty_view.def_poly")),
+                 args<Theorem<Tm, Tp>>("Theorem", &Theorem<Tm, Tp>::thm),
+                 args<Rule_spec<Tm, Tp>>("Rule_spec", &Rule_spec<Tm, Tp>::spec),
+                 args<Verify<Tm, Tp>>("Verify", &Verify<Tm, Tp>::req));
 }
 
-template <class P, class Q_, class Tm, class Tp>
-std::string show_t_poly(const P& pp_term, const Q_& pp_ty, const t_poly<Tm, Tp>& d) {
-  return render([&](Formatter& f) { pp_t_poly(pp_term, pp_ty, f, d); });
-}
-
-template <class F, class G, class Tm, class Tp>
-auto map_t_poly(const F& f_term, const G& f_ty, const t_poly<Tm, Tp>& d)
-    -> t_poly<detail::result_t<F, Tm>, detail::result_t<G, Tp>> {
-  using Tm2 = detail::result_t<F, Tm>;
-  using Tp2 = detail::result_t<G, Tp>;
-  using R = t_poly<Tm2, Tp2>;
-  return orvanekit::common::match(
-      d, [&](const Fun<Tm, Tp>& x) -> R { return Fun<Tm2, Tp2>{Fun_def::map_t_poly(f_term, f_ty, x.def)}; },
-      [&](const Ty<Tm, Tp>& x) -> R { return Ty<Tm2, Tp2>{Ty_view::map_def_poly(f_ty, x.def)}; },
-      [&](const Theorem<Tm, Tp>& x) -> R {
-        return Theorem<Tm2, Tp2>{common::Theorem::map_t_poly(f_term, f_ty, x.thm)};
-      },
-      [&](const Rule_spec<Tm, Tp>& x) -> R {
-        return Rule_spec<Tm2, Tp2>{common::Rule_spec::map_t_poly(f_term, f_ty, x.spec)};
-      },
-      [&](const Verify<Tm, Tp>& x) -> R {
-        return Verify<Tm2, Tp2>{common::Verify::map_t_poly(f_term, f_ty, x.req)};
-      });
-}
-
-template <class F, class G, class Tm, class Tp>
-void iter_t_poly(const F& f_term, const G& f_ty, const t_poly<Tm, Tp>& d) {
-  orvanekit::common::match(
-      d, [&](const Fun<Tm, Tp>& x) { Fun_def::iter_t_poly(f_term, f_ty, x.def); },
-      [&](const Ty<Tm, Tp>& x) { Ty_view::iter_def_poly(f_ty, x.def); },
-      [&](const Theorem<Tm, Tp>& x) { common::Theorem::iter_t_poly(f_term, f_ty, x.thm); },
-      [&](const Rule_spec<Tm, Tp>& x) { common::Rule_spec::iter_t_poly(f_term, f_ty, x.spec); },
-      [&](const Verify<Tm, Tp>& x) { common::Verify::iter_t_poly(f_term, f_ty, x.req); });
-}
-
-// The payload first, then the constructor around its immediate.
-template <class W, class V, class Tm, class Tp>
-Immediate t_poly_to_braxel(const W& w_term, const V& w_ty, Encoder& e, const t_poly<Tm, Tp>& d) {
-  namespace Enc = orvanekit::braxel::Encode;
-  return orvanekit::common::match(
-      d,
-      [&](const Fun<Tm, Tp>& x) {
-        return Enc::cstor(e, 0, {Fun_def::t_poly_to_braxel(w_term, w_ty, e, x.def)});
-      },
-      [&](const Ty<Tm, Tp>& x) { return Enc::cstor(e, 1, {Ty_view::def_poly_to_braxel(w_ty, e, x.def)}); },
-      [&](const Theorem<Tm, Tp>& x) {
-        return Enc::cstor(e, 2, {common::Theorem::t_poly_to_braxel(w_term, w_ty, e, x.thm)});
-      },
-      [&](const Rule_spec<Tm, Tp>& x) {
-        return Enc::cstor(e, 3, {common::Rule_spec::t_poly_to_braxel(w_term, w_ty, e, x.spec)});
-      },
-      [&](const Verify<Tm, Tp>& x) {
-        return Enc::cstor(e, 4, {common::Verify::t_poly_to_braxel(w_term, w_ty, e, x.req)});
-      });
-}
-
-template <class R, class S>
-auto t_poly_of_braxel(const R& r_term, const S& r_ty, Decoder& d, Offset o)
-    -> t_poly<detail::read_t<R>, detail::read_t<S>> {
-  namespace Dec = orvanekit::braxel::Decode;
-  using Tm = detail::read_t<R>;
-  using Tp = detail::read_t<S>;
-  Dec::value v = Dec::read(d, o);
-  if (const auto* cn = std::get_if<Dec::CstorN>(&v); cn && cn->c.num_items >= 1) {
-    Offset a = cn->c.off;
-    switch (cn->idx) {
-      case 0:
-        return Fun<Tm, Tp>{Fun_def::t_poly_of_braxel(r_term, r_ty, d, a)};
-      case 1:
-        return Ty<Tm, Tp>{Ty_view::def_poly_of_braxel(r_ty, d, a)};
-      case 2:
-        return Theorem<Tm, Tp>{common::Theorem::t_poly_of_braxel(r_term, r_ty, d, a)};
-      case 3:
-        return Rule_spec<Tm, Tp>{common::Rule_spec::t_poly_of_braxel(r_term, r_ty, d, a)};
-      case 4:
-        return Verify<Tm, Tp>{common::Verify::t_poly_of_braxel(r_term, r_ty, d, a)};
-      default:
-        break;
-    }
-  }
-  detail::fail_decl(v);
-}
+// pp_t_poly, show_t_poly, map_t_poly, iter_t_poly, t_poly_to_braxel and
+// t_poly_of_braxel.
+ORVANEKIT_DERIVE_POLY2_PP(t_poly, pp_t_poly, show_t_poly)
+ORVANEKIT_DERIVE_POLY2_MAP(t_poly, map_t_poly, iter_t_poly)
+ORVANEKIT_DERIVE_POLY2_BRAXEL(t_poly, t_poly_to_braxel, t_poly_of_braxel)
 
 // The declaration's identifier: the definition's name (for theorems, rule
 // specifications and verification requests, the linked definition's).

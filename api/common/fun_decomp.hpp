@@ -56,6 +56,8 @@ void iter_list_with_len(const F& f, const list_with_len<A>& l) {
 }
 
 // "[@[(%d elements)@ %a@]]", the elements separated by "; " and a break.
+// Written by hand: the count in front and the separator are not the generic
+// list layout, which is the only reason the alias exists.
 template <class P, class A>
 void pp_list_with_len(const P& pp_elem, Formatter& f, const list_with_len<A>& l) {
   f.printf("[@[(%d elements)@ ", static_cast<std::int64_t>(l.size()));

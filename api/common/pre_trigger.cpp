@@ -2,14 +2,9 @@
 
 #include <mutex>
 
-#include "kit/braxel/types.hpp"
 #include "kit/derive/reg.hpp"
 
 namespace orvanex::api::common::Pre_trigger {
-
-namespace detail {
-void fail_pair() { orvanekit::braxel::Common_::fail("expected 2-tuple"); }
-}  // namespace detail
 
 void init() {
   static std::once_flag once;

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <string>
-#include <type_traits>
 #include <utility>
 
 #include "api/base/as_trigger.hpp"
@@ -17,9 +16,12 @@ namespace orvanex::api::common::Pre_trigger {
 template <class Term>
 using t_poly = std::pair<Term, As_trigger::t>;
 
+// The companions are the generic walkers' over the pair.
+using shape = std::pair<orvanekit::derive::P<0>, As_trigger::t>;
+
 template <class P, class Term>
 void pp_t_poly(const P& pp_term, Formatter& f, const t_poly<Term>& p) {
-  f.printf("(@[%a,@ %a@])", pp_term, p.first, As_trigger::pp, p.second);
+  orvanekit::derive::pp_shaped<shape>(f, p, pp_term);
 }
 
 template <class P, class Term>
@@ -29,35 +31,22 @@ std::string show_t_poly(const P& pp_term, const t_poly<Term>& p) {
 
 template <class W, class Term>
 Immediate t_poly_to_braxel(const W& w_term, Encoder& e, const t_poly<Term>& p) {
-  Immediate ann = As_trigger::to_braxel(e, p.second);
-  Immediate tm = w_term(e, p.first);
-  return orvanekit::braxel::Encode::array(e, {tm, ann});
-}
-
-namespace detail {
-[[noreturn]] void fail_pair();
+  return orvanekit::derive::to_braxel_shaped<shape>(e, p, w_term);
 }
 
 template <class R>
 auto t_poly_of_braxel(const R& r_term, Decoder& d, Offset o) {
-  namespace Dec = orvanekit::braxel::Decode;
-  using Term = std::remove_cvref_t<std::invoke_result_t<const R&, Decoder&, Offset>>;
-  Dec::cursor c = Dec::array(d, o);
-  if (c.num_items != 2) detail::fail_pair();
-  Term tm = r_term(d, c.off);
-  Dec::consume(c);
-  return t_poly<Term>(std::move(tm), As_trigger::of_braxel(d, c.off));
+  return orvanekit::derive::of_braxel_shaped<shape>(d, o, r_term);
 }
 
 template <class F, class Term>
 auto map_t_poly(const F& f_term, const t_poly<Term>& p) {
-  using Term2 = std::remove_cvref_t<std::invoke_result_t<const F&, const Term&>>;
-  return t_poly<Term2>(f_term(p.first), p.second);
+  return orvanekit::derive::map_shaped<shape>(p, f_term);
 }
 
 template <class F, class Term>
 void iter_t_poly(const F& f_term, const t_poly<Term>& p) {
-  f_term(p.first);
+  orvanekit::derive::iter_shaped<shape>(p, f_term);
 }
 
 // Registers t_poly (an alias of the pair), once.

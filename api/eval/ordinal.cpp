@@ -40,6 +40,8 @@ constexpr Dv::Info ordinal_info =
 
 ORVANEKIT_DERIVE_CELLS_T(t, "src/lib/eval/ordinal", 2, 0)
 
+// Written by hand: an ordinal is a class over a shared node, not a variant of
+// structs, and it prints in omega notation.
 Immediate to_braxel_impl(Encoder& e, const t& v) {
   orvanekit::common::Depth_guard guard;
   if (v.is_int()) {

@@ -26,9 +26,7 @@ const Dv::Codec_cell<t> codec_cell{to_braxel_ref, of_braxel_ref, &to_impl, &of_i
 void (*pp_ref)(Formatter&, const t&) = &pp_default;
 
 std::string show(const t& s) {
-  Formatter f;
-  pp(f, s);
-  return f.take_contents();
+  return orvanekit::pp::render([&](orvanekit::pp::Formatter& f) { pp(f, s); });
 }
 
 std::int64_t hash(const t& s) {

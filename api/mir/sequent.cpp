@@ -13,9 +13,7 @@ Dv::Reader_cell<t> of_braxel_ref;
 
 void pp(Formatter& f, const t& x) { pp_t_poly(Term::pp, f, x); }
 std::string show(const t& x) {
-  Formatter f;
-  pp(f, x);
-  return f.take_contents();
+  return orvanekit::pp::render([&](orvanekit::pp::Formatter& f) { pp(f, x); });
 }
 bool equal(const t& a, const t& b) { return equal_t_poly(Term::equal, a, b); }
 

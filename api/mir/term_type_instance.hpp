@@ -119,9 +119,7 @@ void Term_type_instance<Poly, M>::pp(orvanekit::pp::Formatter& f, const t& x) {
 
 template <template <class, class> class Poly, const Term_type_module& M>
 std::string Term_type_instance<Poly, M>::show(const t& x) {
-  orvanekit::pp::Formatter f;
-  pp(f, x);
-  return f.take_contents();
+  return orvanekit::pp::render([&](orvanekit::pp::Formatter& f) { pp(f, x); });
 }
 
 template <template <class, class> class Poly, const Term_type_module& M>

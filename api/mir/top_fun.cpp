@@ -14,6 +14,8 @@ namespace Enc = orvanekit::braxel::Encode;
 Dv::Writer_cell<t> to_braxel_ref;
 Dv::Reader_cell<t> of_braxel_ref;
 
+// Written by hand: the generic pair layouts, but MIR variables publish no
+// operations to the walkers.
 bool equal(const t& a, const t& b) {
   if (a.first.size() != b.first.size()) return false;
   for (std::size_t i = 0; i < a.first.size(); ++i)
@@ -37,9 +39,7 @@ void pp(Formatter& f, const t& x) {
 }
 
 std::string show(const t& x) {
-  Formatter f;
-  pp(f, x);
-  return f.take_contents();
+  return orvanekit::pp::render([&](orvanekit::pp::Formatter& f) { pp(f, x); });
 }
 
 namespace {

@@ -16,9 +16,7 @@ void pp_def(Formatter& f, const def& x) {
   Ty_view::pp_def_poly([](Formatter& g, const t& ty) { pp(g, ty); }, f, x);
 }
 std::string show_def(const def& x) {
-  Formatter f;
-  pp_def(f, x);
-  return f.take_contents();
+  return orvanekit::pp::render([&](orvanekit::pp::Formatter& f) { pp_def(f, x); });
 }
 
 namespace {

@@ -113,6 +113,8 @@ auto map(const F& f, const t<Tm>& text) {
 }
 
 // ---- Printer ----
+// Written by hand: a text prints as a quoted, line-oriented block, not in
+// the constructor layouts of the generic printer.
 
 template <class P, class Tm>
 void pp_text(const P& pp_term, Dv::Formatter& f, const t<Tm>& text);

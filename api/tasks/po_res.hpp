@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -324,26 +325,30 @@ struct full_poly {
   std::vector<std::vector<PO_res::sub_res<Tm>>> sub_res;
 };
 
+namespace detail {
+// The description of either form: its name and its `from` field, then the
+// fields the two forms share.
+template <class T, class From>
+constexpr auto describe_form(std::string_view name, From from) {
+  using namespace orvanekit::derive;
+  return record(info("Orvanex_api_tasks__PO_res", name).params("term", "ty"), from,
+                field("res", &T::res).registered_as(&res_texpr), field("stats", &T::stats).as("stats"),
+                field("report", &T::report).registered_as(&report_archive_texpr), field("sub_res", &T::sub_res));
+}
+}  // namespace detail
+
 template <class Tm, class Ty>
 constexpr auto describe(orvanekit::derive::Tag<shallow_poly<Tm, Ty>>) {
-  using namespace orvanekit::derive;
   using T = shallow_poly<Tm, Ty>;
-  return record(info("Orvanex_api_tasks__PO_res", "shallow_poly").params("term", "ty"),
-                field("from", &T::from).registered_as(&detail::po_ptr_texpr),
-                field("res", &T::res).registered_as(&detail::res_texpr), field("stats", &T::stats).as("stats"),
-                field("report", &T::report).registered_as(&report_archive_texpr),
-                field("sub_res", &T::sub_res));
+  return detail::describe_form<T>("shallow_poly",
+                                  orvanekit::derive::field("from", &T::from).registered_as(&detail::po_ptr_texpr));
 }
 
 template <class Tm, class Ty>
 constexpr auto describe(orvanekit::derive::Tag<full_poly<Tm, Ty>>) {
-  using namespace orvanekit::derive;
   using T = full_poly<Tm, Ty>;
-  return record(info("Orvanex_api_tasks__PO_res", "full_poly").params("term", "ty"),
-                field("from", &T::from).as("Orvanex_api_common.Proof_obligation.t_poly"),
-                field("res", &T::res).registered_as(&detail::res_texpr), field("stats", &T::stats).as("stats"),
-                field("report", &T::report).registered_as(&report_archive_texpr),
-                field("sub_res", &T::sub_res));
+  return detail::describe_form<T>(
+      "full_poly", orvanekit::derive::field("from", &T::from).as("Orvanex_api_common.Proof_obligation.t_poly"));
 }
 
 ORVANEKIT_DERIVE_POLY2_BRAXEL(shallow_poly, shallow_poly_to_braxel, shallow_poly_of_braxel)
@@ -356,28 +361,15 @@ ORVANEKIT_DERIVE_POLY2_PP(full_poly, pp_full_poly, show_full_poly)
 
 // ---- The MIR instances ----
 
-// The instance modules name the operations of their form t_poly_*; the
-// shallow form has no map and no iteration under these names.
+// The instance modules name the operations of their form t_poly_* (the same
+// walkers as the form's own names); the shallow form has no map and no
+// iteration under these names.
 namespace Shallow {
 template <class Tm, class Ty>
 using t_poly = shallow_poly<Tm, Ty>;
 using t = shallow_poly<mir::Term::t, mir::Type::t>;
-template <class WT, class WY, class Tm, class Ty>
-Immediate t_poly_to_braxel(const WT& wt, const WY& wy, Encoder& e, const t_poly<Tm, Ty>& x) {
-  return shallow_poly_to_braxel(wt, wy, e, x);
-}
-template <class RT, class RY>
-auto t_poly_of_braxel(const RT& rt, const RY& ry, Decoder& d, Offset o) {
-  return shallow_poly_of_braxel(rt, ry, d, o);
-}
-template <class PT, class PY, class Tm, class Ty>
-void pp_t_poly(const PT& pt, const PY& py, Formatter& f, const t_poly<Tm, Ty>& x) {
-  pp_shallow_poly(pt, py, f, x);
-}
-template <class PT, class PY, class Tm, class Ty>
-std::string show_t_poly(const PT& pt, const PY& py, const t_poly<Tm, Ty>& x) {
-  return show_shallow_poly(pt, py, x);
-}
+ORVANEKIT_DERIVE_POLY2_BRAXEL(t_poly, t_poly_to_braxel, t_poly_of_braxel)
+ORVANEKIT_DERIVE_POLY2_PP(t_poly, pp_t_poly, show_t_poly)
 void pp(Formatter& f, const t& x);
 std::string show(const t& x);
 Immediate to_braxel(Encoder& e, const t& x);
@@ -389,30 +381,9 @@ namespace Full {
 template <class Tm, class Ty>
 using t_poly = full_poly<Tm, Ty>;
 using t = full_poly<mir::Term::t, mir::Type::t>;
-template <class WT, class WY, class Tm, class Ty>
-Immediate t_poly_to_braxel(const WT& wt, const WY& wy, Encoder& e, const t_poly<Tm, Ty>& x) {
-  return full_poly_to_braxel(wt, wy, e, x);
-}
-template <class RT, class RY>
-auto t_poly_of_braxel(const RT& rt, const RY& ry, Decoder& d, Offset o) {
-  return full_poly_of_braxel(rt, ry, d, o);
-}
-template <class FT, class FY, class Tm, class Ty>
-auto map_t_poly(const FT& ft, const FY& fy, const t_poly<Tm, Ty>& x) {
-  return map_full_poly(ft, fy, x);
-}
-template <class FT, class FY, class Tm, class Ty>
-void iter_t_poly(const FT& ft, const FY& fy, const t_poly<Tm, Ty>& x) {
-  iter_full_poly(ft, fy, x);
-}
-template <class PT, class PY, class Tm, class Ty>
-void pp_t_poly(const PT& pt, const PY& py, Formatter& f, const t_poly<Tm, Ty>& x) {
-  pp_full_poly(pt, py, f, x);
-}
-template <class PT, class PY, class Tm, class Ty>
-std::string show_t_poly(const PT& pt, const PY& py, const t_poly<Tm, Ty>& x) {
-  return show_full_poly(pt, py, x);
-}
+ORVANEKIT_DERIVE_POLY2_BRAXEL(t_poly, t_poly_to_braxel, t_poly_of_braxel)
+ORVANEKIT_DERIVE_POLY2_MAP(t_poly, map_t_poly, iter_t_poly)
+ORVANEKIT_DERIVE_POLY2_PP(t_poly, pp_t_poly, show_t_poly)
 void pp(Formatter& f, const t& x);
 std::string show(const t& x);
 Immediate to_braxel(Encoder& e, const t& x);

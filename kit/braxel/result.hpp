@@ -13,6 +13,7 @@
 
 #include "kit/braxel/decode.hpp"
 #include "kit/braxel/encode.hpp"
+#include "kit/common/match.hpp"
 #include "kit/pp/pp.hpp"
 
 namespace orvanekit::braxel::Util {
@@ -42,13 +43,16 @@ result<A, E> error(E e) {
 // "(Ok " value ")" or "(Error " value ")", as plain text.
 template <class PA, class PE, class A, class E>
 void pp(const PA& pp_ok, const PE& pp_err, ::orvanekit::pp::Formatter& f, const result<A, E>& r) {
-  if (const auto* o = std::get_if<0>(&r)) {
-    f.string("(Ok ");
-    pp_ok(f, o->value);
-  } else {
-    f.string("(Error ");
-    pp_err(f, std::get<1>(r).value);
-  }
+  ::orvanekit::common::match(
+      r,
+      [&](const Ok<A>& x) {
+        f.string("(Ok ");
+        pp_ok(f, x.value);
+      },
+      [&](const Error<E>& x) {
+        f.string("(Error ");
+        pp_err(f, x.value);
+      });
   f.string(")");
 }
 
@@ -61,16 +65,16 @@ template <class F, class G, class A, class E>
 auto map(const F& f, const G& g, const result<A, E>& r)
     -> result<std::decay_t<std::invoke_result_t<const F&, const A&>>,
               std::decay_t<std::invoke_result_t<const G&, const E&>>> {
-  if (const auto* o = std::get_if<0>(&r)) return Ok<std::decay_t<std::invoke_result_t<const F&, const A&>>>{f(o->value)};
-  return Error<std::decay_t<std::invoke_result_t<const G&, const E&>>>{g(std::get<1>(r).value)};
+  using A2 = std::decay_t<std::invoke_result_t<const F&, const A&>>;
+  using E2 = std::decay_t<std::invoke_result_t<const G&, const E&>>;
+  return ::orvanekit::common::match(
+      r, [&](const Ok<A>& x) -> result<A2, E2> { return Ok<A2>{f(x.value)}; },
+      [&](const Error<E>& x) -> result<A2, E2> { return Error<E2>{g(x.value)}; });
 }
 
 template <class F, class G, class A, class E>
 void iter(const F& f, const G& g, const result<A, E>& r) {
-  if (const auto* o = std::get_if<0>(&r))
-    f(o->value);
-  else
-    g(std::get<1>(r).value);
+  ::orvanekit::common::match(r, [&](const Ok<A>& x) { f(x.value); }, [&](const Error<E>& x) { g(x.value); });
 }
 template <class F, class G, class A, class E>
 void iter_result(const F& f, const G& g, const result<A, E>& r) {
@@ -81,19 +85,24 @@ void iter_result(const F& f, const G& g, const result<A, E>& r) {
 template <class EqA, class EqE, class A, class E>
 bool equal(const EqA& eq_ok, const EqE& eq_err, const result<A, E>& a, const result<A, E>& b) {
   if (a.index() != b.index()) return false;
-  if (a.index() == 0) return eq_ok(std::get<0>(a).value, std::get<0>(b).value);
-  return eq_err(std::get<1>(a).value, std::get<1>(b).value);
+  return ::orvanekit::common::match(
+      a, [&](const Ok<A>& x) { return static_cast<bool>(eq_ok(x.value, std::get<Ok<A>>(b).value)); },
+      [&](const Error<E>& x) { return static_cast<bool>(eq_err(x.value, std::get<Error<E>>(b).value)); });
 }
 
 // Constructor 0 or 1 with the one argument the matching writer returns.
 template <class WA, class WE, class A, class E>
 Encode::immediate to_braxel(const WA& w_ok, const WE& w_err, Encode::t& e, const result<A, E>& r) {
-  if (const auto* o = std::get_if<0>(&r)) {
-    Encode::immediate arg = w_ok(e, o->value);
-    return Encode::cstor(e, 0, {std::move(arg)});
-  }
-  Encode::immediate arg = w_err(e, std::get<1>(r).value);
-  return Encode::cstor(e, 1, {std::move(arg)});
+  return ::orvanekit::common::match(
+      r,
+      [&](const Ok<A>& x) {
+        Encode::immediate arg = w_ok(e, x.value);
+        return Encode::cstor(e, 0, {std::move(arg)});
+      },
+      [&](const Error<E>& x) {
+        Encode::immediate arg = w_err(e, x.value);
+        return Encode::cstor(e, 1, {std::move(arg)});
+      });
 }
 
 namespace detail {

@@ -62,34 +62,34 @@ auto nested(const Ps& ps) {
 // Reads a value whose shape type is S and whose C++ type is R.
 template <class S, class R, class Ps>
 R at(Decoder& d, Offset o, const Ps& ps) {
-  namespace D = braxel::Decode;
+  namespace Dec = braxel::Decode;
   if constexpr (is_param_v<S>) {
     return std::get<param_index_v<S>>(ps)(d, o);
   } else if constexpr (std::is_same_v<S, std::int64_t> || std::is_same_v<S, int>) {
-    return static_cast<R>(D::int_truncate(d, o));
+    return static_cast<R>(Dec::int_truncate(d, o));
   } else if constexpr (std::is_same_v<S, bool>) {
-    return D::bool_(d, o);
+    return Dec::bool_(d, o);
   } else if constexpr (std::is_same_v<S, double>) {
-    return D::float_(d, o);
+    return Dec::float_(d, o);
   } else if constexpr (std::is_same_v<S, std::string>) {
-    return D::string(d, o);
+    return Dec::string(d, o);
   } else if constexpr (std::is_same_v<S, std::monostate>) {
-    D::null(d, o);
+    Dec::null(d, o);
     return R{};
   } else if constexpr (is_seq_v<S>) {
-    D::cursor c = D::array(d, o);
-    return R(D::to_list_of([&](Offset io) { return at<typename S::value_type, typename R::value_type>(d, io, ps); }, c));
+    Dec::cursor c = Dec::array(d, o);
+    return R(Dec::to_list_of([&](Offset io) { return at<typename S::value_type, typename R::value_type>(d, io, ps); }, c));
   } else if constexpr (is_optional_v<S>) {
-    D::value v = D::read(d, o);
-    if (std::holds_alternative<D::Null>(v)) return R{};
-    if (const auto* a = std::get_if<D::Array>(&v); a && a->c.num_items == 1)
+    Dec::value v = Dec::read(d, o);
+    if (std::holds_alternative<Dec::Null>(v)) return R{};
+    if (const auto* a = std::get_if<Dec::Array>(&v); a && a->c.num_items == 1)
       return R{at<typename S::value_type, typename R::value_type>(d, a->c.off, ps)};
     fail_option();
   } else if constexpr (is_pair_v<S>) {
-    D::cursor c = D::array(d, o);
+    Dec::cursor c = Dec::array(d, o);
     if (c.num_items != 2) fail_pair();
     auto first = at<typename S::first_type, typename R::first_type>(d, c.off, ps);
-    D::consume(c);
+    Dec::consume(c);
     auto second = at<typename S::second_type, typename R::second_type>(d, c.off, ps);
     return R{std::move(first), std::move(second)};
   } else if constexpr (is_shared_v<S>) {
@@ -139,7 +139,7 @@ X items(Decoder& d, braxel::Decode::cursor& c, const Ps& ps) {
 
 template <class T, class Ps>
 auto described(Decoder& d, Offset o, const Ps& ps) {
-  namespace D = braxel::Decode;
+  namespace Dec = braxel::Decode;
   common::Depth_guard guard;
   constexpr const auto& desc = desc_of<T>;
   using Dt = std::remove_cvref_t<decltype(desc)>;
@@ -153,29 +153,29 @@ auto described(Decoder& d, Offset o, const Ps& ps) {
       return T{at<item_shape_t<T, -1, 0>, RF>(d, o, ps)};
     }
   } else if constexpr (Dt::kind == Shape_kind::Record) {
-    D::cursor c = D::array(d, o);
+    Dec::cursor c = Dec::array(d, o);
     return items<T, T, -1>(d, c, ps);
   } else if constexpr (Dt::kind == Shape_kind::Tuple) {
-    D::cursor c = D::array(d, o);
+    Dec::cursor c = Dec::array(d, o);
     if (c.num_items != static_cast<std::int64_t>(Dt::size)) fail_pair();
     return items<T, T, -1>(d, c, ps);
   } else {
-    D::value v = D::read(d, o);
+    Dec::value v = Dec::read(d, o);
     std::optional<T> out;
-    if (const auto* c0 = std::get_if<D::Cstor0>(&v)) {
+    if (const auto* c0 = std::get_if<Dec::Cstor0>(&v)) {
       for_index<Dt::size>([&](auto i) {
         using Ci = std::tuple_element_t<i, decltype(Dt::cstors)>;
         if constexpr (Ci::kind == Cstor_kind::Constant) {
           if (c0->idx == static_cast<std::int64_t>(i.value)) out.emplace(std::in_place_index<i>);
         }
       });
-    } else if (const auto* cn = std::get_if<D::CstorN>(&v)) {
+    } else if (const auto* cn = std::get_if<Dec::CstorN>(&v)) {
       for_index<Dt::size>([&](auto i) {
         using Ci = std::tuple_element_t<i, decltype(Dt::cstors)>;
         if constexpr (Ci::kind != Cstor_kind::Constant) {
           if (cn->idx == static_cast<std::int64_t>(i.value) &&
               cn->c.num_items >= static_cast<std::int64_t>(Ci::arity)) {
-            D::cursor c = cn->c;
+            Dec::cursor c = cn->c;
             out.emplace(std::in_place_index<i>, items<typename Ci::alt, T, static_cast<int>(i.value)>(d, c, ps));
           }
         }

@@ -118,20 +118,20 @@ typereg::Ty_expr::t to_ty_expr(const Texpr& e) {
 }
 
 typereg::Ty_def::t to_ty_def(const Decl& d) {
-  namespace D = typereg::Ty_def;
-  D::t out{d.unit, d.name, d.params, D::Alias{to_ty_expr(tcstor("unit"))}, d.unboxed};
+  namespace Td = typereg::Ty_def;
+  Td::t out{d.unit, d.name, d.params, Td::Alias{to_ty_expr(tcstor("unit"))}, d.unboxed};
   if (const auto* a = std::get_if<Texpr>(&d.def)) {
-    out.def = D::Alias{to_ty_expr(*a)};
+    out.def = Td::Alias{to_ty_expr(*a)};
   } else if (const auto* cs = std::get_if<std::vector<Cstor_decl>>(&d.def)) {
-    D::Algebraic alg;
+    Td::Algebraic alg;
     for (const auto& c : *cs) {
-      D::cstor dc{c.name, {}, c.labels};
+      Td::cstor dc{c.name, {}, c.labels};
       for (const auto& a : c.args) dc.args.push_back(to_ty_expr(a));
       alg.cstors.push_back(std::move(dc));
     }
     out.def = std::move(alg);
   } else {
-    D::Record rec;
+    Td::Record rec;
     for (const auto& [l, t] : std::get<std::vector<std::pair<std::string, Texpr>>>(d.def))
       rec.fields.emplace_back(l, to_ty_expr(t));
     out.def = std::move(rec);

@@ -4,38 +4,48 @@
 
 #include "kit/common/exn.hpp"
 #include "kit/derive/cells.hpp"
+#include "kit/derive/print.hpp"
+#include "kit/derive/read.hpp"
+#include "kit/derive/write.hpp"
 #include "kit/top/ansi_clean.hpp"
 #include "kit/error/error.hpp"
 
+namespace orvanekit::derive {
+
+// The level and the meta values go through their own companions.
+constexpr Ops<log::Log_level::t> derive_ops(Tag<log::Log_level::t>) {
+  return {.unit = "Orvanekit_log__Log_level",
+          .name = "t",
+          .pp = &log::Log_level::pp,
+          .to_braxel = &log::Log_level::to_braxel,
+          .of_braxel = &log::Log_level::of_braxel};
+}
+constexpr Ops<log::Log_meta::t> derive_ops(Tag<log::Log_meta::t>) {
+  return {.unit = "Orvanekit_log__Log_meta",
+          .name = "t",
+          .pp = &log::Log_meta::pp,
+          .to_braxel = &log::Log_meta::to_braxel,
+          .of_braxel = &log::Log_meta::of_braxel};
+}
+
+}  // namespace orvanekit::derive
+
 namespace orvanekit::log::Log_event {
+
+// Printed as a record, written as the array [lvl; ts; msg; src; meta] with
+// each meta entry the pair (key, value).
+constexpr auto describe(derive::Tag<t>) {
+  using namespace derive;
+  return record(info("Orvanekit_log__Log_event", "t"), field("lvl", &t::lvl), field("ts", &t::ts),
+                field("msg", &t::msg), field("src", &t::src), field("meta", &t::meta));
+}
 
 namespace Encode = braxel::Encode;
 namespace Decode = braxel::Decode;
 
 const error::Kind::t& json_error_kind() { return Log_meta::json_error_kind(); }
 
-void pp(pp::Formatter& f, const t& ev) {
-  f.printf("@[<2>{ ");
-  f.printf("@[%s =@ %a@]", "lvl", Log_level::pp, ev.lvl);
-  f.printf(";@ ");
-  f.printf("@[%s =@ %F@]", "ts", ev.ts);
-  f.printf(";@ ");
-  f.printf("@[%s =@ %S@]", "msg", ev.msg);
-  f.printf(";@ ");
-  f.printf("@[%s =@ %S@]", "src", ev.src);
-  f.printf(";@ ");
-  f.printf("@[%s =@ ", "meta");
-  f.printf("@[<2>[");
-  bool first = true;
-  for (const auto& p : ev.meta) {
-    if (!first) f.printf(";@ ");
-    first = false;
-    f.printf("(@[%S,@ %a@])", p.first, Log_meta::pp, p.second);
-  }
-  f.printf("@,]@]");
-  f.printf("@]");
-  f.printf("@ }@]");
-}
+void pp(pp::Formatter& f, const t& ev) { derive::pp(f, ev); }
 
 std::string show(const t& ev) { return pp::show(pp, ev); }
 
@@ -43,52 +53,8 @@ std::string show(const t& ev) { return pp::show(pp, ev); }
 
 namespace {
 
-Encode::immediate write(Encode::t& e, const t& ev) {
-  Encode::immediate meta = Encode::list_of(
-      [](Encode::t& e2, const Log_meta::pair& p) {
-        Encode::immediate k = braxel::Immediate::string(p.first);
-        Encode::immediate v = Log_meta::to_braxel(e2, p.second);
-        return Encode::array(e2, {k, v});
-      },
-      e, ev.meta);
-  Encode::immediate lvl = Log_level::to_braxel(e, ev.lvl);
-  return Encode::array(e, {lvl, braxel::Immediate::float_(ev.ts), braxel::Immediate::string(ev.msg),
-                           braxel::Immediate::string(ev.src), meta});
-}
-
-void need_item(const Decode::cursor& c) {
-  if (c.num_items <= 0) braxel::Common_::fail("Braxel: cursor: no more elements");
-}
-
-Log_meta::pair read_pair(Decode::t& d, Decode::offset o) {
-  Decode::cursor c = Decode::array(d, o);
-  if (c.num_items != 2) braxel::Common_::fail("expected 2-tuple");
-  std::string k = Decode::string(d, c.off);
-  Decode::Array_cursor::consume(c);
-  Log_meta::t v = Log_meta::of_braxel(d, c.off);
-  return Log_meta::pair{std::move(k), std::move(v)};
-}
-
-t read(Decode::t& d, Decode::offset o) {
-  Decode::cursor c = Decode::array(d, o);
-  t ev;
-  need_item(c);
-  ev.lvl = Log_level::of_braxel(d, c.off);
-  Decode::Array_cursor::consume(c);
-  need_item(c);
-  ev.ts = Decode::float_(d, c.off);
-  Decode::Array_cursor::consume(c);
-  need_item(c);
-  ev.msg = Decode::string(d, c.off);
-  Decode::Array_cursor::consume(c);
-  need_item(c);
-  ev.src = Decode::string(d, c.off);
-  Decode::Array_cursor::consume(c);
-  need_item(c);
-  ev.meta = Decode::list_of(read_pair, d, c.off);
-  Decode::Array_cursor::consume(c);
-  return ev;
-}
+Encode::immediate write(Encode::t& e, const t& ev) { return derive::to_braxel(e, ev); }
+t read(Decode::t& d, Decode::offset o) { return derive::of_braxel<t>(d, o); }
 
 }  // namespace
 

@@ -66,7 +66,7 @@ TEST(Registry_golden, EveryDescribedDeclaration) {
 // A registered declaration in the listing's form, its types shown by the
 // registry's own printer.
 std::string dump_entry(const orvanekit::typereg::Ty_def::t& d) {
-  namespace T = orvanekit::typereg::Ty_def;
+  namespace Ty_def = orvanekit::typereg::Ty_def;
   namespace X = orvanekit::typereg::Ty_expr;
   std::string s = d.path + ".";
   if (!d.params.empty()) {
@@ -80,9 +80,9 @@ std::string dump_entry(const orvanekit::typereg::Ty_def::t& d) {
     for (std::size_t i = 0; i < types.size(); ++i) f += (i ? "; " : "") + labels[i] + " : " + X::show(types[i]);
     return f + " }";
   };
-  if (const auto* a = std::get_if<T::Alias>(&d.def)) {
+  if (const auto* a = std::get_if<Ty_def::Alias>(&d.def)) {
     s += X::show(a->expr);
-  } else if (const auto* alg = std::get_if<T::Algebraic>(&d.def)) {
+  } else if (const auto* alg = std::get_if<Ty_def::Algebraic>(&d.def)) {
     for (std::size_t i = 0; i < alg->cstors.size(); ++i) {
       const auto& c = alg->cstors[i];
       s += (i ? " | " : "| ") + c.name;
@@ -95,7 +95,7 @@ std::string dump_entry(const orvanekit::typereg::Ty_def::t& d) {
   } else {
     std::vector<std::string> labels;
     std::vector<X::t> types;
-    for (const auto& [l, t] : std::get<T::Record>(d.def).fields) {
+    for (const auto& [l, t] : std::get<Ty_def::Record>(d.def).fields) {
       labels.push_back(l);
       types.push_back(t);
     }

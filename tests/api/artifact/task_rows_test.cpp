@@ -13,7 +13,7 @@
 
 namespace {
 
-namespace A = orvanex::api::artifact::Artifact;
+namespace Artifact = orvanex::api::artifact::Artifact;
 namespace api = orvanex::api;
 namespace C = orvanex::api::common;
 namespace T = orvanex::api::tasks;
@@ -22,7 +22,7 @@ namespace Err = orvanekit::error::Error_core;
 namespace Res = orvanekit::braxel::Util;
 namespace Decode = orvanekit::braxel::Decode;
 namespace Encode = orvanekit::braxel::Encode;
-using A::kind;
+using Artifact::kind;
 using namespace mir_test;
 
 class TaskRows : public ::testing::Test {
@@ -34,16 +34,16 @@ class TaskRows : public ::testing::Test {
   Tm::t one = zconst(st, 1, int_ty);
 };
 
-std::string bytes_of(const A::t& a) {
+std::string bytes_of(const Artifact::t& a) {
   Encode::t e = Encode::create();
-  return Encode::finalize_copy(e, A::to_braxel(e, a));
+  return Encode::finalize_copy(e, Artifact::to_braxel(e, a));
 }
 
-A::t read_back(kind k, const std::string& bytes) {
+Artifact::t read_back(kind k, const std::string& bytes) {
   auto d = Decode::of_string(bytes);
   Tm::add_to_dec(d, Tm::create());
   Ty::add_to_dec(d, Ty::create());
-  return A::t{A::of_braxel(k)(d, Decode::get_entrypoint(d)), {}};
+  return Artifact::t{Artifact::of_braxel(k)(d, Decode::get_entrypoint(d)), {}};
 }
 
 Err::t error_record(const std::string& msg) {
@@ -79,37 +79,37 @@ TEST_F(TaskRows, EveryKindRoundTrips) {
       {"Report.t", true, std::string("\x01\x02", 2)}};
   T::Eval_res::t eval_res{Err::result<T::Eval_res::success>(Res::Error<Err::t>{error_record("e")}), {0.25, 60.0}};
 
-  std::vector<A::t> artifacts = {
-      A::make_po_task(T::PO_task::Mir::t{"sym", 2, db, po}),
-      A::make_po_res(po_res),
-      A::make_eval_task(T::Eval_task::Mir::t{db, {{}, x}, anchor, std::nullopt}),
-      A::make_eval_res(eval_res),
-      A::make_decomp_task(decomp_task),
-      A::make_decomp_res(decomp_res),
-      A::make_report(report),
+  std::vector<Artifact::t> artifacts = {
+      Artifact::make_po_task(T::PO_task::Mir::t{"sym", 2, db, po}),
+      Artifact::make_po_res(po_res),
+      Artifact::make_eval_task(T::Eval_task::Mir::t{db, {{}, x}, anchor, std::nullopt}),
+      Artifact::make_eval_res(eval_res),
+      Artifact::make_decomp_task(decomp_task),
+      Artifact::make_decomp_res(decomp_res),
+      Artifact::make_report(report),
   };
-  for (const A::t& a : artifacts) {
+  for (const Artifact::t& a : artifacts) {
     std::string bytes = bytes_of(a);
-    A::t back = read_back(a.kind_of(), bytes);
+    Artifact::t back = read_back(a.kind_of(), bytes);
     EXPECT_EQ(back.kind_of(), a.kind_of());
-    EXPECT_EQ(bytes_of(back), bytes) << A::kind_to_string(a.kind_of());
-    EXPECT_FALSE(A::show(back).empty());
+    EXPECT_EQ(bytes_of(back), bytes) << Artifact::kind_to_string(a.kind_of());
+    EXPECT_FALSE(Artifact::show(back).empty());
   }
   // The evaluation result prints alone, without its kind.
-  std::string shown = A::show(A::make_eval_res(eval_res));
+  std::string shown = Artifact::show(Artifact::make_eval_res(eval_res));
   EXPECT_EQ(shown.rfind("{ res = (Error ", 0), 0u) << shown;
   EXPECT_EQ(shown.find("eval_res"), std::string::npos);
   EXPECT_NE(shown.find("stats = { compile_time = 250.0ms; exec_time = 1m0s }"), std::string::npos) << shown;
   // An empty report is the empty array and prints as a record.
-  EXPECT_EQ(bytes_of(A::make_report(R::Report::t{})).substr(0, 1), "\x60");
-  EXPECT_EQ(A::show(A::make_report(R::Report::t{})), "{ events = [||] }");
+  EXPECT_EQ(bytes_of(Artifact::make_report(R::Report::t{})).substr(0, 1), "\x60");
+  EXPECT_EQ(Artifact::show(Artifact::make_report(R::Report::t{})), "{ events = [||] }");
 }
 
 TEST_F(TaskRows, MirReadersNeedTheStates) {
   T::Eval_task::Mir::t task{{{}}, {{}, x}, api::Anchor::t(api::Anchor::Eval{1}), std::nullopt};
-  std::string bytes = bytes_of(A::make_eval_task(task));
+  std::string bytes = bytes_of(Artifact::make_eval_task(task));
   auto d = Decode::of_string(bytes);
-  EXPECT_EQ(failure_of([&] { A::of_braxel(kind::eval_task)(d, Decode::get_entrypoint(d)); }),
+  EXPECT_EQ(failure_of([&] { Artifact::of_braxel(kind::eval_task)(d, Decode::get_entrypoint(d)); }),
             "Failure: MIR term: no state in the decoder")
       << "(the failure's class is the MIR module's)";
 }

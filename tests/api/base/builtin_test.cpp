@@ -65,7 +65,7 @@ TEST_F(Builtin, ReaderShapes) {
   std::string kind = "\xb1\x41k";     // Logic_core "k" at offset 4
   std::string six = uid + kind + bytes({0x66, 0xf7, 0xf4, 0x00, 0x01, 0x00, 0x12, 0x06});
   B::Fun::t f = decode(B::Fun::of_braxel, six);
-  EXPECT_EQ(U::show_full(f.id), "x");
+  EXPECT_EQ(Uid::show_full(f.id), "x");
   EXPECT_FALSE(f.lassoc);
   EXPECT_TRUE(f.commutative);
   EXPECT_FALSE(f.connective);

@@ -16,7 +16,7 @@ using namespace core_support;
 namespace Z = orvanex::api::Util_braxel::Z;
 namespace Q = orvanex::api::Util_braxel::Q;
 namespace H = orvanex::api::Chash;
-namespace C = orvanex::api::Cname;
+namespace Cname = orvanex::api::Cname;
 namespace B = orvanex::api::Builtin_data;
 
 class Core_fixtures : public ::testing::Test {
@@ -75,15 +75,15 @@ TEST_F(Core_fixtures, ContentHashes) {
 }
 
 TEST_F(Core_fixtures, ContentNames) {
-  const std::vector<C::t> cs = {{"f", digest("one"), true},  {"g", digest("one"), false},
+  const std::vector<Cname::t> cs = {{"f", digest("one"), true},  {"g", digest("one"), false},
                                 {"f", digest("one"), true},  {"a/b", digest("two"), true},
                                 {"long name past twenty bytes", digest("two"), false},
                                 {"g", digest("one"), false}};
   std::string fx = fixture("cname_shared.bin");
-  auto back = decode_list(C::of_braxel, fx);
+  auto back = decode_list(Cname::of_braxel, fx);
   ASSERT_EQ(back.size(), cs.size());
-  for (std::size_t i = 0; i < cs.size(); ++i) EXPECT_TRUE(C::equal(back[i], cs[i])) << i;
-  EXPECT_EQ(hex(encode_list(C::to_braxel, cs)), hex(fx));
+  for (std::size_t i = 0; i < cs.size(); ++i) EXPECT_TRUE(Cname::equal(back[i], cs[i])) << i;
+  EXPECT_EQ(hex(encode_list(Cname::to_braxel, cs)), hex(fx));
 }
 
 TEST_F(Core_fixtures, BuiltinKinds) {

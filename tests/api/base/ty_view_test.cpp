@@ -14,7 +14,7 @@ using namespace vocab_support;
 namespace TV = orvanex::api::Ty_view;
 namespace Hs = orvanex::api::Hash;
 namespace Bd = orvanex::api::Builtin_data;
-namespace Bu = orvanex::api::Builtin;
+namespace Builtin = orvanex::api::Builtin;
 namespace Imm = orvanekit::braxel::Immediate;
 using Fmt = orvanekit::pp::Formatter;
 
@@ -37,7 +37,7 @@ const auto h_s = [](const std::string& s) { return Hs::hash_string(s); };
 std::string show_v(const view& v) { return TV::show_view(pp_s, pp_s, pp_s, v); }
 
 TEST_F(Ty_view, ViewPrinting) {
-  U::t list = pers("list");
+  Uid::t list = pers("list");
   EXPECT_EQ(show_v(TV::Constr<std::string, std::string, std::string>{list, {"a"}}), "(Constr (list, [a]))");
   EXPECT_EQ(show_v(TV::Var<std::string, std::string, std::string>{"a"}), "(Var a)");
   EXPECT_EQ(show_v(TV::Arrow<std::string, std::string, std::string>{"l", "a", "b"}), "(Arrow (l, a, b))");
@@ -58,8 +58,8 @@ TEST_F(Ty_view, HashOneLevel) {
   EXPECT_EQ(h(T{{"a"}}), Hs::combine2(30, Hs::combine2(66, Hs::hash_string("a"))));
   EXPECT_EQ(h(A{"l", "a", "b"}),
             Hs::combine4(20, Hs::hash_string("l"), Hs::hash_string("a"), Hs::hash_string("b")));
-  U::t c = pers("list");
-  EXPECT_EQ(h(C{c, {"a"}}), Hs::combine3(40, U::hash(c), Hs::combine2(66, Hs::hash_string("a"))));
+  Uid::t c = pers("list");
+  EXPECT_EQ(h(C{c, {"a"}}), Hs::combine3(40, Uid::hash(c), Hs::combine2(66, Hs::hash_string("a"))));
   // Equal part hashes, different constructors.
   auto one = [](const std::string&) -> std::int64_t { return 66; };
   EXPECT_NE(TV::hash_view(one, one, one, view{V{"x"}}), TV::hash_view(one, one, one, view{T{{}}}));
@@ -73,7 +73,7 @@ TEST_F(Ty_view, ViewEqualityAndOrder) {
   using C = TV::Constr<std::string, std::string, std::string>;
   auto eq = [](const view& a, const view& b) { return TV::equal_view(eq_s, eq_s, eq_s, a, b); };
   auto cmp = [](const view& a, const view& b) { return TV::compare_view(cmp_s, cmp_s, cmp_s, a, b); };
-  U::t c = pers("c");
+  Uid::t c = pers("c");
   EXPECT_FALSE(eq(C{c, {}}, C{c, {"t"}}));
   EXPECT_TRUE(eq(C{c, {"t"}}, C{pers("c"), {"t"}}));
   EXPECT_FALSE(eq(C{c, {"t"}}, C{pers("d"), {"t"}}));
@@ -107,24 +107,24 @@ TEST_F(Ty_view, ViewCodec) {
 
 // The definitions of the fixtures.
 def option_def() {
-  U::t option = local("option", 3), a = local("a", 4);
-  using Row = TV::adt_row<U::t, std::string>;
+  Uid::t option = local("option", 3), a = local("a", 4);
+  using Row = TV::adt_row<Uid::t, std::string>;
   std::vector<Row> rows = {Row{local("None", 5), std::nullopt, {}, std::nullopt},
-                           Row{local("Some", 6), std::vector<U::t>{a}, {"a"}, "the value"}};
-  return def{option, {a}, TV::Algebraic<U::t, std::string, orvanex::api::Void::t>{rows},
+                           Row{local("Some", 6), std::vector<Uid::t>{a}, {"a"}, "the value"}};
+  return def{option, {a}, TV::Algebraic<Uid::t, std::string, orvanex::api::Void::t>{rows},
              orvanex::api::Clique::t{option}, 5};
 }
 
 def point_def() {
-  using Row = TV::rec_row<U::t, std::string>;
+  using Row = TV::rec_row<Uid::t, std::string>;
   std::vector<Row> rows = {Row{local("x", 9), "int", std::nullopt}, Row{local("y", 10), "int", "ordinate"}};
-  return def{local("point", 8), {}, TV::Record<U::t, std::string, orvanex::api::Void::t>{rows}, std::nullopt,
+  return def{local("point", 8), {}, TV::Record<Uid::t, std::string, orvanex::api::Void::t>{rows}, std::nullopt,
              std::nullopt};
 }
 
 def builtin_def() {
-  Bu::Ty::t ty{builtin("int", Bd::Special{"int"}), Bd::Special{"int"}};
-  return def{ty.id, {}, TV::Builtin<U::t, std::string, orvanex::api::Void::t>{ty}, std::nullopt, 2};
+  Builtin::Ty::t ty{builtin("int", Bd::Special{"int"}), Bd::Special{"int"}};
+  return def{ty.id, {}, TV::Builtin<Uid::t, std::string, orvanex::api::Void::t>{ty}, std::nullopt, 2};
 }
 
 std::string encode_def(const def& d) {
@@ -146,7 +146,7 @@ TEST_F(Ty_view, DefinitionsMatchFixtures) {
     EXPECT_EQ(hex(encode_def(c.d)), hex(doc)) << c.fixture;
     def back = decode_def(doc);
     EXPECT_EQ(show_def(back), show_def(c.d)) << c.fixture;
-    EXPECT_EQ(U::show_full(TV::name(back)), U::show_full(c.d.name));
+    EXPECT_EQ(Uid::show_full(TV::name(back)), Uid::show_full(c.d.name));
   }
   // The timeout and clique, written first, open the buffer.
   EXPECT_EQ(hex(vocab_fixture("def_algebraic").substr(0, 2)), "6115");
@@ -162,38 +162,38 @@ TEST_F(Ty_view, DefinitionPrinting) {
             "         doc = (Some \"the value\") }\n"
             "       ]);\n"
             "  clique = (Some {option/3}); timeout = (Some 5) }");
-  EXPECT_EQ(show_def(def{pers("s"), {}, TV::Skolem<U::t, std::string, orvanex::api::Void::t>{}, std::nullopt,
+  EXPECT_EQ(show_def(def{pers("s"), {}, TV::Skolem<Uid::t, std::string, orvanex::api::Void::t>{}, std::nullopt,
                          std::nullopt}),
             "{ name = s; params = []; decl = Skolem; clique = None; timeout = None }");
   // An alias, with a target type that can hold a value.
-  using AD = TV::decl<U::t, std::string, std::string>;
-  AD inner = TV::Other<U::t, std::string, std::string>{};
-  AD alias = TV::Alias<U::t, std::string, std::string>{"target", inner};
-  EXPECT_EQ(TV::show_decl(U::pp, pp_s, pp_s, alias), "Alias {target = target; reexport_def = (Some Other)}");
+  using AD = TV::decl<Uid::t, std::string, std::string>;
+  AD inner = TV::Other<Uid::t, std::string, std::string>{};
+  AD alias = TV::Alias<Uid::t, std::string, std::string>{"target", inner};
+  EXPECT_EQ(TV::show_decl(Uid::pp, pp_s, pp_s, alias), "Alias {target = target; reexport_def = (Some Other)}");
 }
 
 TEST_F(Ty_view, DeclLayouts) {
-  using AD = TV::decl<U::t, std::string, std::string>;
+  using AD = TV::decl<Uid::t, std::string, std::string>;
   auto enc = [](const AD& d) {
-    return encode([](Enc::t& e, const AD& x) { return TV::decl_to_braxel(U::to_braxel, w_s, w_s, e, x); }, d);
+    return encode([](Enc::t& e, const AD& x) { return TV::decl_to_braxel(Uid::to_braxel, w_s, w_s, e, x); }, d);
   };
   auto dec = [](std::string s) {
-    return decode([](Dec::t& d, Dec::offset o) { return TV::decl_of_braxel(U::of_braxel, r_s, r_s, d, o); },
+    return decode([](Dec::t& d, Dec::offset o) { return TV::decl_of_braxel(Uid::of_braxel, r_s, r_s, d, o); },
                   std::move(s));
   };
-  EXPECT_EQ(hex(enc(TV::Skolem<U::t, std::string, std::string>{})), "a300");
-  EXPECT_EQ(hex(enc(TV::Other<U::t, std::string, std::string>{})), "a500");
+  EXPECT_EQ(hex(enc(TV::Skolem<Uid::t, std::string, std::string>{})), "a300");
+  EXPECT_EQ(hex(enc(TV::Other<Uid::t, std::string, std::string>{})), "a500");
   // An alias re-exporting an alias of a skolem: written and read back.
-  AD nested = TV::Alias<U::t, std::string, std::string>{"t1", AD{TV::Skolem<U::t, std::string, std::string>{}}};
-  AD outer = TV::Alias<U::t, std::string, std::string>{"t0", nested};
+  AD nested = TV::Alias<Uid::t, std::string, std::string>{"t1", AD{TV::Skolem<Uid::t, std::string, std::string>{}}};
+  AD outer = TV::Alias<Uid::t, std::string, std::string>{"t0", nested};
   std::string doc = enc(outer);
   // The inner option's array, the inner alias, the outer option's array, the outer alias.
   EXPECT_EQ(hex(doc), "61a3" "c202427431f6" "61f6" "c202427430f6" "05");
-  EXPECT_EQ(TV::show_decl(U::pp, pp_s, pp_s, dec(doc)), TV::show_decl(U::pp, pp_s, pp_s, outer));
+  EXPECT_EQ(TV::show_decl(Uid::pp, pp_s, pp_s, dec(doc)), TV::show_decl(Uid::pp, pp_s, pp_s, outer));
   // Labels present but empty: a one-item array holding an empty array.
-  using Row = TV::adt_row<U::t, std::string>;
-  std::string row = encode([](Enc::t& e, const Row& r) { return TV::adt_row_to_braxel(U::to_braxel, w_s, e, r); },
-                           Row{pers("C"), std::vector<U::t>{}, {}, std::nullopt});
+  using Row = TV::adt_row<Uid::t, std::string>;
+  std::string row = encode([](Enc::t& e, const Row& r) { return TV::adt_row_to_braxel(Uid::to_braxel, w_s, e, r); },
+                           Row{pers("C"), std::vector<Uid::t>{}, {}, std::nullopt});
   // doc is null; args, then labels (the empty list and its option), then c.
   EXPECT_EQ(hex(row), "60" "6061f1" "624143a1" "64f4f7fa02" "04");
   const std::string loc = "File \"src/core/ty_view\", line 21, characters 0-391";
@@ -228,14 +228,14 @@ TEST_F(Ty_view, AliasInDefinitionFails) {
 }
 
 TEST_F(Ty_view, DeepBodiesStopCleanly) {
-  using AD = TV::decl<U::t, std::string, std::string>;
-  AD d = TV::Other<U::t, std::string, std::string>{};
-  for (int i = 0; i < 200; ++i) d = TV::Alias<U::t, std::string, std::string>{"t", d};
+  using AD = TV::decl<Uid::t, std::string, std::string>;
+  AD d = TV::Other<Uid::t, std::string, std::string>{};
+  for (int i = 0; i < 200; ++i) d = TV::Alias<Uid::t, std::string, std::string>{"t", d};
   std::string doc =
-      encode([](Enc::t& e, const AD& x) { return TV::decl_to_braxel(U::to_braxel, w_s, w_s, e, x); }, d);
+      encode([](Enc::t& e, const AD& x) { return TV::decl_to_braxel(Uid::to_braxel, w_s, w_s, e, x); }, d);
   orvanekit::common::Scoped_depth_limit limit(100);
   EXPECT_THROW(
-      decode([](Dec::t& dd, Dec::offset o) { return TV::decl_of_braxel(U::of_braxel, r_s, r_s, dd, o); }, doc),
+      decode([](Dec::t& dd, Dec::offset o) { return TV::decl_of_braxel(Uid::of_braxel, r_s, r_s, dd, o); }, doc),
       orvanekit::common::Stack_overflow);
 }
 
@@ -265,7 +265,7 @@ TEST_F(Ty_view, MapAndIterOverTypes) {
   auto mv = TV::map_view(id, id, len, v);
   const auto& c = std::get<3>(static_cast<const decltype(mv)::variant&>(mv));
   EXPECT_EQ(c.args, (std::vector<std::int64_t>{1, 2}));
-  EXPECT_EQ(U::show_full(c.c), "list");
+  EXPECT_EQ(Uid::show_full(c.c), "list");
 }
 
 }  // namespace

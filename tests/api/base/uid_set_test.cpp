@@ -10,7 +10,7 @@ namespace {
 
 using namespace core_support;
 using namespace vocab_support;
-namespace U = orvanex::api::Uid;
+namespace Uid = orvanex::api::Uid;
 namespace S = orvanex::api::Uid_set;
 namespace Cl = orvanex::api::Clique;
 namespace V = orvanex::api::Void;
@@ -47,9 +47,9 @@ TEST_F(Uid_set, LayoutAndReading) {
   EXPECT_EQ(Cl::show(s), "{a/1 b c}");
   // Of two equal items the first read stays.
   std::string two = encode(
-      [](Enc::t& e, const U::t& x) {
-        U::t y = U::make(x.name(), x.view());
-        return Enc::array(e, {U::to_braxel(e, x), U::to_braxel(e, y)});
+      [](Enc::t& e, const Uid::t& x) {
+        Uid::t y = Uid::make(x.name(), x.view());
+        return Enc::array(e, {Uid::to_braxel(e, x), Uid::to_braxel(e, y)});
       },
       pers("x"));
   EXPECT_EQ(decode(S::of_braxel, two).size(), 1u);
@@ -65,7 +65,7 @@ TEST_F(Uid_set, PrintingBreaks) {
 }
 
 TEST_F(Uid_set, OrderEqualityHash) {
-  U::t a = pers("a"), b = pers("b");
+  Uid::t a = pers("a"), b = pers("b");
   S::t sa{a}, sab{a, b}, sb{b};
   EXPECT_LT(S::compare(sa, sab), 0);
   EXPECT_GT(S::compare(sb, sab), 0);
@@ -74,7 +74,7 @@ TEST_F(Uid_set, OrderEqualityHash) {
   EXPECT_TRUE(S::equal(sab, S::t{pers("b"), pers("a")}));
   EXPECT_FALSE(S::equal(sa, sab));
   EXPECT_FALSE(S::equal(sa, sb));
-  EXPECT_EQ(S::hash(sab), Hs::combine2(Hs::combine2(67, U::hash(a)), U::hash(b)));
+  EXPECT_EQ(S::hash(sab), Hs::combine2(Hs::combine2(67, Uid::hash(a)), Uid::hash(b)));
 }
 
 TEST_F(Uid_set, ReaderFailures) {

@@ -51,13 +51,13 @@ inline std::string vocab_fixture(const std::string& name) {
   return ss.str();
 }
 
-namespace U = orvanex::api::Uid;
+namespace Uid = orvanex::api::Uid;
 
-inline U::t local(std::string name, std::int64_t id) { return U::generative(std::move(name), id, U::Local{}); }
-inline U::t temp(std::string name, std::int64_t id) { return U::generative(std::move(name), id, U::To_be_rewritten{}); }
-inline U::t pers(std::string name) { return U::persistent(std::move(name)); }
-inline U::t builtin(std::string name, orvanex::api::Builtin_data::kind k) {
-  return U::make(std::move(name), U::Builtin{std::move(k)});
+inline Uid::t local(std::string name, std::int64_t id) { return Uid::generative(std::move(name), id, Uid::Local{}); }
+inline Uid::t temp(std::string name, std::int64_t id) { return Uid::generative(std::move(name), id, Uid::To_be_rewritten{}); }
+inline Uid::t pers(std::string name) { return Uid::persistent(std::move(name)); }
+inline Uid::t builtin(std::string name, orvanex::api::Builtin_data::kind k) {
+  return Uid::make(std::move(name), Uid::Builtin{std::move(k)});
 }
 inline orvanex::api::Chash::t hash_0_31() {
   std::string s;

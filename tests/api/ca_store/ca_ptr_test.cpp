@@ -15,12 +15,12 @@ namespace {
 
 using namespace store_support;
 namespace P = orvanex::api::ca_store::Ca_ptr;
-namespace C = orvanex::api::ca_store::Ca_codec;
-namespace K = orvanex::api::ca_store::Key;
+namespace Ca_codec = orvanex::api::ca_store::Ca_codec;
+namespace Key = orvanex::api::ca_store::Key;
 namespace W = orvanex::api::ca_store::Writer;
-namespace R = orvanex::api::ca_store::Reader;
+namespace Reader = orvanex::api::ca_store::Reader;
 namespace H = orvanex::api::Chash;
-namespace Err = orvanekit::error::Error;
+namespace Error = orvanekit::error::Error;
 namespace Imm = orvanekit::braxel::Immediate;
 
 class Ca_ptr : public ::testing::Test {
@@ -28,26 +28,26 @@ class Ca_ptr : public ::testing::Test {
   void SetUp() override { orvanex::api::ca_store::init(); }
 };
 
-C::t<std::string> str_codec(std::string name = "str") {
-  return C::of_codec(orvanekit::Codec::make<std::string>(
+Ca_codec::t<std::string> str_codec(std::string name = "str") {
+  return Ca_codec::of_codec(orvanekit::Codec::make<std::string>(
       std::move(name), [](Enc::t&, const std::string& s) { return Imm::string(s); },
       [](Dec::t& d, Dec::offset o) { return Dec::string(d, o); }));
 }
 
-C::t<std::int64_t> int_codec() {
-  return C::of_codec(orvanekit::Codec::make<std::int64_t>(
+Ca_codec::t<std::int64_t> int_codec() {
+  return Ca_codec::of_codec(orvanekit::Codec::make<std::int64_t>(
       "int", [](Enc::t&, const std::int64_t& n) { return Imm::int_(n); },
       [](Dec::t& d, Dec::offset o) { return Dec::int_truncate(d, o); }));
 }
 
-std::pair<std::string, std::string> error_of(const Err::t& e) { return {e.kind.name, e.msg.msg}; }
+std::pair<std::string, std::string> error_of(const Error::t& e) { return {e.kind.name, e.msg.msg}; }
 
 TEST_F(Ca_ptr, StoringNamesTheBytesByTheirDigest) {
   auto c = str_codec();
   W::dummy w;
   P::t<std::string> p = P::store(w, c, std::string("hello"));
   H::builder b;
-  b.feed(C::encode_to_string(c, std::string("hello")));
+  b.feed(Ca_codec::encode_to_string(c, std::string("hello")));
   EXPECT_EQ(P::key_of_cptr(p), "hash:str:" + H::slugify(b.finalize()));
   EXPECT_EQ(P::key_of_cptr(p).size(), std::string("hash:str:").size() + 44);
   // Same value, same key; another value, another key.
@@ -58,7 +58,7 @@ TEST_F(Ca_ptr, StoringNamesTheBytesByTheirDigest) {
   P::t<std::string> q = P::store(m, c, std::string("hello"));
   EXPECT_TRUE(P::equal(p, q));
   EXPECT_EQ(m.store1_calls, 1);
-  EXPECT_EQ(R::find_opt(m, q.key), C::encode_to_string(c, std::string("hello")));
+  EXPECT_EQ(Reader::find_opt(m, q.key), Ca_codec::encode_to_string(c, std::string("hello")));
 }
 
 TEST_F(Ca_ptr, CodecNameWithColonStoresNothing) {
@@ -129,7 +129,7 @@ TEST_F(Ca_ptr, TraceSpans) {
   auto c = str_codec();
   Mem_store m;
   std::vector<P::t<std::string>> ps = P::store_l(m, c, {std::string("ab"), std::string("xyz")});
-  const auto len = [&](std::size_t i) { return std::to_string(C::encode_to_string(c, i == 0 ? std::string("ab") : std::string("xyz")).size()); };
+  const auto len = [&](std::size_t i) { return std::to_string(Ca_codec::encode_to_string(c, i == 0 ? std::string("ab") : std::string("xyz")).size()); };
   Span_recorder rec;
   EXPECT_EQ(P::get_exn(m, c, {}, ps[0]), "ab");
   EXPECT_EQ(rec.log, (std::vector<std::string>{"enter cptr.decode-value", "enter ca-codec.decode-string strlen=" + len(0),
@@ -145,8 +145,8 @@ TEST_F(Ca_ptr, TraceSpans) {
 
 TEST_F(Ca_ptr, MissingValues) {
   auto c = str_codec();
-  R::dummy r;
-  P::t<std::string> p = P::of_key_(K::custom("ns", "x"));
+  Reader::dummy r;
+  P::t<std::string> p = P::of_key_(Key::custom("ns", "x"));
   auto res = P::get(r, c, {}, p);
   ASSERT_EQ(res.index(), 1u);
   EXPECT_EQ(error_of(std::get<1>(res).value),
@@ -157,7 +157,7 @@ TEST_F(Ca_ptr, MissingValues) {
             std::make_pair(std::string("CptrNotFoundInStorage"),
                            std::string("Cptr: no stored value for (cstore.key custom:ns:x).")));
   // A list fails on its first pointer.
-  P::t<std::string> q = P::of_key_(K::custom("ns", "y"));
+  P::t<std::string> q = P::of_key_(Key::custom("ns", "y"));
   EXPECT_EQ(structured_error([&] { P::get_l_exn(r, c, {}, {p, q}); }).second,
             "Cptr: no stored value for (cstore.key custom:ns:x).");
   // The empty list never reaches the reader.
@@ -177,13 +177,13 @@ TEST_F(Ca_ptr, UndecodableValues) {
   P::t<std::string> p = P::store(m, str_codec(), std::string("text"));
   auto res = P::get(m, int_codec(), {}, p);
   ASSERT_EQ(res.index(), 1u);
-  const Err::t& e = std::get<1>(res).value;
+  const Error::t& e = std::get<1>(res).value;
   EXPECT_EQ(e.kind.name, "CptrGetOtherErr");
   EXPECT_NE(e.msg.msg.find("expected integer"), std::string::npos) << e.msg.msg;
   ASSERT_EQ(e.stack.size(), 1u);
   EXPECT_EQ(e.stack[0].msg, "In Cptr.get (cstore.key " + p.key + ")");
   // Bytes that are no braxel document at all.
-  P::t<std::string> junk = P::of_key_(K::custom("ns", "junk"));
+  P::t<std::string> junk = P::of_key_(Key::custom("ns", "junk"));
   m.put(junk.key, "");
   auto res2 = P::get(m, str_codec(), {}, junk);
   ASSERT_EQ(res2.index(), 1u);
@@ -191,10 +191,10 @@ TEST_F(Ca_ptr, UndecodableValues) {
   EXPECT_EQ(structured_error([&] { P::get_exn(m, str_codec(), {}, junk); }).first, "CptrGetOtherErr");
 
   // A structured error of the reader passes through without context.
-  auto failing = C::of_codec(orvanekit::Codec::make<std::string>(
+  auto failing = Ca_codec::of_codec(orvanekit::Codec::make<std::string>(
       "str", [](Enc::t&, const std::string& s) { return Imm::string(s); },
       [](Dec::t&, Dec::offset) -> std::string {
-        Err::fail(orvanex::api::Error_kinds::DeserializationError, "mine");
+        Error::fail(orvanex::api::Error_kinds::DeserializationError, "mine");
       }));
   auto res3 = P::get(m, failing, {}, p);
   ASSERT_EQ(res3.index(), 1u);
@@ -211,7 +211,7 @@ TEST_F(Ca_ptr, BrokenReaderIsAnAssertionFailure) {
 }
 
 TEST_F(Ca_ptr, RawPointers) {
-  P::Raw::t p{K::custom("a", "b")};
+  P::Raw::t p{Key::custom("a", "b")};
   EXPECT_EQ(P::Raw::show(p), "(cstore.key custom:a:b)");
   EXPECT_EQ(P::show(p), "(cstore.key custom:a:b)");
   EXPECT_EQ(orvanekit::pp::show(P::pp, p), "(cstore.key custom:a:b)");
@@ -219,17 +219,17 @@ TEST_F(Ca_ptr, RawPointers) {
   EXPECT_EQ(P::Raw::slugify(p), "custom:a:b");
   EXPECT_EQ(P::Raw::unslugify_exn("custom:a:b").key, "custom:a:b");
   EXPECT_THROW(P::Raw::unslugify_exn("oops"), orvanekit::error::Error_core::E);
-  EXPECT_EQ(P::compare(p, P::Raw::t{K::custom("a", "c")}), -1);
+  EXPECT_EQ(P::compare(p, P::Raw::t{Key::custom("a", "c")}), -1);
   EXPECT_EQ(P::map([](int x) { return x + 1; }, p).key, p.key);
   // Braxel: the key's own form, through the key's cells; the pointed type's
   // codec is ignored.
   std::string raw = Enc::encode_to_string(P::to_braxel_, p);
-  EXPECT_EQ(raw, Enc::encode_to_string(K::to_braxel, p.key));
+  EXPECT_EQ(raw, Enc::encode_to_string(Key::to_braxel, p.key));
   std::string typed = Enc::encode_to_string(
       [](Enc::t& e, const P::Raw::t& x) { return P::to_braxel(nullptr, e, x); }, p);
   EXPECT_EQ(typed, raw);
   // Any tag-7 string decodes, key or not.
-  std::string odd = Enc::encode_to_string(K::to_braxel, K::of_string("no key"));
+  std::string odd = Enc::encode_to_string(Key::to_braxel, Key::of_string("no key"));
   EXPECT_EQ(Dec::decode_string(P::of_braxel_, odd).key, "no key");
   EXPECT_EQ(Dec::decode_string([](Dec::t& d, Dec::offset o) { return P::of_braxel(nullptr, d, o); }, odd).key,
             "no key");

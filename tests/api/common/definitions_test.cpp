@@ -22,11 +22,11 @@ namespace C = orvanex::api::common;
 namespace Uid = orvanex::api::Uid;
 namespace A = orvanex::api::common::Admission;
 namespace H = orvanex::api::common::Hints;
-namespace FD = orvanex::api::common::Fun_def;
+namespace Fun_def = orvanex::api::common::Fun_def;
 
 using Hints = H::t_poly<term, ty>;
 using Strat = H::validation_strategy<term, ty>;
-using Def = FD::t_poly<term, ty>;
+using Def = Fun_def::t_poly<term, ty>;
 using Var = C::Var::t_poly<ty>;
 using Verify = C::Verify::t_poly<term, ty>;
 using Theorem = C::Theorem::t_poly<term, ty>;
@@ -50,7 +50,7 @@ Def def(const char* name = "f", std::int64_t id = 3) {
              {Var{Uid::generative("x", 1), "int"}},
              7,
              std::nullopt,
-             FD::Fun_defined{false, true},
+             Fun_def::Fun_defined{false, true},
              no_hints()};
 }
 
@@ -148,22 +148,22 @@ TEST_F(Definitions, HintsRecord) {
 }
 
 TEST_F(Definitions, FunKindBytesAndFailures) {
-  auto w = [](Enc::t& e, const FD::fun_kind& k) { return FD::fun_kind_to_braxel(e, k); };
-  auto r = [](Dec::t& d, Dec::offset o) { return FD::fun_kind_of_braxel(d, o); };
-  EXPECT_EQ(hex(encode(w, FD::fun_kind{FD::Fun_opaque{}})), "A2 00");
-  EXPECT_EQ(hex(encode(w, FD::fun_kind{FD::Fun_defined{true, false}})), "C0 02 01 00 03");
+  auto w = [](Enc::t& e, const Fun_def::fun_kind& k) { return Fun_def::fun_kind_to_braxel(e, k); };
+  auto r = [](Dec::t& d, Dec::offset o) { return Fun_def::fun_kind_of_braxel(d, o); };
+  EXPECT_EQ(hex(encode(w, Fun_def::fun_kind{Fun_def::Fun_opaque{}})), "A2 00");
+  EXPECT_EQ(hex(encode(w, Fun_def::fun_kind{Fun_def::Fun_defined{true, false}})), "C0 02 01 00 03");
   {
     Enc::t e = Enc::create();
-    auto imm = FD::fun_kind_to_braxel(e, FD::Fun_defined{true, false});
+    auto imm = Fun_def::fun_kind_to_braxel(e, Fun_def::Fun_defined{true, false});
     EXPECT_TRUE(std::holds_alternative<orvanekit::braxel::Immediate::Pointer>(imm));
   }
   orvanex::api::Builtin::Fun::t bf{Uid::persistent("+"), orvanex::api::Builtin_data::Logic_core{"plus"}, true, true,
                                    false};
-  std::string builtin = encode(w, FD::fun_kind{FD::Fun_builtin{bf}});
+  std::string builtin = encode(w, Fun_def::fun_kind{Fun_def::Fun_builtin{bf}});
   EXPECT_EQ(static_cast<unsigned char>(builtin[builtin.size() - 3]), 0xb1);  // B1 then a pointer to the record
-  EXPECT_TRUE(FD::equal_fun_kind(decode(r, builtin), FD::Fun_builtin{bf}));
-  EXPECT_EQ(FD::show_fun_kind(FD::Fun_defined{false, true}), "Fun_defined {is_macro = false; from_lambda = true}");
-  EXPECT_EQ(FD::show_fun_kind(FD::Fun_opaque{}), "Fun_opaque");
+  EXPECT_TRUE(Fun_def::equal_fun_kind(decode(r, builtin), Fun_def::Fun_builtin{bf}));
+  EXPECT_EQ(Fun_def::show_fun_kind(Fun_def::Fun_defined{false, true}), "Fun_defined {is_macro = false; from_lambda = true}");
+  EXPECT_EQ(Fun_def::show_fun_kind(Fun_def::Fun_opaque{}), "Fun_opaque");
 
   const std::string msg = "expected value of type fun_kind (defined in at File \"src/lib/common/fun_def\", line 2, "
                           "characters 0-210), got ";
@@ -172,25 +172,25 @@ TEST_F(Definitions, FunKindBytesAndFailures) {
   EXPECT_EQ(codec_error([&] { decode(r, doc(bytes({0xa1}), 0)); }), msg + "(Cstor0 1)");
   EXPECT_EQ(codec_error([&] { decode(r, doc(bytes({0xb0, 0x01}), 0)); }),
             msg + "(CstorN (0, <braxel.cursor :off=1 :num-items=1>))");
-  EXPECT_TRUE(FD::equal_fun_kind(decode(r, doc(bytes({0xc0, 0x03, 0x01, 0x00, 0x01}), 0)), FD::Fun_defined{true, false}));
+  EXPECT_TRUE(Fun_def::equal_fun_kind(decode(r, doc(bytes({0xc0, 0x03, 0x01, 0x00, 0x01}), 0)), Fun_def::Fun_defined{true, false}));
   EXPECT_EQ(codec_error([&] { decode(r, doc(bytes({0xc0, 0x02, 0x11, 0x00}), 0)); }),
             "Braxel: decode: expected bool at offset=0x2");
 }
 
 TEST_F(Definitions, FunctionDefinition) {
-  auto w = W2(FD);
-  auto r = R2(FD);
-  auto eq = [](const Def& a, const Def& b) { return FD::equal_t_poly(eq_term, eq_ty, a, b); };
+  auto w = W2(Fun_def);
+  auto r = R2(Fun_def);
+  auto eq = [](const Def& a, const Def& b) { return Fun_def::equal_t_poly(eq_term, eq_ty, a, b); };
   Def d = def();
   std::string b = encode(w, d);
   Def back = decode(r, b);
   EXPECT_TRUE(eq(back, d));
   EXPECT_FALSE(back.f_clique.has_value());
-  EXPECT_TRUE(Uid::equal(FD::name(back), Uid::generative("f", 3)));
-  std::string text = FD::show_t_poly(pp_term, pp_ty, d);
+  EXPECT_TRUE(Uid::equal(Fun_def::name(back), Uid::generative("f", 3)));
+  std::string text = Fun_def::show_t_poly(pp_term, pp_ty, d);
   EXPECT_EQ(text.substr(0, 16), "{ f_name = `f/3`");
   EXPECT_NE(text.find("f_clique = None"), std::string::npos);
-  EXPECT_EQ(wide([&](Formatter& f) { FD::pp_t_poly(pp_term, pp_ty, f, d); }),
+  EXPECT_EQ(wide([&](Formatter& f) { Fun_def::pp_t_poly(pp_term, pp_ty, f, d); }),
             "{ f_name = `f/3`; f_ty = { params = []; ty = int -> int }; f_args = [{ id = x/1; ty = int }]; "
             "f_body = 7; f_clique = None; f_kind = Fun_defined {is_macro = false; from_lambda = true}; f_hints = { "
             "f_validate_strat = VS_no_validate; f_unroll_def = None; f_enable = []; f_disable = []; f_timeout = "
@@ -209,9 +209,9 @@ TEST_F(Definitions, FunctionDefinition) {
   h.f_hints.f_validate_strat = H::VS_validate<term, ty>{std::make_pair(std::vector<Var>{Var{Uid::persistent("v"), "tv"}}, 20)};
   h.f_hints.f_decomp = 30;
   std::vector<std::string> seen;
-  FD::iter_t_poly([&](const term& t) { seen.push_back(std::to_string(t)); }, [&](const ty& t) { seen.push_back(t); }, h);
+  Fun_def::iter_t_poly([&](const term& t) { seen.push_back(std::to_string(t)); }, [&](const ty& t) { seen.push_back(t); }, h);
   EXPECT_EQ(seen, (std::vector<std::string>{"int -> int", "int", "7", "tv", "20", "30"}));
-  auto m = FD::map_t_poly([](const term& t) { return t + 1; }, [](const ty& t) { return t.size(); }, h);
+  auto m = Fun_def::map_t_poly([](const term& t) { return t + 1; }, [](const ty& t) { return t.size(); }, h);
   EXPECT_EQ(m.f_body, 8);
   EXPECT_EQ(m.f_ty.ty, 10u);
   EXPECT_EQ(m.f_hints.f_decomp, std::optional<term>(31));
@@ -228,7 +228,7 @@ TEST_F(Definitions, VerificationRequest) {
   EXPECT_FALSE(back.verify_upto.has_value());
   EXPECT_TRUE(back.verify_minimize.empty());
   EXPECT_FALSE(back.verify_by.has_value());
-  EXPECT_TRUE(FD::equal_t_poly(eq_term, eq_ty, back.verify_link, v.verify_link));
+  EXPECT_TRUE(Fun_def::equal_t_poly(eq_term, eq_ty, back.verify_link, v.verify_link));
   EXPECT_EQ(Uid::show_full(C::Verify::name(back)), "goal/9");
   // The request's array: [link; true; false; null; false; []; null], the
   // empty array written first (the last fields are encoded first).
@@ -251,7 +251,7 @@ TEST_F(Definitions, VerificationRequest) {
 
   // A tactic pair of three items.
   Enc::t e = Enc::create();
-  auto link = FD::t_poly_to_braxel(w_term, w_ty, e, def());
+  auto link = Fun_def::t_poly_to_braxel(w_term, w_ty, e, def());
   auto triple = Enc::array(e, {Enc::array(e, {}), Imm::int64(1), Imm::int64(2)});
   auto opt = Enc::array(e, {triple});
   auto top = Enc::array(e, {link, Imm::bool_(false), Imm::bool_(false), Imm::null, Imm::bool_(false),
@@ -260,19 +260,19 @@ TEST_F(Definitions, VerificationRequest) {
 }
 
 TEST_F(Definitions, PreTriggersAndTheorems) {
-  namespace PT = C::Pre_trigger;
+  namespace Pre_trigger = C::Pre_trigger;
   namespace AT = orvanex::api::As_trigger;
-  auto wt = [](Enc::t& e, const Trig& t) { return PT::t_poly_to_braxel(w_term, e, t); };
-  auto rt = [](Dec::t& d, Dec::offset o) { return PT::t_poly_of_braxel(r_term, d, o); };
+  auto wt = [](Enc::t& e, const Trig& t) { return Pre_trigger::t_poly_to_braxel(w_term, e, t); };
+  auto rt = [](Dec::t& d, Dec::offset o) { return Pre_trigger::t_poly_of_braxel(r_term, d, o); };
   Trig t{4, AT::Trig_named{2}};
-  EXPECT_EQ(PT::show_t_poly(pp_term, t), "(4, 2)");
-  EXPECT_EQ(PT::show_t_poly(pp_term, Trig{5, AT::Trig_rw{}}), "(5, rw)");
+  EXPECT_EQ(Pre_trigger::show_t_poly(pp_term, t), "(4, 2)");
+  EXPECT_EQ(Pre_trigger::show_t_poly(pp_term, Trig{5, AT::Trig_rw{}}), "(5, rw)");
   EXPECT_EQ(hex(encode(wt, t)), "B2 12 62 14 F3 02");
   Trig tb = decode(rt, encode(wt, t));
   EXPECT_EQ(tb.first, 4);
   EXPECT_TRUE(AT::equal(tb.second, t.second));
   EXPECT_EQ(codec_error([&] { decode(rt, doc(bytes({0x63, 0x14, 0xa0, 0x11}), 0)); }), "expected 2-tuple");
-  EXPECT_EQ(PT::map_t_poly([](const term& n) { return -n; }, t).first, -4);
+  EXPECT_EQ(Pre_trigger::map_t_poly([](const term& n) { return -n; }, t).first, -4);
 
   auto w = W2(C::Theorem);
   auto r = R2(C::Theorem);
@@ -298,7 +298,7 @@ TEST_F(Definitions, PreTriggersAndTheorems) {
   // A ten-item theorem array decodes from its first nine: rewrite the header.
   std::string b = encode(w, thm);
   Enc::t e = Enc::create();
-  auto link = FD::t_poly_to_braxel(w_term, w_ty, e, def("lemma", 1));
+  auto link = Fun_def::t_poly_to_braxel(w_term, w_ty, e, def("lemma", 1));
   auto by = Enc::array(e, {Enc::array(e, {}), Imm::int64(11)});
   auto top = Enc::array(e, {link, Imm::bool_(true), Imm::bool_(false), Imm::bool_(true), Imm::bool_(false),
                             Imm::bool_(true), Enc::array(e, {}), Imm::bool_(false), by, Imm::int64(99)});

@@ -11,7 +11,7 @@ namespace {
 
 using namespace stand_in;
 namespace R = orvanex::api::common::Region;
-namespace M = orvanex::api::common::Model;
+namespace Model = orvanex::api::common::Model;
 namespace Z = orvanex::api::Util_braxel::Z;
 
 using Meta = R::meta<term>;
@@ -80,7 +80,7 @@ TEST_F(RegionTest, Printers) {
             "     ])");
   EXPECT_EQ(R::show_status(pp_term, pp_ty, Status{R::Feasibility_check_failed{"no \"model\""}}),
             "(Region.Feasibility_check_failed \"no \\\"model\\\"\")");
-  M::t_poly<term, ty> m;
+  Model::t_poly<term, ty> m;
   EXPECT_EQ(R::show_status(pp_term, pp_ty, Status{R::Feasible<term, ty>{m}}),
             "(Region.Feasible\n"
             "   { tys = []; consts = []; funs = []; representable = false;\n"
@@ -110,13 +110,13 @@ TEST_F(RegionTest, RoundTrips) {
   ASSERT_EQ(std::get<R::Assoc<term>>(back).entries.size(), 2u);
   EXPECT_EQ(show(back), show(twice));
 
-  M::t_poly<term, ty> model;
+  Model::t_poly<term, ty> model;
   model.completed = true;
   model.ty_subst = {{orvanex::api::Uid::persistent("a"), "int"}};
   Region r{{10, 11}, 12, {{"model_eval", R::Term<term>{13}}, {"k", R::Null{}}}, R::Feasible<term, ty>{model}};
   Region rb = decode(r_region(), encode(w_region(), r));
   EXPECT_EQ(show(rb), show(r));
-  EXPECT_TRUE(M::equal_t_poly(eq_term, eq_ty, std::get<1>(rb.status).model, model));
+  EXPECT_TRUE(Model::equal_t_poly(eq_term, eq_ty, std::get<1>(rb.status).model, model));
 }
 
 TEST_F(RegionTest, WriteOrder) {
@@ -197,7 +197,7 @@ TEST_F(RegionTest, MapAndIter) {
   R::iter_meta([&](const term& t) { seen.push_back(t); }, tree());
   EXPECT_EQ(seen, (std::vector<term>{1, 2, 3, 4}));
 
-  M::t_poly<term, ty> model;
+  Model::t_poly<term, ty> model;
   model.consts = {{{{orvanex::api::Uid::persistent("c"), {{}, "int"}}, {}, "int"}, 100}};
   Region r{{1, 2}, 3, {{"m", tree()}}, R::Feasible<term, ty>{model}};
   std::vector<std::string> order;

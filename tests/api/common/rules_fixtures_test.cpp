@@ -26,7 +26,7 @@ namespace IR = orvanex::api::common::Instantiation_rule;
 namespace IK = orvanex::api::common::Instantiation_rule_kind;
 namespace ER = orvanex::api::common::Elimination_rule;
 namespace TR = orvanex::api::common::Trigger;
-namespace TA = orvanex::api::common::Tactic;
+namespace Tactic = orvanex::api::common::Tactic;
 namespace PO = orvanex::api::common::Proof_obligation;
 namespace DC = orvanex::api::common::Decomp;
 namespace Ptr = orvanex::api::ca_store::Ca_ptr;
@@ -37,7 +37,7 @@ using Rule = RW::t_poly<term, ty>;
 using Inst = IR::t_poly<term, ty>;
 using Elim = ER::t_poly<term, ty>;
 using Trig = TR::t_poly<ty>;
-using Tac = TA::t_poly<term, ty>;
+using Tac = Tactic::t_poly<term, ty>;
 using Po = PO::t_poly<term, ty>;
 using Ser = SER::t_poly<term, ty>;
 
@@ -85,8 +85,8 @@ auto w_inst = [](Enc::t& e, const Inst& x) { return IR::t_poly_to_braxel(w_term,
 auto r_inst = [](Dec::t& d, Dec::offset o) { return IR::t_poly_of_braxel(r_term, r_ty, d, o); };
 auto w_elim = [](Enc::t& e, const Elim& x) { return ER::t_poly_to_braxel(w_term, w_ty, e, x); };
 auto r_elim = [](Dec::t& d, Dec::offset o) { return ER::t_poly_of_braxel(r_term, r_ty, d, o); };
-auto w_tac = [](Enc::t& e, const Tac& x) { return TA::t_poly_to_braxel(w_term, w_ty, e, x); };
-auto r_tac = [](Dec::t& d, Dec::offset o) { return TA::t_poly_of_braxel(r_term, r_ty, d, o); };
+auto w_tac = [](Enc::t& e, const Tac& x) { return Tactic::t_poly_to_braxel(w_term, w_ty, e, x); };
+auto r_tac = [](Dec::t& d, Dec::offset o) { return Tactic::t_poly_of_braxel(r_term, r_ty, d, o); };
 auto w_po = [](Enc::t& e, const Po& x) { return PO::t_poly_to_braxel(w_term, w_ty, e, x); };
 auto r_po = [](Dec::t& d, Dec::offset o) { return PO::t_poly_of_braxel(r_term, r_ty, d, o); };
 auto w_op = [](Enc::t& e, const Op& x) { return OP::t_poly_to_braxel(w_term, w_ty, e, x); };
@@ -105,10 +105,10 @@ TEST_F(RulesFixtureTest, PatternsTriggersRules) {
 
 TEST_F(RulesFixtureTest, TacticsObligationsRequests) {
   namespace Upto = orvanex::api::Upto;
-  check("tactic_termination", w_tac, r_tac, Tac{TA::Default_termination{12, {P("b"), X(), P("a")}}});
-  check("tactic_thm", w_tac, r_tac, Tac{TA::Default_thm{5, Upto::t{Upto::N_steps{3}}}});
+  check("tactic_termination", w_tac, r_tac, Tac{Tactic::Default_termination{12, {P("b"), X(), P("a")}}});
+  check("tactic_thm", w_tac, r_tac, Tac{Tactic::Default_thm{5, Upto::t{Upto::N_steps{3}}}});
   check("obligation", w_po, r_po,
-        Po{"prove \"it\"", {{Var{X(), "int"}}, 5}, TA::Term<term, ty>{{{Var{X(), "int"}}, 4}}, true,
+        Po{"prove \"it\"", {{Var{X(), "int"}}, 5}, Tactic::Term<term, ty>{{{Var{X(), "int"}}, 4}}, true,
            orvanex::api::Anchor::Eval{3}, -5, Upto::t{Upto::N_steps{2}}});
   check("decomp", DC::t__to_braxel, DC::t__of_braxel,
         DC::t_{F(), P("hyp"), {P("b"), P("a")}, {X()}, false, DC::Equalities{}, true});

@@ -11,11 +11,11 @@
 namespace {
 
 using namespace rules;
-namespace TA = orvanex::api::common::Tactic;
+namespace Tactic = orvanex::api::common::Tactic;
 namespace PO = orvanex::api::common::Proof_obligation;
 namespace Anchor = orvanex::api::Anchor;
 namespace Upto = orvanex::api::Upto;
-using Tac = TA::t_poly<term, ty>;
+using Tac = Tactic::t_poly<term, ty>;
 using Po = PO::t_poly<term, ty>;
 
 class TacticTest : public ::testing::Test {
@@ -23,29 +23,29 @@ class TacticTest : public ::testing::Test {
   void SetUp() override { C::init_rules(); }
 };
 
-auto w_tac = [](Enc::t& e, const Tac& t) { return TA::t_poly_to_braxel(w_term, w_ty, e, t); };
-auto r_tac = [](Dec::t& d, Dec::offset o) { return TA::t_poly_of_braxel(r_term, r_ty, d, o); };
+auto w_tac = [](Enc::t& e, const Tac& t) { return Tactic::t_poly_to_braxel(w_term, w_ty, e, t); };
+auto r_tac = [](Dec::t& d, Dec::offset o) { return Tactic::t_poly_of_braxel(r_term, r_ty, d, o); };
 auto w_po = [](Enc::t& e, const Po& p) { return PO::t_poly_to_braxel(w_term, w_ty, e, p); };
 auto r_po = [](Dec::t& d, Dec::offset o) { return PO::t_poly_of_braxel(r_term, r_ty, d, o); };
 
-std::string show_tac(const Tac& t) { return TA::show_t_poly(pp_term, pp_ty, t); }
+std::string show_tac(const Tac& t) { return Tactic::show_t_poly(pp_term, pp_ty, t); }
 std::string show_po(const Po& p) { return PO::show_t_poly(pp_term, pp_ty, p); }
 
-Tac term_tactic() { return TA::Term<term, ty>{{{Var{X(), "int"}}, 4}}; }
+Tac term_tactic() { return Tactic::Term<term, ty>{{{Var{X(), "int"}}, 4}}; }
 Po obligation(std::optional<std::int64_t> timeout, std::optional<Upto::t> upto) {
   return Po{"prove \"it\"", {{Var{X(), "int"}}, 5}, term_tactic(), true, Anchor::Eval{3}, timeout, upto};
 }
 
 TEST_F(TacticTest, TacticLayoutsAndRoundTrips) {
-  Tac zero = TA::Default_termination{0, {}};
+  Tac zero = Tactic::Default_termination{0, {}};
   EXPECT_EQ(hex(encode(w_tac, zero)), "60 C0 02 10 F3 03");
-  Tac thm_none = TA::Default_thm{7, std::nullopt};
+  Tac thm_none = Tactic::Default_thm{7, std::nullopt};
   EXPECT_EQ(hex(encode(w_tac, thm_none)), "C1 02 17 02 03");
   // Term: a two-item array [variables; term], the first empty here.
-  Tac bare = TA::Term<term, ty>{{{}, 9}};
+  Tac bare = Tactic::Term<term, ty>{{{}, 9}};
   EXPECT_EQ(hex(encode(w_tac, bare)), "60 62 F1 19 B2 F3 01");
-  Tac basis = TA::Default_termination{12, {P("b"), X(), P("a")}};
-  Tac thm = TA::Default_thm{-1, Upto::t{Upto::N_steps{3}}};
+  Tac basis = Tactic::Default_termination{12, {P("b"), X(), P("a")}};
+  Tac thm = Tactic::Default_thm{-1, Upto::t{Upto::N_steps{3}}};
   for (const Tac& t : {zero, thm_none, bare, basis, thm, term_tactic()})
     EXPECT_EQ(show_tac(decode(r_tac, encode(w_tac, t))), show_tac(t));
   EXPECT_TRUE(std::get<0>(decode(r_tac, encode(w_tac, zero))).basis.empty());
@@ -78,25 +78,25 @@ TEST_F(TacticTest, TacticReader) {
 }
 
 TEST_F(TacticTest, TacticPrintMapIter) {
-  EXPECT_EQ(show_tac(TA::Default_termination{0, {}}), "Default_termination {max_steps = 0; basis = {}}");
-  EXPECT_EQ(show_tac(TA::Default_termination{2, {P("b"), P("a")}}), "Default_termination {max_steps = 2; basis = {a b}}");
-  EXPECT_EQ(show_tac(TA::Default_thm{5, Upto::t{Upto::N_steps{3}}}), "Default_thm {max_steps = 5; upto = (Some (N_steps 3))}");
-  EXPECT_EQ(show_tac(TA::Default_thm{5, std::nullopt}), "Default_thm {max_steps = 5; upto = None}");
+  EXPECT_EQ(show_tac(Tactic::Default_termination{0, {}}), "Default_termination {max_steps = 0; basis = {}}");
+  EXPECT_EQ(show_tac(Tactic::Default_termination{2, {P("b"), P("a")}}), "Default_termination {max_steps = 2; basis = {a b}}");
+  EXPECT_EQ(show_tac(Tactic::Default_thm{5, Upto::t{Upto::N_steps{3}}}), "Default_thm {max_steps = 5; upto = (Some (N_steps 3))}");
+  EXPECT_EQ(show_tac(Tactic::Default_thm{5, std::nullopt}), "Default_thm {max_steps = 5; upto = None}");
   EXPECT_EQ(show_tac(term_tactic()), "(Term ([{ id = x/1; ty = int }], 4))");
 
   std::vector<std::string> seen;
   auto on_term = [&](const term& t) { seen.push_back(std::to_string(t)); };
   auto on_ty = [&](const ty& t) { seen.push_back(t); };
-  TA::iter_t_poly(on_term, on_ty, term_tactic());
+  Tactic::iter_t_poly(on_term, on_ty, term_tactic());
   EXPECT_EQ(seen, (std::vector<std::string>{"int", "4"}));
   seen.clear();
-  TA::iter_t_poly(on_term, on_ty, Tac{TA::Default_thm{1, std::nullopt}});
+  Tactic::iter_t_poly(on_term, on_ty, Tac{Tactic::Default_thm{1, std::nullopt}});
   EXPECT_TRUE(seen.empty());
-  auto m = TA::map_t_poly([](const term& t) { return t + 1; }, [](const ty& t) { return t + "'"; }, term_tactic());
+  auto m = Tactic::map_t_poly([](const term& t) { return t + 1; }, [](const ty& t) { return t + "'"; }, term_tactic());
   EXPECT_EQ(std::get<2>(m).arg.second, 5);
   EXPECT_EQ(std::get<2>(m).arg.first[0].ty, "int'");
-  auto d = TA::map_t_poly([](const term& t) { return t; }, [](const ty& t) { return t; },
-                          Tac{TA::Default_termination{4, {X()}}});
+  auto d = Tactic::map_t_poly([](const term& t) { return t; }, [](const ty& t) { return t; },
+                          Tac{Tactic::Default_termination{4, {X()}}});
   EXPECT_EQ(std::get<0>(d).max_steps, 4);
   EXPECT_EQ(std::get<0>(d).basis.size(), 1u);
 }
@@ -118,7 +118,7 @@ TEST_F(TacticTest, ObligationReader) {
   auto with_items = [](const Po& p, int n_extra, int goal_items) {
     return Enc::encode_to_string(
         [&](Enc::t& e, const Po& x) {
-          auto tactic = TA::t_poly_to_braxel(w_term, w_ty, e, x.tactic);
+          auto tactic = Tactic::t_poly_to_braxel(w_term, w_ty, e, x.tactic);
           std::vector<Imm::t> goal_parts;
           auto vars = Enc::list(e, {});
           for (int i = 0; i < goal_items; ++i) goal_parts.push_back(i == 0 ? vars : Imm::int64(x.goal.second));
@@ -131,7 +131,7 @@ TEST_F(TacticTest, ObligationReader) {
         },
         p);
   };
-  Po p{"d", {{}, 5}, TA::Default_thm{1, std::nullopt}, false, Anchor::Eval{1}, std::nullopt, std::nullopt};
+  Po p{"d", {{}, 5}, Tactic::Default_thm{1, std::nullopt}, false, Anchor::Eval{1}, std::nullopt, std::nullopt};
   EXPECT_EQ(show_po(decode(r_po, with_items(p, 1, 2))), show_po(p));
   EXPECT_EQ(codec_error([&] { decode(r_po, with_items(p, -1, 2)); }), "Braxel: cursor: no more elements");
   EXPECT_EQ(codec_error([&] { decode(r_po, with_items(p, 0, 1)); }), "expected 2-tuple");

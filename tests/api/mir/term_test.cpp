@@ -426,21 +426,21 @@ TEST_F(MirTerm, ViewHashAndEquality) {
   Ty::t int_ = tcon(st.ty_st, "int");
   Tm::t x = zconst(st, 3, int_);
   auto one = [](const Tm::t&) -> std::int64_t { return 1; };
-  namespace H = orvanex::api::Hash;
-  EXPECT_EQ(Tm::hash_view(one, Tm::V::view{Tm::V::Tuple{{}}}), H::combine2(20, 66));
-  EXPECT_EQ(Tm::hash_view(one, Tm::V::view{Tm::V::Tuple{{x}}}), H::combine2(20, H::combine2(66, 1)));
+  namespace Hash = orvanex::api::Hash;
+  EXPECT_EQ(Tm::hash_view(one, Tm::V::view{Tm::V::Tuple{{}}}), Hash::combine2(20, 66));
+  EXPECT_EQ(Tm::hash_view(one, Tm::V::view{Tm::V::Tuple{{x}}}), Hash::combine2(20, Hash::combine2(66, 1)));
   Tm::V::view va{Tm::V::Var{Cm::Var::t_poly<Ty::t>{uid("v"), int_}}};
   Tm::V::view vb{Tm::V::Var{Cm::Var::t_poly<Ty::t>{uid("v"), tcon(st.ty_st, "bool")}}};
   EXPECT_EQ(Tm::hash_view(one, va), Tm::hash_view(one, vb));
-  EXPECT_EQ(Tm::hash_view(one, va), H::combine2(10, Uid::hash(uid("v"))));
+  EXPECT_EQ(Tm::hash_view(one, va), Hash::combine2(10, Uid::hash(uid("v"))));
   auto teq = [](const Tm::t& a, const Tm::t& b) { return Tm::equal(a, b); };
   EXPECT_FALSE(Tm::equal_view(teq, Ty::equal, va, vb));
   EXPECT_TRUE(Tm::equal_view(teq, [](const Ty::t&, const Ty::t&) { return true; }, va, vb));
   // An applied symbol without type arguments.
   auto s = sym(uid("f"), int_);
-  EXPECT_EQ(orvanex::api::mir::Applied_symbol::hash(s), H::combine2(Uid::hash(uid("f")), 66));
+  EXPECT_EQ(orvanex::api::mir::Applied_symbol::hash(s), Hash::combine2(Uid::hash(uid("f")), 66));
   EXPECT_EQ(Tm::hash_view(one, Tm::V::view{Tm::V::Sym{s}}),
-            H::combine2(11, orvanex::api::mir::Applied_symbol::hash(s)));
+            Hash::combine2(11, orvanex::api::mir::Applied_symbol::hash(s)));
 }
 
 // A list of n cons cells "::"(i, rest) ending in "[]".

@@ -24,7 +24,7 @@ namespace Uid = orvanex::api::Uid;
 namespace R = orvanex::api::report;
 namespace RT = orvanex::api::report::Rtext;
 namespace AE = orvanex::api::report::Atomic_event;
-namespace Ev = orvanex::api::report::Event;
+namespace Event = orvanex::api::report::Event;
 namespace Seq = orvanex::api::common::Sequent;
 
 using Text = RT::t<term>;
@@ -160,23 +160,23 @@ TEST_F(ReportTest, EventReaderRefusals) {
 }
 
 TEST_F(ReportTest, LinearAndTreeEvents) {
-  using L = Ev::t_linear<term>;
-  using T = Ev::t_tree<term, ty>;
-  const auto w_l = [](Enc::t& e, const L& v) { return Ev::t_linear_to_braxel(w_term, e, v); };
-  const auto r_l = [](Dec::t& d, Dec::offset o) { return Ev::t_linear_of_braxel(r_term, d, o); };
-  const auto w_t = [](Enc::t& e, const T& v) { return Ev::t_tree_to_braxel(w_term, w_ty, e, v); };
-  const auto r_t = [](Dec::t& d, Dec::offset o) { return Ev::t_tree_of_braxel(r_term, r_ty, d, o); };
+  using L = Event::t_linear<term>;
+  using T = Event::t_tree<term, ty>;
+  const auto w_l = [](Enc::t& e, const L& v) { return Event::t_linear_to_braxel(w_term, e, v); };
+  const auto r_l = [](Dec::t& d, Dec::offset o) { return Event::t_linear_of_braxel(r_term, d, o); };
+  const auto w_t = [](Enc::t& e, const T& v) { return Event::t_tree_to_braxel(w_term, w_ty, e, v); };
+  const auto r_t = [](Dec::t& d, Dec::offset o) { return Event::t_tree_of_braxel(r_term, r_ty, d, o); };
   double nan = std::numeric_limits<double>::quiet_NaN();
-  L exit = Ev::EL_exit_span{nan};
+  L exit = Event::EL_exit_span{nan};
   L back = decode(r_l, encode(w_l, exit));
   EXPECT_TRUE(std::isnan(std::get<2>(back).ts));
-  L atomic = Ev::EL_atomic<term>{1.5, 7};
+  L atomic = Event::EL_atomic<term>{1.5, 7};
   EXPECT_EQ(std::get<0>(decode(r_l, encode(w_l, atomic))).ev, 7);
-  T span = Ev::ET_span<term, ty>{2.0, 60.0, 3, "sub"};
+  T span = Event::ET_span<term, ty>{2.0, 60.0, 3, "sub"};
   T tb = decode(r_t, encode(w_t, span));
   EXPECT_EQ(std::get<1>(tb).sub, "sub");
   EXPECT_EQ(std::get<1>(tb).duration, 60.0);
-  EXPECT_NE(Ev::show_t_tree(pp_term, pp_ty, span).find("duration = 1m0s"), std::string::npos);
+  EXPECT_NE(Event::show_t_tree(pp_term, pp_ty, span).find("duration = 1m0s"), std::string::npos);
   // Exit with two arguments keeps the timestamp; atomic with one fails.
   L two = decode(r_l, encode([](Enc::t& e, int) { return Enc::cstor(e, 2, {Imm::float_(1.0), Imm::int64(3)}); }, 0));
   EXPECT_EQ(std::get<2>(two).ts, 1.0);

@@ -20,7 +20,7 @@ namespace {
 using namespace stand_in;
 using namespace tasks_test;
 namespace PT = orvanex::api::proof::Proof_term;
-namespace ER = orvanex::api::tasks::Eval_res;
+namespace Eval_res = orvanex::api::tasks::Eval_res;
 namespace Val = orvanex::api::eval::Value;
 
 using ResultForms = tasks_test::Suite;
@@ -76,11 +76,11 @@ DR::full_poly<term, ty> d_full(D_result res) {
   return {std::move(req), std::move(res), {2.0}, {"Report.t", true, std::string()}};
 }
 
-ER::t e_ok() {
+Eval_res::t e_ok() {
   Val::t v(Val::V{Val::V_string<Val::t, Val::erased_closure>{"v"}});
-  return {Err::result<ER::success>(Res::Ok<ER::success>{ER::success{v}}), {0.0042, 1.0}};
+  return {Err::result<Eval_res::success>(Res::Ok<Eval_res::success>{Eval_res::success{v}}), {0.0042, 1.0}};
 }
-ER::t e_err() { return {Err::result<ER::success>(Res::Error<Err::t>{error_record("boom")}), {0.25, 60.0}}; }
+Eval_res::t e_err() { return {Err::result<Eval_res::success>(Res::Error<Err::t>{error_record("boom")}), {0.25, 60.0}}; }
 
 // One sample: its text, its bytes, and the text and bytes of what they read back as.
 struct Sample {
@@ -114,9 +114,9 @@ std::vector<Sample> samples() {
   auto pp_df = [](const DR::full_poly<term, ty>& x) { return DR::show_full_poly(pp_term, pp_ty, x); };
   auto w_df = [](Enc::t& e, const DR::full_poly<term, ty>& x) { return DR::full_poly_to_braxel(w_term, w_ty, e, x); };
   auto r_df = [](Dec::t& d, Dec::offset o) { return DR::full_poly_of_braxel(r_term, r_ty, d, o); };
-  auto pp_e = [](const ER::t& x) { return ER::show(x); };
-  auto w_e = [](Enc::t& e, const ER::t& x) { return ER::to_braxel(e, x); };
-  auto r_e = [](Dec::t& d, Dec::offset o) { return ER::of_braxel(d, o); };
+  auto pp_e = [](const Eval_res::t& x) { return Eval_res::show(x); };
+  auto w_e = [](Enc::t& e, const Eval_res::t& x) { return Eval_res::to_braxel(e, x); };
+  auto r_e = [](Dec::t& d, Dec::offset o) { return Eval_res::of_braxel(d, o); };
   return {
       sample("sub_res ok", sub_ok(), pp_sub, w_sub, r_sub),
       sample("sub_res error", sub_err(), pp_sub, w_sub, r_sub),

@@ -75,9 +75,9 @@ TEST_F(TasksTest, EvalTaskTimeoutsAndPairs) {
 }
 
 TEST_F(TasksTest, EvalResultErrorsAndStats) {
-  namespace ER = T::Eval_res;
-  ER::t res{Err::result<ER::success>(Res::Error<Err::t>{error_record("boom")}), {0.0042, 1.0}};
-  ER::t back = decode(ER::of_braxel, encode(ER::to_braxel, res));
+  namespace Eval_res = T::Eval_res;
+  Eval_res::t res{Err::result<Eval_res::success>(Res::Error<Err::t>{error_record("boom")}), {0.0042, 1.0}};
+  Eval_res::t back = decode(Eval_res::of_braxel, encode(Eval_res::to_braxel, res));
   ASSERT_EQ(back.res.index(), 1u);
   const Err::t& e = std::get<1>(back.res).value;
   EXPECT_EQ(e.process, "proc");
@@ -89,7 +89,7 @@ TEST_F(TasksTest, EvalResultErrorsAndStats) {
   };
   for (Case c : {Case{0.0, "0.00ms"}, Case{1.0, "1s"}, Case{0.999, "999.0ms"}, Case{120.004, "2m0s"},
                  Case{0.25, "250.0ms"}, Case{3725.5, "1h2m5.5s"}}) {
-    EXPECT_EQ(ER::show_stats({c.s, c.s}), std::string("{ compile_time = ") + c.text + "; exec_time = " + c.text + " }");
+    EXPECT_EQ(Eval_res::show_stats({c.s, c.s}), std::string("{ compile_time = ") + c.text + "; exec_time = " + c.text + " }");
   }
   // Results of the wrong shape.
   auto with_res = [](auto build_res) {
@@ -104,9 +104,9 @@ TEST_F(TasksTest, EvalResultErrorsAndStats) {
   for (std::string bytes : {with_res([&](Enc::t& e) { return Enc::cstor(e, 2, {rec(e)}); }),
                             with_res([&](Enc::t& e) { return Enc::cstor(e, 0, {Imm::null, Imm::null}); }),
                             with_res([&](Enc::t& e) { return Enc::cstor(e, 0, {}); })})
-    EXPECT_EQ(codec_error([&] { decode(ER::of_braxel, bytes); }), "expected result");
+    EXPECT_EQ(codec_error([&] { decode(Eval_res::of_braxel, bytes); }), "expected result");
   // 32-bit floats widen.
-  ER::stats s = decode(ER::stats_of_braxel,
+  Eval_res::stats s = decode(Eval_res::stats_of_braxel,
                        encode([](Enc::t& e, int) { return Enc::array(e, {Imm::float32(0.5), Imm::float32(2.0)}); }, 0));
   EXPECT_EQ(s.compile_time, 0.5);
   EXPECT_EQ(s.exec_time, 2.0);

@@ -13,12 +13,12 @@
 
 namespace {
 
-namespace AT = orvanex::codegen::Ast_types;
+namespace Ast_types = orvanex::codegen::Ast_types;
 namespace PC = orvanex::codegen::Parse_common;
-namespace PT = orvanex::codegen::Parse_term;
+namespace Parse_term = orvanex::codegen::Parse_term;
 using conv_test::Mk;
 
-AT::expr leaf() { return AT::Name{AT::name_expr{"x", AT::expr_context::Load}}; }
+Ast_types::expr leaf() { return Ast_types::Name{Ast_types::name_expr{"x", Ast_types::expr_context::Load}}; }
 
 std::string failure_text(const std::function<void()>& f) {
   try {
@@ -30,12 +30,12 @@ std::string failure_text(const std::function<void()>& f) {
 }
 
 TEST(NodeBudget, CountsNodesAndJsonUntilTheLimit) {
-  AT::Node_budget budget(5, 1234);
-  AT::expr a = leaf();
-  AT::expr b = AT::Tuple{AT::tuple_expr{{a, a}, AT::expr_context::Load, {}}};
+  Ast_types::Node_budget budget(5, 1234);
+  Ast_types::expr a = leaf();
+  Ast_types::expr b = Ast_types::Tuple{Ast_types::tuple_expr{{a, a}, Ast_types::expr_context::Load, {}}};
   EXPECT_EQ(budget.used(), 2);
   // Turning the tree into JSON counts each node it writes: the shared leaf twice.
-  (void)AT::expr_to_yojson(b);
+  (void)Ast_types::expr_to_yojson(b);
   EXPECT_EQ(budget.used(), 5);
   EXPECT_EQ(failure_text([] { (void)leaf(); }),
             "Output too large: more than 5 syntax-tree nodes for 1234 bytes of input");
@@ -44,20 +44,20 @@ TEST(NodeBudget, CountsNodesAndJsonUntilTheLimit) {
 }
 
 TEST(NodeBudget, TextCountsOneUnitPer32Bytes) {
-  AT::Node_budget budget(1000, 1);
-  AT::expr s = AT::Constant{AT::constant{AT::String{std::string(3200, 'a')}, std::nullopt}};
+  Ast_types::Node_budget budget(1000, 1);
+  Ast_types::expr s = Ast_types::Constant{Ast_types::constant{Ast_types::String{std::string(3200, 'a')}, std::nullopt}};
   EXPECT_EQ(budget.used(), 101);
-  AT::expr n = AT::Name{AT::name_expr{std::string(64, 'n'), AT::expr_context::Load}};
+  Ast_types::expr n = Ast_types::Name{Ast_types::name_expr{std::string(64, 'n'), Ast_types::expr_context::Load}};
   EXPECT_EQ(budget.used(), 104);
-  (void)AT::expr_to_yojson(s);
+  (void)Ast_types::expr_to_yojson(s);
   EXPECT_EQ(budget.used(), 205);
 }
 
 TEST(NodeBudget, ScopesNestAndNothingIsCountedOutsideThem) {
   for (int i = 0; i < 10; ++i) (void)leaf();
-  AT::Node_budget outer(100, 1);
+  Ast_types::Node_budget outer(100, 1);
   {
-    AT::Node_budget inner(1, 1);
+    Ast_types::Node_budget inner(1, 1);
     (void)leaf();
     EXPECT_NE(failure_text([] { (void)leaf(); }), "");
   }
@@ -66,9 +66,9 @@ TEST(NodeBudget, ScopesNestAndNothingIsCountedOutsideThem) {
 }
 
 TEST(NodeBudget, LimitGrowsWithTheInput) {
-  EXPECT_EQ(AT::Node_budget::limit_for_input(0), 1 << 23);
-  EXPECT_EQ(AT::Node_budget::limit_for_input(1000), (1 << 23) + 32000);
-  EXPECT_EQ(AT::Node_budget::limit_for_input(INT64_MAX), INT64_MAX);
+  EXPECT_EQ(Ast_types::Node_budget::limit_for_input(0), 1 << 23);
+  EXPECT_EQ(Ast_types::Node_budget::limit_for_input(1000), (1 << 23) + 32000);
+  EXPECT_EQ(Ast_types::Node_budget::limit_for_input(INT64_MAX), INT64_MAX);
 }
 
 // t0 = 1, t(k+1) = (tk, tk): 2^levels leaves over `levels` distinct terms.
@@ -76,8 +76,8 @@ TEST(NodeBudget, StopsTheExpansionOfASharedTerm) {
   Mk m;
   auto t = m.z(1);
   for (int i = 0; i < 40; ++i) t = m.tuple({t, t});
-  AT::Node_budget budget(100000, 99);
-  EXPECT_EQ(failure_text([&] { (void)PT::parse_term(t); }),
+  Ast_types::Node_budget budget(100000, 99);
+  EXPECT_EQ(failure_text([&] { (void)Parse_term::parse_term(t); }),
             "Output too large: more than 100000 syntax-tree nodes for 99 bytes of input");
 }
 

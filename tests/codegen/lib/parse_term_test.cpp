@@ -15,7 +15,7 @@ namespace {
 
 using namespace conv_test;
 namespace PC = orvanex::codegen::Parse_common;
-namespace PT = orvanex::codegen::Parse_term;
+namespace Parse_term = orvanex::codegen::Parse_term;
 
 struct Ok_case {
   const char* what;
@@ -130,7 +130,7 @@ const std::vector<Ok_case>& ok_cases() {
 TEST(ParseTerm, ConvertsLiterals) {
   for (const auto& c : ok_cases()) {
     Mk m;
-    auto r = PT::parse_term(c.build(m));
+    auto r = Parse_term::parse_term(c.build(m));
     ASSERT_TRUE(r.is_ok()) << c.what << ": " << r.error();
     auto [annot, value] = render(r.value());
     EXPECT_EQ(annot, c.annot) << c.what;
@@ -143,7 +143,7 @@ TEST(ParseTerm, ConvertedLiteralsArePython) {
   std::vector<A::stmt> stmts;
   for (const auto& c : ok_cases()) {
     Mk m;
-    auto r = PT::parse_term(c.build(m));
+    auto r = Parse_term::parse_term(c.build(m));
     ASSERT_TRUE(r.is_ok()) << c.what;
     stmts.push_back(A::mk_assign(A::mk_name_expr("x"), r.value().annot, r.value().value));
   }
@@ -178,7 +178,7 @@ TEST(ParseTerm, ErrorResults) {
     Mk m;
     conv_test::term t = c.build(m);
     PC::conversion_result r = PC::conversion_result::error("");
-    EXPECT_EQ(failure_of([&] { r = PT::parse_term(t); }), "") << c.what;
+    EXPECT_EQ(failure_of([&] { r = Parse_term::parse_term(t); }), "") << c.what;
     ASSERT_FALSE(r.is_ok()) << c.what;
     EXPECT_EQ(r.error(), c.error) << c.what;
   }
@@ -187,7 +187,7 @@ TEST(ParseTerm, ErrorResults) {
 TEST(ParseTerm, IdentifierConstantIsUnhandled) {
   Mk m;
   Const::t c{Const::Const_uid{Uid::persistent("u")}};
-  auto r = PT::parse_term(m.mk(Term::V::Const{c}, m.tc("uid")));
+  auto r = Parse_term::parse_term(m.mk(Term::V::Const{c}, m.tc("uid")));
   ASSERT_FALSE(r.is_ok());
   EXPECT_EQ(r.error(), "unhandled const " + Const::show(c));
 }
@@ -323,14 +323,14 @@ TEST(ParseTerm, Failures) {
   for (const auto& c : cases) {
     Mk m;
     conv_test::term t = c.build(m);
-    EXPECT_EQ(failure_of([&] { (void)PT::parse_term(t); }), c.failure) << c.what;
+    EXPECT_EQ(failure_of([&] { (void)Parse_term::parse_term(t); }), c.failure) << c.what;
   }
 }
 
 TEST(ParseTerm, ListTypeWithTwoArguments) {
   Mk m;
   auto t = m.cons("[]", {}, m.tc("list", {m.int_t(), m.tc("bool")}));
-  EXPECT_EQ(failure_of([&] { (void)PT::parse_term(t); }), "Failure: Never: list should have only 1 arg, got 2: " +
+  EXPECT_EQ(failure_of([&] { (void)Parse_term::parse_term(t); }), "Failure: Never: list should have only 1 arg, got 2: " +
                                                               Type::show(m.int_t()) + ", " + Type::show(m.tc("bool")));
 }
 
@@ -352,23 +352,23 @@ TEST(ParseTerm, NearestDouble) {
       {"36893488147419107328", 36893488147419103232.0},    // 2^65 + 4096: tie, to even (down)
       {"73786976294838206463", 73786976294838206464.0},    // 2^66 - 1: carries into 2^66
   };
-  for (const auto& c : cases) EXPECT_EQ(PT::detail::nearest_double(mpz_class(c.z)), c.d) << c.z;
+  for (const auto& c : cases) EXPECT_EQ(Parse_term::detail::nearest_double(mpz_class(c.z)), c.d) << c.z;
   mpz_class huge;
   mpz_ui_pow_ui(huge.get_mpz_t(), 2, 1024);
-  EXPECT_EQ(PT::detail::nearest_double(huge), HUGE_VAL);
-  EXPECT_EQ(PT::detail::nearest_double(-huge), -HUGE_VAL);
+  EXPECT_EQ(Parse_term::detail::nearest_double(huge), HUGE_VAL);
+  EXPECT_EQ(Parse_term::detail::nearest_double(-huge), -HUGE_VAL);
   // Just below 2^1024 - 2^970 (the midpoint to infinity) stays finite.
   mpz_class below = huge;
   mpz_class half_ulp;
   mpz_ui_pow_ui(half_ulp.get_mpz_t(), 2, 970);
   below -= half_ulp + 1;
-  EXPECT_EQ(PT::detail::nearest_double(below), std::numeric_limits<double>::max());
-  EXPECT_EQ(PT::detail::nearest_double(below + 1), HUGE_VAL);
+  EXPECT_EQ(Parse_term::detail::nearest_double(below), std::numeric_limits<double>::max());
+  EXPECT_EQ(Parse_term::detail::nearest_double(below + 1), HUGE_VAL);
 }
 
 TEST(ParseTerm, RationalWithZeroDenominator) {
   Mk m;
-  auto r = PT::parse_term(m.q("1", "0"));
+  auto r = Parse_term::parse_term(m.q("1", "0"));
   ASSERT_TRUE(r.is_ok());
   EXPECT_EQ(py(r.value().value), "inf");
 }
@@ -471,8 +471,8 @@ TEST(ParseCommon, Lists) {
   EXPECT_EQ(z5.size(), 2U);
   EXPECT_EQ(std::get<4>(z5[1]), "b");
   EXPECT_EQ(failure_of([&] { PC::zip5(as, bs, cs, std::vector<int>{}, bs); }), "Invalid_argument: zip5");
-  EXPECT_EQ(PT::split_last(std::vector<int>{1, 2, 3}), (std::pair<std::vector<int>, int>{{1, 2}, 3}));
-  EXPECT_EQ(failure_of([] { PT::split_last(std::vector<int>{}); }), "Failure: Never: empty list");
+  EXPECT_EQ(Parse_term::split_last(std::vector<int>{1, 2, 3}), (std::pair<std::vector<int>, int>{{1, 2}, 3}));
+  EXPECT_EQ(failure_of([] { Parse_term::split_last(std::vector<int>{}); }), "Failure: Never: empty list");
   EXPECT_EQ(PC::unwrap(PC::conversion_result::ok({std::nullopt, A::empty_list_expr()})).annot, std::nullopt);
   EXPECT_EQ(failure_of([] { PC::unwrap(PC::conversion_result::error("boom")); }), "Failure: boom");
 }
@@ -494,7 +494,7 @@ TEST(ParseTerm, LongListConvertsWithoutDeepRecursion) {
   for (int i = 0; i < n; ++i) xs.push_back(m.z(i % 1000));
   term l = m.list(xs, m.int_t());
   orvanekit::common::Scoped_depth_limit limit(50);
-  auto r = PT::parse_term(l);
+  auto r = Parse_term::parse_term(l);
   ASSERT_TRUE(r.is_ok());
   const auto* list = r.value().value.get_if<A::List>();
   ASSERT_NE(list, nullptr);
@@ -511,7 +511,7 @@ TEST(ParseTerm, LongMapConvertsWithoutDeepRecursion) {
   for (int i = 0; i < n; ++i) kvs.emplace_back(m.z(i), m.b(i % 3 == 0));
   term t = m.map(m.b(false), kvs, m.int_t(), m.tc("bool"));
   orvanekit::common::Scoped_depth_limit limit(50);
-  auto r = PT::parse_term(t);
+  auto r = Parse_term::parse_term(t);
   ASSERT_TRUE(r.is_ok());
   const auto* call = r.value().value.get_if<A::Call>();
   ASSERT_NE(call, nullptr);
@@ -532,7 +532,7 @@ TEST(ParseTerm, DeepNestingOnTheLargeStack) {
   for (int i = 0; i < depth; ++i) t = m.tuple({t});
   std::string inner;
   orvanekit::common::run_with_large_stack([&] {
-    auto r = PT::parse_term(t);
+    auto r = Parse_term::parse_term(t);
     ASSERT_TRUE(r.is_ok());
     const A::expr* e = &r.value().value;
     for (int i = 0; i < depth; ++i) {
@@ -552,7 +552,7 @@ TEST(ParseTerm, DeepNestingEndsInStackOverflow) {
   for (int i = 0; i < 300; ++i) t = m.tuple({t});
   {
     orvanekit::common::Scoped_depth_limit limit(100);
-    EXPECT_EQ(failure_of([&] { (void)PT::parse_term(t); }), "Stack overflow");
+    EXPECT_EQ(failure_of([&] { (void)Parse_term::parse_term(t); }), "Stack overflow");
   }
   ty deep = m.int_t();
   for (int i = 0; i < 300; ++i) deep = m.list_t(deep);
@@ -561,7 +561,7 @@ TEST(ParseTerm, DeepNestingEndsInStackOverflow) {
     EXPECT_EQ(failure_of([&] { PC::parse_constr_to_type_annot(deep.view()); }), "Stack overflow");
   }
   // Without the limit both convert.
-  EXPECT_TRUE(PT::parse_term(t).is_ok());
+  EXPECT_TRUE(Parse_term::parse_term(t).is_ok());
   EXPECT_NO_THROW(PC::parse_constr_to_type_annot(deep.view()));
 }
 

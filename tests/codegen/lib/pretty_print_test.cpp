@@ -32,16 +32,16 @@ using namespace conv_test;
 namespace PP = orvanex::codegen::Pretty_print;
 namespace pp = orvanekit::pp;
 namespace R = Common::Region;
-namespace FD = Common::Fun_def;
-namespace D = Common::Decl;
-namespace B = orvanex::api::Builtin;
+namespace Fun_def = Common::Fun_def;
+namespace Decl = Common::Decl;
+namespace Builtin = orvanex::api::Builtin;
 namespace Void = orvanex::api::Void;
 
 using meta = R::meta<term>;
 using region = R::t_poly<term, ty>;
 using decomp = orvanex::api::mir::Fun_decomp::t;
 using decl = orvanex::api::mir::Decl::t;
-using fun_def = FD::t_poly<term, ty>;
+using fun_def = Fun_def::t_poly<term, ty>;
 using ty_def = Ty_view::def_poly<ty>;
 using ty_decl = Ty_view::decl<Uid::t, ty, Void::t>;
 using Q = orvanex::api::Util_braxel::Q::t;
@@ -380,12 +380,12 @@ TEST(PrettyPrintFunDecomp, NoArgumentsNoRegions) {
 
 fun_def id_fun(Dm& m) {
   ty a = m.tv("a");
-  return fun_def{FD::name_t{Uid::generative("f", 2)},
+  return fun_def{Fun_def::name_t{Uid::generative("f", 2)},
                  {{Uid::persistent("a")}, m.arrow(a, a)},
                  {{Uid::persistent("x"), a}},
                  m.var("x", a),
                  std::nullopt,
-                 FD::Fun_defined{true, false},
+                 Fun_def::Fun_defined{true, false},
                  {}};
 }
 
@@ -411,7 +411,7 @@ TEST(PrettyPrintDecl, DefinedFunction) {
       "  f_kind = Fun_defined { is_macro = true; from_lambda = false };\n"
       "  f_hints = ...\n"
       "  }";
-  EXPECT_EQ(pp::show(PP::pp_decl, decl{D::Fun<term, ty>{id_fun(m)}}), expected);
+  EXPECT_EQ(pp::show(PP::pp_decl, decl{Decl::Fun<term, ty>{id_fun(m)}}), expected);
 }
 
 TEST(PrettyPrintDecl, FunctionKindsCliquesAndParameters) {
@@ -419,10 +419,10 @@ TEST(PrettyPrintDecl, FunctionKindsCliquesAndParameters) {
   fun_def fd = id_fun(m);
   fd.f_ty.params = {Uid::persistent("a"), Uid::generative("b", 1)};
   fd.f_args = {};
-  fd.f_kind = FD::Fun_opaque{};
+  fd.f_kind = Fun_def::Fun_opaque{};
   fd.f_clique = orvanex::api::Clique::t{Uid::persistent("f"), Uid::persistent("g")};
   fd.f_hints.f_timeout = 99;
-  std::string out = wide(PP::pp_decl, decl{D::Fun<term, ty>{fd}});
+  std::string out = wide(PP::pp_decl, decl{Decl::Fun<term, ty>{fd}});
   EXPECT_NE(out.find("\n  f_ty = { params = [a; b/1]; ty = { view = (Arrow ((),"), std::string::npos) << out;
   EXPECT_NE(out.find("\n  f_args = [];\n"), std::string::npos) << out;
   EXPECT_NE(out.find("\n  f_clique = (Some " + wide(orvanex::api::Clique::pp, *fd.f_clique) + ");\n"),
@@ -431,10 +431,10 @@ TEST(PrettyPrintDecl, FunctionKindsCliquesAndParameters) {
   EXPECT_NE(out.find("\n  f_kind = Fun_opaque;\n  f_hints = ...\n  }"), std::string::npos) << out;
   EXPECT_EQ(out.find("99"), std::string::npos) << out;
 
-  B::Fun::t plus{Uid::persistent("+"), orvanex::api::Builtin_data::Logic_core{"plus"}, true, true, false};
-  fd.f_kind = FD::Fun_builtin{plus};
-  out = wide(PP::pp_decl, decl{D::Fun<term, ty>{fd}});
-  EXPECT_NE(out.find("\n  f_kind = Fun_builtin " + wide(B::Fun::pp, plus) + ";\n"), std::string::npos) << out;
+  Builtin::Fun::t plus{Uid::persistent("+"), orvanex::api::Builtin_data::Logic_core{"plus"}, true, true, false};
+  fd.f_kind = Fun_def::Fun_builtin{plus};
+  out = wide(PP::pp_decl, decl{Decl::Fun<term, ty>{fd}});
+  EXPECT_NE(out.find("\n  f_kind = Fun_builtin " + wide(Builtin::Fun::pp, plus) + ";\n"), std::string::npos) << out;
 }
 
 TEST(PrettyPrintDecl, AlgebraicType) {
@@ -471,7 +471,7 @@ TEST(PrettyPrintDecl, AlgebraicType) {
       "  clique = None;\n"
       "  timeout = (Some 5)\n"
       "  }";
-  EXPECT_EQ(pp::show(PP::pp_decl, decl{D::Ty<term, ty>{td}}), expected);
+  EXPECT_EQ(pp::show(PP::pp_decl, decl{Decl::Ty<term, ty>{td}}), expected);
 }
 
 TEST(PrettyPrintDecl, RecordType) {
@@ -503,25 +503,25 @@ TEST(PrettyPrintDecl, RecordType) {
       "  clique = (Some " + pp::show(orvanex::api::Clique::pp, *td.clique) + ");\n"
       "  timeout = None\n"
       "  }";
-  EXPECT_EQ(pp::show(PP::pp_decl, decl{D::Ty<term, ty>{td}}), expected);
+  EXPECT_EQ(pp::show(PP::pp_decl, decl{Decl::Ty<term, ty>{td}}), expected);
 }
 
 TEST(PrettyPrintDecl, OtherTypeDefinitions) {
   start();
-  B::Ty::t int_b{Uid::persistent("int"), orvanex::api::Builtin_data::Logic_core{"int"}};
+  Builtin::Ty::t int_b{Uid::persistent("int"), orvanex::api::Builtin_data::Logic_core{"int"}};
   struct Case {
     const char* what;
     ty_decl d;
     std::string text;
   };
   const std::vector<Case> cases = {
-      {"builtin", ty_decl{Ty_view::Builtin<Uid::t, ty, Void::t>{int_b}}, "Builtin " + wide(B::Ty::pp, int_b)},
+      {"builtin", ty_decl{Ty_view::Builtin<Uid::t, ty, Void::t>{int_b}}, "Builtin " + wide(Builtin::Ty::pp, int_b)},
       {"skolem", ty_decl{Ty_view::Skolem<Uid::t, ty, Void::t>{}}, "Skolem"},
       {"other", ty_decl{Ty_view::Other<Uid::t, ty, Void::t>{}}, "Other"},
   };
   for (const auto& c : cases) {
     ty_def td{Uid::generative("t", 9), {Uid::persistent("a"), Uid::persistent("b")}, c.d, std::nullopt, 30};
-    EXPECT_EQ(wide(PP::pp_decl, decl{D::Ty<term, ty>{td}}),
+    EXPECT_EQ(wide(PP::pp_decl, decl{Decl::Ty<term, ty>{td}}),
               "Ty\n  { \n  name = t/9;\n  params = [a; b];\n  decl = " + c.text +
                   ";\n  clique = None;\n  timeout = (Some 30)\n  }")
         << c.what;
@@ -532,11 +532,11 @@ TEST(PrettyPrintDecl, TheoremsRulesAndVerificationsArePlaceholders) {
   Dm m;
   const std::string placeholder = "(* Other Decl variants not implemented yet *)";
   Common::Theorem::t_poly<term, ty> thm{id_fun(m), true, false, false, false, false, {}, false, {{}, m.b(true)}};
-  EXPECT_EQ(pp::show(PP::pp_decl, decl{D::Theorem<term, ty>{thm}}), placeholder);
+  EXPECT_EQ(pp::show(PP::pp_decl, decl{Decl::Theorem<term, ty>{thm}}), placeholder);
   Common::Rule_spec::t_poly<term, ty> rs{false, true, false, id_fun(m), {}};
-  EXPECT_EQ(pp::show(PP::pp_decl, decl{D::Rule_spec<term, ty>{rs}}), placeholder);
+  EXPECT_EQ(pp::show(PP::pp_decl, decl{Decl::Rule_spec<term, ty>{rs}}), placeholder);
   Common::Verify::t_poly<term, ty> vf{id_fun(m), false, false, std::nullopt, false, {}, std::nullopt};
-  EXPECT_EQ(pp::show(PP::pp_decl, decl{D::Verify<term, ty>{vf}}), placeholder);
+  EXPECT_EQ(pp::show(PP::pp_decl, decl{Decl::Verify<term, ty>{vf}}), placeholder);
 }
 
 // ---- Depth ----

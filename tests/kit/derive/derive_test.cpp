@@ -20,7 +20,7 @@
 namespace {
 
 using namespace toys;
-namespace D = orvanekit::derive;
+namespace Dv = orvanekit::derive;
 namespace Dec = orvanekit::braxel::Decode;
 namespace Enc = orvanekit::braxel::Encode;
 using orvanekit::common::Assert_failure;
@@ -139,17 +139,17 @@ TEST_F(Toys, PrintsOpaqueAndRecursiveValues) {
 }
 
 TEST_F(Toys, Arrays) {
-  bag b{D::Array<std::int64_t>{1, 2}, {}};
+  bag b{Dv::Array<std::int64_t>{1, 2}, {}};
   EXPECT_EQ(show_bag(b), "{ items = [|1; 2|]; names = [] }");
   EXPECT_EQ(show_bag(bag{}), "{ items = [||]; names = [] }");
   // Written as lists, the later field first.
   EXPECT_EQ(encode(bag_to_braxel, b), bytes({0x60, 0x62, 0x11, 0x12, 0x62, 0xf3, 0xf5, 0x02}));
   EXPECT_TRUE(equal_bag(decode(bag_of_braxel, encode(bag_to_braxel, b)), b));
-  EXPECT_LT(compare_bag(b, bag{D::Array<std::int64_t>{1, 3}, {}}), 0);
-  pouch<std::int64_t> p{D::Array<std::int64_t>{5, 6}};
+  EXPECT_LT(compare_bag(b, bag{Dv::Array<std::int64_t>{1, 3}, {}}), 0);
+  pouch<std::int64_t> p{Dv::Array<std::int64_t>{5, 6}};
   pouch<std::string> q = map_pouch([](const std::int64_t& n) { return std::to_string(n); }, p);
   EXPECT_EQ(show_pouch(pp_str, q), "{ xs = [|\"5\"; \"6\"|] }");
-  EXPECT_NE(D::dump_declared().find("Toys__Bag.bag = { items : int array; names : string list }\n"), std::string::npos);
+  EXPECT_NE(Dv::dump_declared().find("Toys__Bag.bag = { items : int array; names : string list }\n"), std::string::npos);
 }
 
 TEST_F(Toys, RecursiveTypeWithAParameter) {
@@ -182,7 +182,7 @@ TEST_F(Toys, InstancesInsideATypeWithoutParameters) {
   garden g2 = g;
   g2.b->both.second = true;
   EXPECT_LT(compare_garden(g, g2), 0);
-  EXPECT_NE(D::dump_declared().find("Toys__Rose.garden = { r : string rose; b : (int, bool) Box.box option }\n"),
+  EXPECT_NE(Dv::dump_declared().find("Toys__Rose.garden = { r : string rose; b : (int, bool) Box.box option }\n"),
             std::string::npos);
 }
 
@@ -493,7 +493,7 @@ TEST_F(Toys, RegisteredDeclarations) {
   const auto* e = orvanekit::typereg::find(reg, "Toys__Box", "box");
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->decl.params, (std::vector<std::string>{"_tyreg_poly_term", "_tyreg_poly_ty"}));
-  std::string dump = D::dump_declared();
+  std::string dump = Dv::dump_declared();
   const char* expected[] = {
       "Toys__Geo.point = { x : int; y : int; label : string; visible : bool; w : float }",
       "Toys__Geo.wrap = { name : string } [unboxed]",
@@ -511,7 +511,7 @@ TEST_F(Toys, RegisteredDeclarations) {
   };
   for (const char* line : expected) EXPECT_NE(dump.find(std::string(line) + "\n"), std::string::npos) << line;
   // A second registration of the same type fails.
-  EXPECT_THROW(D::declare_types<point>(), orvanekit::common::Failure);
+  EXPECT_THROW(Dv::declare_types<point>(), orvanekit::common::Failure);
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ ORVANEKIT_DERIVE_POLY1_BRAXEL(basket, basket_to_braxel, basket_of_braxel)
 namespace {
 
 using namespace knots;
-namespace D = orvanekit::derive;
+namespace Dv = orvanekit::derive;
 
 const auto pp_i64 = [](Formatter& f, const std::int64_t& n) { f.printf("%d", n); };
 const auto pp_str = [](Formatter& f, const std::string& s) { f.printf("%S", s); };
@@ -160,7 +160,7 @@ TEST(Hand, SharedSubValuesAreWalkedAsTheirPointee) {
             "expected value of type knot (defined in at File \"tests/toys/knot\", line 1, characters 0-50), got "
             "(CstorN (1, <braxel.cursor :off=3 :num-items=1>))");
 
-  EXPECT_EQ(D::dump(D::decl_of<knot<D::P<0>>>()),
+  EXPECT_EQ(Dv::dump(Dv::decl_of<knot<Dv::P<0>>>()),
             "Toys__Knot.('_tyreg_poly_a) knot = | Leaf of '_tyreg_poly_a | Tie of '_tyreg_poly_a knot * "
             "'_tyreg_poly_a knot");
 }
@@ -197,7 +197,7 @@ TEST(Hand, HandWrittenTemplatesPublishTheirCompanions) {
   iter_basket([&](const std::int64_t& n) { seen.push_back(n); }, b);
   EXPECT_EQ(seen, (std::vector<std::int64_t>{3, 4, 5, 1, 2, 1}));
 
-  EXPECT_EQ(D::dump(D::decl_of<basket<D::P<0>>>()),
+  EXPECT_EQ(Dv::dump(Dv::decl_of<basket<Dv::P<0>>>()),
             "Toys__Knot.('_tyreg_poly_a) basket = { plain : '_tyreg_poly_a Counted.counted; knots : '_tyreg_poly_a "
             "knot Counted.counted }");
 }

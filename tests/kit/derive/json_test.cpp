@@ -55,7 +55,7 @@ constexpr auto describe(Tag<pot>) {
 namespace {
 
 using namespace toys;
-namespace D = orvanekit::derive;
+namespace Dv = orvanekit::derive;
 
 // Writes the events as compact JSON text, without escapes (the toys' strings
 // need none), checking that each container gets the number of items it
@@ -99,7 +99,7 @@ struct Text_writer {
 template <class T>
 std::string form(const T& v) {
   Text_writer w;
-  D::write_json(w, v);
+  Dv::write_json(w, v);
   EXPECT_TRUE(w.open.empty());
   return w.out;
 }
@@ -135,7 +135,7 @@ namespace J = orvanekit::json;
 template <class T>
 J::t value_of(const T& v) {
   J::Value_builder b;
-  D::write_json(b, v);
+  Dv::write_json(b, v);
   return b.take();
 }
 
@@ -143,7 +143,7 @@ J::t value_of(const T& v) {
 template <class T>
 std::string outcome(const std::string& text) {
   std::optional<T> out;
-  D::Json_refusal r = D::read_json(J::from_string(text), out);
+  Dv::Json_refusal r = Dv::read_json(J::from_string(text), out);
   EXPECT_EQ(r == nullptr, out.has_value()) << text;
   return r == nullptr ? "<ok>" : r;
 }
@@ -151,7 +151,7 @@ std::string outcome(const std::string& text) {
 template <class T>
 T read_back(const T& v) {
   std::optional<T> out;
-  D::Json_refusal r = D::read_json(value_of(v), out);
+  Dv::Json_refusal r = Dv::read_json(value_of(v), out);
   EXPECT_EQ(r, nullptr) << r;
   EXPECT_TRUE(out.has_value());
   return out ? std::move(*out) : v;
@@ -159,24 +159,24 @@ T read_back(const T& v) {
 
 TEST(DeriveJson, EveryShapeReadsBack) {
   point p{1, -2, "p", true, 0.5};
-  EXPECT_TRUE(D::equal(read_back(p), p));
+  EXPECT_TRUE(Dv::equal(read_back(p), p));
   EXPECT_EQ(read_back(wrap{"w"}).name, "w");
   const std::vector<shape> shapes = {Nothing{}, Single{7}, Many{"s", 3, false}, Rec{"a", std::nullopt}, Rec{"a", 4},
                                      Other{}, Tup{{1, "one"}}, Nested{point{0, 0, "", false, 2}, {wrap{"a"}, wrap{"b"}}}};
   for (const shape& s : shapes) {
     SCOPED_TRACE(form(s));
-    EXPECT_TRUE(D::equal(read_back(s), s));
+    EXPECT_TRUE(Dv::equal(read_back(s), s));
     EXPECT_EQ(form(read_back(s)), form(s));
   }
   t region{{"a", "b"}, Feasible{3}, point{5, 6, "q", false, -1.25}};
-  EXPECT_TRUE(D::equal(read_back(region), region));
+  EXPECT_TRUE(Dv::equal(read_back(region), region));
   box<point, wrap> bx{{p}, wrap{"t"}, {p, wrap{"u"}}, 9};
   EXPECT_EQ(form(read_back(bx)), form(bx));
   tree<std::int64_t> tr = Node<std::int64_t>{{1, 2}, "n"};
   EXPECT_EQ(form(read_back(tr)), form(tr));
   sexp sx = List{{Atom{"a"}, List{{Atom{"b"}}}, List{}}};
   EXPECT_EQ(form(read_back(sx)), form(sx));
-  bag bg{D::Array<std::int64_t>(std::vector<std::int64_t>{1, 2}), {"x"}};
+  bag bg{Dv::Array<std::int64_t>(std::vector<std::int64_t>{1, 2}), {"x"}};
   EXPECT_EQ(form(read_back(bg)), form(bg));
   paint::pot pt{-3, paint::color::Blue, {paint::even{2}, paint::even{-4}}, paint::color::Green};
   EXPECT_EQ(form(pt), R"({"n":-3,"c":["Blue"],"evens":[2,-4],"lid":["Green"]})");
@@ -324,16 +324,16 @@ TEST(DeriveJson, FieldsOfEveryKind) {
   EXPECT_EQ(outcome<B>(R"({"terms": [], "ty": null, "both": [{}], "n": 0})"), "Box.box.both");
   // A list at the top takes the text it is given.
   std::optional<std::vector<wrap>> ws;
-  EXPECT_STREQ(D::read_json(J::from_string("5"), ws, "wraps"), "wraps");
+  EXPECT_STREQ(Dv::read_json(J::from_string("5"), ws, "wraps"), "wraps");
   EXPECT_FALSE(ws.has_value());
-  EXPECT_EQ(D::read_json(J::from_string(R"(["a", "b"])"), ws, "wraps"), nullptr);
+  EXPECT_EQ(Dv::read_json(J::from_string(R"(["a", "b"])"), ws, "wraps"), nullptr);
   ASSERT_TRUE(ws.has_value());
   EXPECT_EQ(ws->size(), 2u);
 }
 
 TEST(DeriveJson, ReadValuesAreExact) {
   std::optional<point> p;
-  ASSERT_EQ(D::read_json(J::from_string(R"({"x": -1, "y": 4611686018427387903, "label": "a\u0000b", "visible": false,
+  ASSERT_EQ(Dv::read_json(J::from_string(R"({"x": -1, "y": 4611686018427387903, "label": "a\u0000b", "visible": false,
                                             "w": -123456789012345678901234567890})"),
                          p),
             nullptr);
@@ -343,7 +343,7 @@ TEST(DeriveJson, ReadValuesAreExact) {
   EXPECT_EQ(p->w, -123456789012345678901234567890.0);
   // A refused reading leaves the value as it was.
   std::optional<shape> s = Single{1};
-  EXPECT_NE(D::read_json(J::from_string(R"(["Single", "x"])"), s), nullptr);
+  EXPECT_NE(Dv::read_json(J::from_string(R"(["Single", "x"])"), s), nullptr);
   ASSERT_TRUE(s.has_value());
   EXPECT_EQ(std::get<Single>(*s).v, 1);
 }

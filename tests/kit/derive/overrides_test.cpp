@@ -141,7 +141,7 @@ constexpr auto describe(orvanekit::derive::Tag<holder>) {
 
 namespace {
 
-namespace D = orvanekit::derive;
+namespace Dv = orvanekit::derive;
 namespace Dec = orvanekit::braxel::Decode;
 namespace Enc = orvanekit::braxel::Encode;
 namespace Imm = orvanekit::braxel::Immediate;
@@ -162,7 +162,7 @@ TEST(Derive_overrides, PrintersOfAConstructorAndOfAnItem) {
        "(Text (<12>, [[(Word \"x\")]; []]))"},
       {Q{E::Four{1, "b", true, 0.5}}, "(Four (1, \"b\", true, 0.5))"},
   };
-  for (const auto& [v, want] : cases) EXPECT_EQ(D::show(v, pp_i, pp_s, pp_b, pp_f), want);
+  for (const auto& [v, want] : cases) EXPECT_EQ(Dv::show(v, pp_i, pp_s, pp_b, pp_f), want);
 }
 
 TEST(Derive_overrides, CodecsAndMapStayGeneric) {
@@ -178,13 +178,13 @@ TEST(Derive_overrides, CodecsAndMapStayGeneric) {
                       Q{E::Text{{quad::Word<std::int64_t>{7}, quad::Gap<std::int64_t>{}}, {{quad::Word<std::string>{"y"}}}}},
                       Q{E::Four{-3, "s", false, 2.0}}};
   for (const Q& v : values) {
-    auto s = orvanex_test::encode([&](Enc::t& e, const Q& x) { return D::to_braxel(e, x, w_i, w_s, w_b, w_f); }, v);
-    auto back = orvanex_test::decode([&](Dec::t& d, Dec::offset o) { return D::of_braxel_tmpl<quad::quad>(d, o, r_i, r_s, r_b, r_f); }, s);
+    auto s = orvanex_test::encode([&](Enc::t& e, const Q& x) { return Dv::to_braxel(e, x, w_i, w_s, w_b, w_f); }, v);
+    auto back = orvanex_test::decode([&](Dec::t& d, Dec::offset o) { return Dv::of_braxel_tmpl<quad::quad>(d, o, r_i, r_s, r_b, r_f); }, s);
     static_assert(std::is_same_v<decltype(back), Q>);
-    EXPECT_EQ(D::show(back, pp_i, pp_s, pp_b, pp_f), D::show(v, pp_i, pp_s, pp_b, pp_f));
+    EXPECT_EQ(Dv::show(back, pp_i, pp_s, pp_b, pp_f), Dv::show(v, pp_i, pp_s, pp_b, pp_f));
   }
   // The title is written as an ordinary one-argument constructor.
-  EXPECT_EQ(orvanex_test::encode([&](Enc::t& e, const Q& x) { return D::to_braxel(e, x, w_i, w_s, w_b, w_f); },
+  EXPECT_EQ(orvanex_test::encode([&](Enc::t& e, const Q& x) { return Dv::to_braxel(e, x, w_i, w_s, w_b, w_f); },
                                  values[0]),
             orvanex_test::encode([](Enc::t& e, int) { return Enc::cstor(e, 0, {Imm::string("t")}); }, 0));
   // Map reaches the parameters inside the overridden items.
@@ -192,13 +192,13 @@ TEST(Derive_overrides, CodecsAndMapStayGeneric) {
   auto len = [](const std::string& s) { return static_cast<std::int64_t>(s.size()); };
   auto neg = [](const bool& b) { return !b; };
   auto half = [](const double& x) { return x / 2; };
-  auto m = D::map(values[1], twice, len, neg, half);
+  auto m = Dv::map(values[1], twice, len, neg, half);
   static_assert(std::is_same_v<decltype(m), quad::quad<std::int64_t, std::int64_t, bool, double>>);
-  EXPECT_EQ(D::show(m, pp_i, pp_i, pp_b, pp_f), "(Text (<14>, [[(Word 1)]]))");
+  EXPECT_EQ(Dv::show(m, pp_i, pp_i, pp_b, pp_f), "(Text (<14>, [[(Word 1)]]))");
 }
 
 TEST(Derive_overrides, AliasWrittenItemsInTheRegistry) {
-  EXPECT_EQ(D::dump(D::decl_of<quad::quad<D::P<0>, D::P<1>, D::P<2>, D::P<3>>>()),
+  EXPECT_EQ(Dv::dump(Dv::decl_of<quad::quad<Dv::P<0>, Dv::P<1>, Dv::P<2>, Dv::P<3>>>()),
             "Toys__Quad.('_tyreg_poly_a, '_tyreg_poly_b, '_tyreg_poly_c, '_tyreg_poly_d) quad = | Title of string"
             " | Text of '_tyreg_poly_a text * '_tyreg_poly_b text list"
             " | Four of '_tyreg_poly_a * '_tyreg_poly_b * '_tyreg_poly_c * '_tyreg_poly_d");
@@ -210,36 +210,36 @@ namespace {
 
 TEST(Derive_overrides, ItemsWithOperationsOfTheirOwn) {
   quad::stamped v{12.0, 0.5};
-  EXPECT_EQ(D::show(v), "{ at = @12; weight = 0.5 }");
-  auto bytes = orvanex_test::encode([](Enc::t& e, const quad::stamped& x) { return D::to_braxel(e, x); }, v);
+  EXPECT_EQ(Dv::show(v), "{ at = @12; weight = 0.5 }");
+  auto bytes = orvanex_test::encode([](Enc::t& e, const quad::stamped& x) { return Dv::to_braxel(e, x); }, v);
   EXPECT_EQ(bytes, orvanex_test::encode([](Enc::t& e, int) { return Enc::array(e, {Imm::int64(12), Imm::float_(0.5)}); }, 0));
-  auto back = orvanex_test::decode([](Dec::t& d, Dec::offset o) { return D::of_braxel<quad::stamped>(d, o); }, bytes);
-  EXPECT_EQ(D::show(back), "{ at = @12; weight = 0.5 }");
-  EXPECT_EQ(D::dump(D::decl_of<quad::stamped>()), "Toys__Quad.stamped = { at : Stamp.t; weight : float }");
+  auto back = orvanex_test::decode([](Dec::t& d, Dec::offset o) { return Dv::of_braxel<quad::stamped>(d, o); }, bytes);
+  EXPECT_EQ(Dv::show(back), "{ at = @12; weight = 0.5 }");
+  EXPECT_EQ(Dv::dump(Dv::decl_of<quad::stamped>()), "Toys__Quad.stamped = { at : Stamp.t; weight : float }");
   // The operations lack an equality: a programming error, named.
-  EXPECT_THROW(D::equal(v, v), orvanekit::common::Failure);
+  EXPECT_THROW(Dv::equal(v, v), orvanekit::common::Failure);
 }
 
 TEST(Derive_overrides, AnUnboxedItemWithOperationsOfItsOwn) {
   quad::bare_stamp v{7.0};
-  EXPECT_EQ(D::show(v), "{ at = @7 }");
-  auto bytes = orvanex_test::encode([](Enc::t& e, const quad::bare_stamp& x) { return D::to_braxel(e, x); }, v);
+  EXPECT_EQ(Dv::show(v), "{ at = @7 }");
+  auto bytes = orvanex_test::encode([](Enc::t& e, const quad::bare_stamp& x) { return Dv::to_braxel(e, x); }, v);
   EXPECT_EQ(bytes, orvanex_test::encode([](Enc::t&, int) { return Imm::int64(7); }, 0));
-  auto back = orvanex_test::decode([](Dec::t& d, Dec::offset o) { return D::of_braxel<quad::bare_stamp>(d, o); }, bytes);
+  auto back = orvanex_test::decode([](Dec::t& d, Dec::offset o) { return Dv::of_braxel<quad::bare_stamp>(d, o); }, bytes);
   EXPECT_EQ(back.at, 7.0);
-  EXPECT_EQ(D::dump(D::decl_of<quad::bare_stamp>()), "Toys__Quad.bare_stamp = { at : Stamp.t } [unboxed]");
+  EXPECT_EQ(Dv::dump(Dv::decl_of<quad::bare_stamp>()), "Toys__Quad.bare_stamp = { at : Stamp.t } [unboxed]");
 }
 
 TEST(Derive_overrides, InstancesWrittenUnderTheirAliases) {
-  EXPECT_EQ(D::dump(D::decl_of<quad::holder>()),
+  EXPECT_EQ(Dv::dump(Dv::decl_of<quad::holder>()),
             "Toys__Quad.holder = { ints : Ints.t list; word : Words.t option; plain : int piece }");
   quad::holder v{{quad::Word<std::int64_t>{3}, quad::Gap<std::int64_t>{}}, quad::Word<std::string>{"w"},
                  quad::Gap<std::int64_t>{}};
   const char* shown = "{ ints = [(Word 3); Gap]; word = (Some (Word \"w\")); plain = Gap }";
-  EXPECT_EQ(D::show(v), shown);
-  auto bytes = orvanex_test::encode([](Enc::t& e, const quad::holder& x) { return D::to_braxel(e, x); }, v);
-  auto back = orvanex_test::decode([](Dec::t& d, Dec::offset o) { return D::of_braxel<quad::holder>(d, o); }, bytes);
-  EXPECT_EQ(D::show(back), shown);
+  EXPECT_EQ(Dv::show(v), shown);
+  auto bytes = orvanex_test::encode([](Enc::t& e, const quad::holder& x) { return Dv::to_braxel(e, x); }, v);
+  auto back = orvanex_test::decode([](Dec::t& d, Dec::offset o) { return Dv::of_braxel<quad::holder>(d, o); }, bytes);
+  EXPECT_EQ(Dv::show(back), shown);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ ORVANEKIT_DERIVE_POLY1(step)
 namespace {
 
 using namespace outcome;
-namespace D = orvanekit::derive;
+namespace Dv = orvanekit::derive;
 namespace Dec = orvanekit::braxel::Decode;
 namespace Enc = orvanekit::braxel::Encode;
 namespace Imm = orvanekit::braxel::Immediate;
@@ -166,7 +166,7 @@ TEST(Derive_result, Refusals) {
 }
 
 TEST(Derive_result, Registered) {
-  EXPECT_EQ(D::dump(D::decl_of<step<D::P<0>>>()),
+  EXPECT_EQ(Dv::dump(Dv::decl_of<step<Dv::P<0>>>()),
             "Toys__Outcome.('_tyreg_poly_a) step = { key : string; done : unit; "
             "check : (unit, string) Util_braxel.Result.t; value : ('_tyreg_poly_a, string) Util.result; "
             "tries : (int, '_tyreg_poly_a) Util.result list }");

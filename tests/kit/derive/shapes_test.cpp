@@ -55,8 +55,8 @@ struct holder {
   std::vector<std::int64_t> refs;
 };
 orvanekit::derive::Texpr refs_texpr(const orvanekit::derive::Info& owner) {
-  namespace D = orvanekit::derive;
-  return D::tcstor("list", {D::tcstor("ref", {D::type_texpr<tagged<D::P<0>>>(owner)})});
+  namespace Dv = orvanekit::derive;
+  return Dv::tcstor("list", {Dv::tcstor("ref", {Dv::type_texpr<tagged<Dv::P<0>>>(owner)})});
 }
 template <class A>
 constexpr auto describe(Tag<holder<A>>) {
@@ -72,7 +72,7 @@ ORVANEKIT_DERIVE_POLY1(holder)
 namespace {
 
 using namespace shapes;
-namespace D = orvanekit::derive;
+namespace Dv = orvanekit::derive;
 namespace Dec = orvanekit::braxel::Decode;
 namespace Enc = orvanekit::braxel::Encode;
 namespace Imm = orvanekit::braxel::Immediate;
@@ -97,16 +97,16 @@ std::string array_of(I... items) {
 }
 
 TEST(Shapes, TupleAliasIsItsPairInEveryCompanion) {
-  using Pair = std::pair<std::string, D::P<0>>;
+  using Pair = std::pair<std::string, Dv::P<0>>;
   const std::pair<std::string, std::int64_t> p{"k", 5};
   const T v{"k", 5};
 
   Formatter f;
-  D::pp_shaped<Pair>(f, p, pp_i64);
+  Dv::pp_shaped<Pair>(f, p, pp_i64);
   EXPECT_EQ(show_tagged(pp_i64, v), f.take_contents());
   EXPECT_EQ(show_tagged(pp_i64, v), "(\"k\", 5)");
   std::string bytes = encode(w_tagged, v);
-  EXPECT_EQ(bytes, encode([](Enc::t& e, const auto& x) { return D::to_braxel_shaped<Pair>(e, x, w_i64); }, p));
+  EXPECT_EQ(bytes, encode([](Enc::t& e, const auto& x) { return Dv::to_braxel_shaped<Pair>(e, x, w_i64); }, p));
   T back = decode(r_tagged, bytes);
   EXPECT_EQ(back.label, "k");
   EXPECT_EQ(back.value, 5);
@@ -134,20 +134,20 @@ TEST(Shapes, TupleAliasIsItsPairInEveryCompanion) {
   EXPECT_EQ(compare_tagged(cmp_i64, v, T{"j", 9}), 1);
   EXPECT_EQ(compare_tagged(cmp_i64, v, T{"k", 6}), -1);
 
-  EXPECT_EQ(D::dump(D::decl_of<tagged<D::P<0>>>()), "Toys__Shapes.('_tyreg_poly_a) tagged = (string * '_tyreg_poly_a)");
+  EXPECT_EQ(Dv::dump(Dv::decl_of<tagged<Dv::P<0>>>()), "Toys__Shapes.('_tyreg_poly_a) tagged = (string * '_tyreg_poly_a)");
 }
 
 TEST(Shapes, TupleAliasOfThree) {
   triple t{-1, "b", true};
-  EXPECT_EQ(D::show(t), "(-1, \"b\", true)");
-  auto w = [](Enc::t& e, const triple& x) { return D::to_braxel(e, x); };
-  auto r = [](Dec::t& d, Dec::offset o) { return D::of_braxel<triple>(d, o); };
+  EXPECT_EQ(Dv::show(t), "(-1, \"b\", true)");
+  auto w = [](Enc::t& e, const triple& x) { return Dv::to_braxel(e, x); };
+  auto r = [](Dec::t& d, Dec::offset o) { return Dv::of_braxel<triple>(d, o); };
   std::string bytes = encode(w, t);
   EXPECT_EQ(bytes, array_of(Imm::int64(-1), Imm::string("b"), Imm::bool_(true)));
-  EXPECT_TRUE(D::equal(decode(r, bytes), t));
+  EXPECT_TRUE(Dv::equal(decode(r, bytes), t));
   // The codec has one text for every tuple size.
   EXPECT_EQ(codec_error([&] { decode(r, array_of(Imm::int64(-1), Imm::string("b"))); }), "expected 2-tuple");
-  EXPECT_EQ(D::dump(D::decl_of<triple>()), "Toys__Shapes.triple = (int * name * bool)");
+  EXPECT_EQ(Dv::dump(Dv::decl_of<triple>()), "Toys__Shapes.triple = (int * name * bool)");
 }
 
 TEST(Shapes, SharedSubValuesCompareAsTheirPointees) {
@@ -170,7 +170,7 @@ TEST(Shapes, SharedSubValuesCompareAsTheirPointees) {
 }
 
 TEST(Shapes, ItemRegisteredByItsOwnFunction) {
-  EXPECT_EQ(D::dump(D::decl_of<holder<D::P<0>>>()),
+  EXPECT_EQ(Dv::dump(Dv::decl_of<holder<Dv::P<0>>>()),
             "Toys__Shapes.('_tyreg_poly_a) holder = { tags : '_tyreg_poly_a tagged list; shared : '_tyreg_poly_a "
             "tagged; refs : '_tyreg_poly_a tagged ref list }");
   // Only the registry reads it: the identifiers are walked as the integers they are.
@@ -179,32 +179,32 @@ TEST(Shapes, ItemRegisteredByItsOwnFunction) {
 }
 
 TEST(Shapes, ValuesGivenByTheirShapeType) {
-  using S = std::vector<tagged<D::P<0>>>;
+  using S = std::vector<tagged<Dv::P<0>>>;
   const std::vector<T> tags{T{"a", 1}, T{"b", 2}};
   Formatter f;
-  D::pp_shaped<S>(f, tags, pp_i64);
+  Dv::pp_shaped<S>(f, tags, pp_i64);
   EXPECT_EQ(f.take_contents(), "[(\"a\", 1); (\"b\", 2)]");
 
   // Written as a list of the members' arrays.
-  auto w = [](Enc::t& e, const std::vector<T>& x) { return D::to_braxel_shaped<S>(e, x, w_i64); };
+  auto w = [](Enc::t& e, const std::vector<T>& x) { return Dv::to_braxel_shaped<S>(e, x, w_i64); };
   std::string bytes = encode(w, tags);
   EXPECT_EQ(bytes, encode([](Enc::t& e, const std::vector<T>& x) {
               std::array<Imm::t, 2> items{tagged_to_braxel(w_i64, e, x[0]), tagged_to_braxel(w_i64, e, x[1])};
               return Enc::list(e, std::span<const Imm::t>(items));
             }, tags));
-  auto back = decode([](Dec::t& d, Dec::offset o) { return D::of_braxel_shaped<S>(d, o, r_i64); }, bytes);
+  auto back = decode([](Dec::t& d, Dec::offset o) { return Dv::of_braxel_shaped<S>(d, o, r_i64); }, bytes);
   static_assert(std::is_same_v<decltype(back), std::vector<T>>);
   ASSERT_EQ(back.size(), 2u);
   EXPECT_EQ(back[1].label, "b");
 
   std::vector<std::int64_t> seen;
-  auto mapped = D::map_shaped<S>(tags, [&](const std::int64_t& n) {
+  auto mapped = Dv::map_shaped<S>(tags, [&](const std::int64_t& n) {
     seen.push_back(n);
     return n * 10;
   });
   static_assert(std::is_same_v<decltype(mapped), std::vector<T>>);
   EXPECT_EQ(mapped[1].value, 20);
-  D::iter_shaped<S>(tags, [&](const std::int64_t& n) { seen.push_back(-n); });
+  Dv::iter_shaped<S>(tags, [&](const std::int64_t& n) { seen.push_back(-n); });
   EXPECT_EQ(seen, (std::vector<std::int64_t>{1, 2, -1, -2}));
 }
 

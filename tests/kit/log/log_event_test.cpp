@@ -19,7 +19,7 @@
 namespace {
 
 namespace L = orvanekit::log::Log_level;
-namespace M = orvanekit::log::Log_meta;
+namespace Log_meta = orvanekit::log::Log_meta;
 namespace Ev = orvanekit::log::Log_event;
 namespace Encode = orvanekit::braxel::Encode;
 namespace Decode = orvanekit::braxel::Decode;
@@ -88,65 +88,65 @@ TEST_F(LogValues, LevelBraxel) {
 }
 
 TEST_F(LogValues, MetaPrinterAndEquality) {
-  M::t v = M::assoc({{"a", M::list({M::int_(1), M::string("x\n")})}, {"b", M::null()}, {"c", M::float_(1.0)},
-                     {"d", M::bool_(true)}});
-  EXPECT_EQ(M::show(v), "(Assoc\n   [(\"a\", (List [(Int 1); (String \"x\\n\")])); (\"b\", Null); (\"c\", (Float 1.));\n     (\"d\", (Bool true))])");
-  EXPECT_FALSE(M::equal(M::float_(std::nan("")), M::float_(std::nan(""))));
-  EXPECT_TRUE(M::equal(M::float_(0.0), M::float_(-0.0)));
-  EXPECT_FALSE(M::equal(M::list({M::int_(1)}), M::list({M::int_(1), M::int_(2)})));
-  EXPECT_FALSE(M::equal(M::int_(1), M::float_(1.0)));
-  EXPECT_TRUE(M::equal(v, v));
-  EXPECT_FALSE(M::equal(M::assoc({{"a", M::null()}}), M::assoc({{"b", M::null()}})));
+  Log_meta::t v = Log_meta::assoc({{"a", Log_meta::list({Log_meta::int_(1), Log_meta::string("x\n")})}, {"b", Log_meta::null()}, {"c", Log_meta::float_(1.0)},
+                     {"d", Log_meta::bool_(true)}});
+  EXPECT_EQ(Log_meta::show(v), "(Assoc\n   [(\"a\", (List [(Int 1); (String \"x\\n\")])); (\"b\", Null); (\"c\", (Float 1.));\n     (\"d\", (Bool true))])");
+  EXPECT_FALSE(Log_meta::equal(Log_meta::float_(std::nan("")), Log_meta::float_(std::nan(""))));
+  EXPECT_TRUE(Log_meta::equal(Log_meta::float_(0.0), Log_meta::float_(-0.0)));
+  EXPECT_FALSE(Log_meta::equal(Log_meta::list({Log_meta::int_(1)}), Log_meta::list({Log_meta::int_(1), Log_meta::int_(2)})));
+  EXPECT_FALSE(Log_meta::equal(Log_meta::int_(1), Log_meta::float_(1.0)));
+  EXPECT_TRUE(Log_meta::equal(v, v));
+  EXPECT_FALSE(Log_meta::equal(Log_meta::assoc({{"a", Log_meta::null()}}), Log_meta::assoc({{"b", Log_meta::null()}})));
 }
 
 TEST_F(LogValues, MetaTraceData) {
   using orvanekit::log::Trace::attr;
-  EXPECT_TRUE(std::holds_alternative<std::monostate>(M::to_trace_data(M::null())));
-  EXPECT_EQ(M::to_trace_data(M::string("s")), attr(std::string("s")));
-  EXPECT_EQ(M::to_trace_data(M::int_(4)), attr(std::int64_t{4}));
-  EXPECT_EQ(M::to_trace_data(M::bool_(false)), attr(false));
-  EXPECT_EQ(M::to_trace_data(M::float_(2.5)), attr(2.5));
-  M::t l = M::list({M::int_(1)});
-  EXPECT_EQ(M::to_trace_data(l), attr(M::show(l)));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(Log_meta::to_trace_data(Log_meta::null())));
+  EXPECT_EQ(Log_meta::to_trace_data(Log_meta::string("s")), attr(std::string("s")));
+  EXPECT_EQ(Log_meta::to_trace_data(Log_meta::int_(4)), attr(std::int64_t{4}));
+  EXPECT_EQ(Log_meta::to_trace_data(Log_meta::bool_(false)), attr(false));
+  EXPECT_EQ(Log_meta::to_trace_data(Log_meta::float_(2.5)), attr(2.5));
+  Log_meta::t l = Log_meta::list({Log_meta::int_(1)});
+  EXPECT_EQ(Log_meta::to_trace_data(l), attr(Log_meta::show(l)));
 }
 
 TEST_F(LogValues, MetaBraxel) {
-  std::vector<M::t> values = {
-      M::null(),        M::string("hé"), M::bool_(false), M::int_(-5), M::int_(INT64_MAX), M::float_(0.25),
-      M::list({}),      M::list({M::null(), M::list({M::int_(1)})}),
-      M::assoc({{"k", M::int_(1)}, {"k", M::string("again")}})};
-  for (const M::t& v : values) EXPECT_TRUE(M::equal(decode(M::of_braxel, encode(M::to_braxel, v)), v)) << M::show(v);
+  std::vector<Log_meta::t> values = {
+      Log_meta::null(),        Log_meta::string("hé"), Log_meta::bool_(false), Log_meta::int_(-5), Log_meta::int_(INT64_MAX), Log_meta::float_(0.25),
+      Log_meta::list({}),      Log_meta::list({Log_meta::null(), Log_meta::list({Log_meta::int_(1)})}),
+      Log_meta::assoc({{"k", Log_meta::int_(1)}, {"k", Log_meta::string("again")}})};
+  for (const Log_meta::t& v : values) EXPECT_TRUE(Log_meta::equal(decode(Log_meta::of_braxel, encode(Log_meta::to_braxel, v)), v)) << Log_meta::show(v);
 
   // A three-item pair.
   std::string triple = raw([](Encode::t& e) {
     Encode::immediate pr = Encode::array(e, {Imm::string("k"), Imm::int_(1), Imm::int_(2)});
     return Encode::cstor(e, 6, {Encode::array(e, {pr})});
   });
-  EXPECT_EQ(decode_error(M::of_braxel, triple), "expected 2-tuple");
+  EXPECT_EQ(decode_error(Log_meta::of_braxel, triple), "expected 2-tuple");
   // Extra constructor arguments are ignored.
   std::string two_args = raw([](Encode::t& e) { return Encode::cstor(e, 1, {Imm::string("a"), Imm::int_(5)}); });
-  EXPECT_TRUE(M::equal(decode(M::of_braxel, two_args), M::string("a")));
+  EXPECT_TRUE(Log_meta::equal(decode(Log_meta::of_braxel, two_args), Log_meta::string("a")));
   // An Int whose argument is not an integer.
   std::string bad_int = raw([](Encode::t& e) { return Encode::cstor(e, 3, {Imm::string("a")}); });
-  EXPECT_EQ(decode_error(M::of_braxel, bad_int).rfind("Braxel: decode: expected integer at offset=0x", 0), 0u);
+  EXPECT_EQ(decode_error(Log_meta::of_braxel, bad_int).rfind("Braxel: decode: expected integer at offset=0x", 0), 0u);
   // Unknown constructors.
   std::string seven = raw([](Encode::t& e) { return Encode::cstor(e, 7, {Imm::int_(1)}); });
-  EXPECT_EQ(decode_error(M::of_braxel, seven).rfind(
+  EXPECT_EQ(decode_error(Log_meta::of_braxel, seven).rfind(
                 "expected value of type t (defined in at File \"src/log/log_meta\", line 4, characters 0-190), got ", 0),
             0u);
   std::string null_with_arg = raw([](Encode::t& e) { return Encode::cstor(e, 0, {Imm::int_(1)}); });
-  EXPECT_NE(decode_error(M::of_braxel, null_with_arg), "<no error>");
+  EXPECT_NE(decode_error(Log_meta::of_braxel, null_with_arg), "<no error>");
   std::string string_no_arg = raw([](Encode::t& e) { return Encode::cstor(e, 1, {}); });
-  EXPECT_NE(decode_error(M::of_braxel, string_no_arg), "<no error>");
+  EXPECT_NE(decode_error(Log_meta::of_braxel, string_no_arg), "<no error>");
 }
 
 TEST_F(LogValues, MetaJson) {
-  M::t v = M::assoc({{"a", M::list({M::int_(1), M::float_(1.5), M::null()})}, {"a", M::bool_(true)}});
-  std::string text = json::compact_string(M::to_yojson(v));
+  Log_meta::t v = Log_meta::assoc({{"a", Log_meta::list({Log_meta::int_(1), Log_meta::float_(1.5), Log_meta::null()})}, {"a", Log_meta::bool_(true)}});
+  std::string text = json::compact_string(Log_meta::to_yojson(v));
   EXPECT_EQ(text, "{\"a\":[1,1.5,null],\"a\":true}");
-  EXPECT_TRUE(M::equal(M::of_yojson(json::from_string(text)), v));
+  EXPECT_TRUE(Log_meta::equal(Log_meta::of_yojson(json::from_string(text)), v));
   try {
-    M::of_yojson(json::from_string("[99999999999999999999]"));
+    Log_meta::of_yojson(json::from_string("[99999999999999999999]"));
     FAIL() << "expected an error";
   } catch (const orvanekit::error::Error_core::E& e) {
     EXPECT_EQ(e.err().kind.name, "LogJsonError");
@@ -156,13 +156,13 @@ TEST_F(LogValues, MetaJson) {
 
 Ev::t sample() {
   return Ev::t{L::t::Info, 1.5, "stored \x1b[31m3\x1b[0m items\n", "x.\x1b[1mcstore",
-               {{"pid", M::int_(42)}, {"note", M::string("\x1b[2Kkept")}}};
+               {{"pid", Log_meta::int_(42)}, {"note", Log_meta::string("\x1b[2Kkept")}}};
 }
 
 TEST_F(LogValues, EventPrinter) {
   Ev::t ev{L::t::Warning, 2.0, "hi", "src", {}};
   EXPECT_EQ(Ev::show(ev), "{ lvl = Warning; ts = 2.; msg = \"hi\"; src = \"src\"; meta = [] }");
-  ev.meta = {{"k", M::int_(1)}};
+  ev.meta = {{"k", Log_meta::int_(1)}};
   EXPECT_EQ(Ev::show(ev), "{ lvl = Warning; ts = 2.; msg = \"hi\"; src = \"src\"; meta = [(\"k\", (Int 1))] }");
 }
 
@@ -235,7 +235,7 @@ TEST_F(LogValues, DeepMetadataFailsCleanly) {
   std::string deep = "null";
   for (int i = 0; i < 5000; ++i) deep = "[" + deep + "]";
   orvanekit::common::Scoped_depth_limit limit(1000);
-  EXPECT_THROW(M::of_yojson(json::from_string(deep)), orvanekit::common::Stack_overflow);
+  EXPECT_THROW(Log_meta::of_yojson(json::from_string(deep)), orvanekit::common::Stack_overflow);
 }
 
 }  // namespace

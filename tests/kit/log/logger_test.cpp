@@ -28,7 +28,7 @@
 namespace {
 
 namespace Lg = orvanekit::log::Logger;
-namespace M = orvanekit::log::Log_meta;
+namespace Log_meta = orvanekit::log::Log_meta;
 namespace Logs = orvanekit::log::Logs;
 namespace Trace = orvanekit::log::Trace;
 using Lvl = orvanekit::log::Log_level::t;
@@ -76,7 +76,7 @@ class LoggerTest : public ::testing::Test {
   std::shared_ptr<Logs::Reporter> saved_rich_;
 };
 
-Ev event(Lvl l, std::string msg, std::vector<M::pair> meta = {}) {
+Ev event(Lvl l, std::string msg, std::vector<Log_meta::pair> meta = {}) {
   return Ev{l, fixed_now(), std::move(msg), "x.cstore", std::move(meta)};
 }
 
@@ -95,12 +95,12 @@ TEST_F(LoggerTest, StartupTurnsColourOnAndReadsDefaults) {
 TEST_F(LoggerTest, TextLines) {
   Env env;
   env.set("LOG_TIME", nullptr);
-  EXPECT_EQ(Lg::text_line(event(Lvl::Info, "stored 3 items\n", {{"pid", M::int_(4242)}, {"tid", M::int_(0)}})),
+  EXPECT_EQ(Lg::text_line(event(Lvl::Info, "stored 3 items\n", {{"pid", Log_meta::int_(4242)}, {"tid", Log_meta::int_(0)}})),
             "[" + coloured("36", "info") + "|24-05-03T14:07:09.250|x.cstore|pid=4242|tid=0] stored 3 items");
-  EXPECT_EQ(Lg::text_line(event(Lvl::Error, "e", {{"pid", M::float_(1.0)}, {"tid", M::string("main")}})),
+  EXPECT_EQ(Lg::text_line(event(Lvl::Error, "e", {{"pid", Log_meta::float_(1.0)}, {"tid", Log_meta::string("main")}})),
             "[" + coloured("31;1", "error") + "|24-05-03T14:07:09.250|x.cstore|tid=main] e");
   // The first "pid" counts.
-  EXPECT_EQ(Lg::text_line(event(Lvl::App, "", {{"pid", M::string("a")}, {"pid", M::int_(1)}})),
+  EXPECT_EQ(Lg::text_line(event(Lvl::App, "", {{"pid", Log_meta::string("a")}, {"pid", Log_meta::int_(1)}})),
             "[" + coloured("32", "app") + "|24-05-03T14:07:09.250|x.cstore|pid=a] ");
 
   for (const char* off : {"0", "false"}) {
@@ -144,7 +144,7 @@ TEST_F(LoggerTest, ChannelOutputs) {
   Lg::output text = Lg::to_chan(f);
   Lg::output jsonl = Lg::to_chan_jsonl(f);
   text.emit(event(Lvl::Info, "hello\n"));
-  jsonl.emit(event(Lvl::Info, "a\nb\n", {{"k", M::list({M::int_(1), M::null()})}}));
+  jsonl.emit(event(Lvl::Info, "a\nb\n", {{"k", Log_meta::list({Log_meta::int_(1), Log_meta::null()})}}));
   jsonl.emit(event(Lvl::Warning, esc + "[31mred" + esc + "[0m"));
   jsonl.flush();
   std::rewind(f);
@@ -208,7 +208,7 @@ TEST_F(LoggerTest, MessagesBecomeEvents) {
   const auto& meta = cap.events[3].meta;
   ASSERT_EQ(meta.size(), 2u);
   EXPECT_EQ(meta[0].first, "pid");
-  EXPECT_TRUE(M::equal(meta[0].second, M::int_(::getpid())));
+  EXPECT_TRUE(Log_meta::equal(meta[0].second, Log_meta::int_(::getpid())));
   EXPECT_EQ(meta[1].first, "tid");
 }
 
@@ -266,10 +266,10 @@ TEST_F(LoggerTest, MetadataOrder) {
   if (!added) {
     added = true;
     Lg::add_capture_meta_hook([] {
-      if (!g_hook_on) return std::vector<M::pair>{};
-      return std::vector<M::pair>{{"h1", M::int_(1)}, {"h2", M::int_(2)}};
+      if (!g_hook_on) return std::vector<Log_meta::pair>{};
+      return std::vector<Log_meta::pair>{{"h1", Log_meta::int_(1)}, {"h2", Log_meta::int_(2)}};
     });
-    Lg::add_rich_tag<int>(rich, [](const int& n) { return M::int_(n * 10); });
+    Lg::add_rich_tag<int>(rich, [](const int& n) { return Log_meta::int_(n * 10); });
   }
   g_hook_on = true;
   auto plain = Logs::make_tag<std::string>("plain", "", [](orvanekit::pp::Formatter& f, const std::string& s) {
@@ -290,7 +290,7 @@ TEST_F(LoggerTest, MetadataOrder) {
   g_hook_on = false;
   ASSERT_EQ(cap.events.size(), 1u);
   std::vector<std::string> got;
-  for (const auto& [k, v] : cap.events[0].meta) got.push_back(k + "=" + M::show(v));
+  for (const auto& [k, v] : cap.events[0].meta) got.push_back(k + "=" + Log_meta::show(v));
   EXPECT_EQ(got, (std::vector<std::string>{"h2=(Int 2)", "h1=(Int 1)", "ctx=(String \"c9\")",
                                            "plain=(String \"<p>\")", "rich=(Int 40)"}));
 }

@@ -8,7 +8,7 @@
 namespace {
 
 using orvanekit::Ansi_clean::remove_escape_codes;
-namespace P = orvanekit::Ansi_clean::Parser;
+namespace Parser = orvanekit::Ansi_clean::Parser;
 
 TEST(AnsiClean, RemovesSequences) {
   struct Case {
@@ -34,29 +34,29 @@ TEST(AnsiClean, TextWithoutEscapeIsReturnedAsIs) {
 
 TEST(AnsiClean, ScannerTokens) {
   std::string s = "a\x1b[1mb\x1b[3\n";
-  P::t p = P::make(s);
-  auto t1 = P::next(p);
-  ASSERT_TRUE(std::holds_alternative<P::Char>(t1));
-  EXPECT_EQ(std::get<P::Char>(t1).c, 'a');
-  auto t2 = P::next(p);
-  ASSERT_TRUE(std::holds_alternative<P::Escape>(t2));
-  EXPECT_EQ(std::get<P::Escape>(t2).text, "\x1b[1m");
-  EXPECT_EQ(std::get<P::Char>(P::next(p)).c, 'b');
-  auto t4 = P::next(p);
-  ASSERT_TRUE(std::holds_alternative<P::Error>(t4));
-  EXPECT_EQ(std::get<P::Error>(t4).msg, "invalid char in escape sequence: '\\n'");
-  EXPECT_EQ(std::get<P::Error>(t4).pos, s.size());
-  EXPECT_TRUE(std::holds_alternative<P::End>(P::next(p)));
+  Parser::t p = Parser::make(s);
+  auto t1 = Parser::next(p);
+  ASSERT_TRUE(std::holds_alternative<Parser::Char>(t1));
+  EXPECT_EQ(std::get<Parser::Char>(t1).c, 'a');
+  auto t2 = Parser::next(p);
+  ASSERT_TRUE(std::holds_alternative<Parser::Escape>(t2));
+  EXPECT_EQ(std::get<Parser::Escape>(t2).text, "\x1b[1m");
+  EXPECT_EQ(std::get<Parser::Char>(Parser::next(p)).c, 'b');
+  auto t4 = Parser::next(p);
+  ASSERT_TRUE(std::holds_alternative<Parser::Error>(t4));
+  EXPECT_EQ(std::get<Parser::Error>(t4).msg, "invalid char in escape sequence: '\\n'");
+  EXPECT_EQ(std::get<Parser::Error>(t4).pos, s.size());
+  EXPECT_TRUE(std::holds_alternative<Parser::End>(Parser::next(p)));
 
   std::string cut = "\x1b";
-  P::t q = P::make(cut);
-  auto e = P::next(q);
-  ASSERT_TRUE(std::holds_alternative<P::Error>(e));
-  EXPECT_EQ(std::get<P::Error>(e).msg, "unexpected end of input");
+  Parser::t q = Parser::make(cut);
+  auto e = Parser::next(q);
+  ASSERT_TRUE(std::holds_alternative<Parser::Error>(e));
+  EXPECT_EQ(std::get<Parser::Error>(e).msg, "unexpected end of input");
 
   std::string bad = "\x1b[\x01";
-  P::t r = P::make(bad);
-  EXPECT_EQ(std::get<P::Error>(P::next(r)).msg, "invalid char in escape sequence: '\\001'");
+  Parser::t r = Parser::make(bad);
+  EXPECT_EQ(std::get<Parser::Error>(Parser::next(r)).msg, "invalid char in escape sequence: '\\001'");
 }
 
 // Where a control sequence ends: the bytes 0x40 to 0x7E are final bytes, 0x20
@@ -74,22 +74,22 @@ TEST(AnsiClean, FinalAndInvalidBytesAtTheEdges) {
   };
   for (const auto& c : cases) {
     std::string s = std::string("\x1b[1") + static_cast<char>(c.b) + "z";
-    P::t p = P::make(s);
-    auto tok = P::next(p);
+    Parser::t p = Parser::make(s);
+    auto tok = Parser::next(p);
     if (c.error == nullptr) {
-      ASSERT_TRUE(std::holds_alternative<P::Escape>(tok)) << int(c.b);
-      EXPECT_EQ(std::get<P::Escape>(tok).text, s.substr(0, 4)) << int(c.b);
+      ASSERT_TRUE(std::holds_alternative<Parser::Escape>(tok)) << int(c.b);
+      EXPECT_EQ(std::get<Parser::Escape>(tok).text, s.substr(0, 4)) << int(c.b);
     } else {
-      ASSERT_TRUE(std::holds_alternative<P::Error>(tok)) << int(c.b);
-      EXPECT_EQ(std::get<P::Error>(tok).msg, c.error) << int(c.b);
-      EXPECT_EQ(std::get<P::Error>(tok).pos, 4u) << int(c.b);
+      ASSERT_TRUE(std::holds_alternative<Parser::Error>(tok)) << int(c.b);
+      EXPECT_EQ(std::get<Parser::Error>(tok).msg, c.error) << int(c.b);
+      EXPECT_EQ(std::get<Parser::Error>(tok).pos, 4u) << int(c.b);
     }
-    EXPECT_EQ(std::get<P::Char>(P::next(p)).c, 'z') << int(c.b);
+    EXPECT_EQ(std::get<Parser::Char>(Parser::next(p)).c, 'z') << int(c.b);
   }
   // 0x3F continues the sequence up to the next final byte.
   std::string cont = "\x1b[?25h!";
-  P::t q = P::make(cont);
-  EXPECT_EQ(std::get<P::Escape>(P::next(q)).text, "\x1b[?25h");
+  Parser::t q = Parser::make(cont);
+  EXPECT_EQ(std::get<Parser::Escape>(Parser::next(q)).text, "\x1b[?25h");
 }
 
 }  // namespace
