@@ -347,16 +347,8 @@ void pp_record(Formatter& f, const t& x) {
 
 void (*pp_ref)(Formatter&, const t&) = &pp_record;
 
-std::string show(const t& x) {
-  Formatter f;
-  pp(f, x);
-  return f.take_contents();
-}
-std::string show_term(const t& x) {
-  Formatter f;
-  pp(f, x);
-  return f.take_contents();
-}
+std::string show(const t& x) { return orvanekit::pp::render([&](Formatter& f) { pp(f, x); }); }
+std::string show_term(const t& x) { return orvanekit::pp::render([&](Formatter& f) { pp(f, x); }); }
 
 namespace {
 void pp_view_default(void (*pt)(Formatter&, const t&), const type_printer& pty, Formatter& f, const V::view& v) {
@@ -379,17 +371,11 @@ void pp_ser(Formatter& f, const ser& s) {
   f.printf("@]");
   f.printf("@ }@]");
 }
-std::string show_ser(const ser& s) {
-  Formatter f;
-  pp_ser(f, s);
-  return f.take_contents();
-}
+std::string show_ser(const ser& s) { return orvanekit::pp::render([&](Formatter& f) { pp_ser(f, s); }); }
 
 void pp_generation(Formatter& f, const generation_t& g) { f.printf("%d", g); }
 std::string show_generation(const generation_t& g) {
-  Formatter f;
-  pp_generation(f, g);
-  return f.take_contents();
+  return orvanekit::pp::render([&](Formatter& f) { pp_generation(f, g); });
 }
 
 // ---- Codecs ----

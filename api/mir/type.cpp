@@ -146,11 +146,7 @@ void pp_record(Formatter& f, const t& ty) {
 
 void (*pp_ref)(Formatter&, const t&) = &pp_record;
 
-std::string show(const t& ty) {
-  Formatter f;
-  pp(f, ty);
-  return f.take_contents();
-}
+std::string show(const t& ty) { return orvanekit::pp::render([&](Formatter& f) { pp(f, ty); }); }
 
 void pp_ser(Formatter& f, const ser& s) {
   f.printf("@[<2>{ ");
@@ -160,21 +156,13 @@ void pp_ser(Formatter& f, const ser& s) {
   f.printf("@ }@]");
 }
 
-std::string show_ser(const ser& s) {
-  Formatter f;
-  pp_ser(f, s);
-  return f.take_contents();
-}
+std::string show_ser(const ser& s) { return orvanekit::pp::render([&](Formatter& f) { pp_ser(f, s); }); }
 
 
 // ---- Companions of var, clique and generation ----
 
 void pp_var(Formatter& f, const var& v) { Uid::pp(f, v); }
-std::string show_var(const var& v) {
-  Formatter f;
-  Uid::pp(f, v);
-  return f.take_contents();
-}
+std::string show_var(const var& v) { return orvanekit::pp::render([&](Formatter& f) { Uid::pp(f, v); }); }
 bool equal_var(const var& a, const var& b) { return Uid::equal(a, b); }
 int compare_var(const var& a, const var& b) { return Uid::compare(a, b); }
 
@@ -185,9 +173,7 @@ int compare_clique(const clique& a, const clique& b) { return Uid_set::compare(a
 
 void pp_generation(Formatter& f, const generation_t& g) { f.printf("%d", g); }
 std::string show_generation(const generation_t& g) {
-  Formatter f;
-  pp_generation(f, g);
-  return f.take_contents();
+  return orvanekit::pp::render([&](Formatter& f) { pp_generation(f, g); });
 }
 
 // ---- Codecs ----

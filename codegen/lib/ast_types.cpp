@@ -87,206 +87,209 @@ void Node_budget::exceeded() {
 // the enumerations' values; equality, the JSON form and its reader follow
 // from these by the rules of kit/derive.
 
-namespace D = orvanekit::derive;
-using D::Tag;
+namespace Dv = orvanekit::derive;
+using Dv::Tag;
 
 constexpr std::string_view kUnit = "Orvanex_codegen__Ast_types";
 // Constructor names and a record's first label print as "Ast_types.Name".
-constexpr D::Info qinfo(std::string_view name) { return D::info(kUnit, name).qualified_names(); }
+constexpr Dv::Info qinfo(std::string_view name) { return Dv::info(kUnit, name).qualified_names(); }
 
 constexpr auto describe(Tag<location>) {
-  return D::record(qinfo("location"), D::field("lineno", &location::lineno),
-                   D::field("col_offset", &location::col_offset), D::field("end_lineno", &location::end_lineno),
-                   D::field("end_col_offset", &location::end_col_offset));
+  return Dv::record(qinfo("location"), Dv::field("lineno", &location::lineno),
+                   Dv::field("col_offset", &location::col_offset), Dv::field("end_lineno", &location::end_lineno),
+                   Dv::field("end_col_offset", &location::end_col_offset));
 }
 
 constexpr auto describe(Tag<alias>) {
-  return D::record(qinfo("alias"), D::field("name", &alias::name), D::field("asname", &alias::asname));
+  return Dv::record(qinfo("alias"), Dv::field("name", &alias::name), Dv::field("asname", &alias::asname));
 }
 constexpr auto describe(Tag<module_ast>) {
-  return D::record(qinfo("module_ast"), D::field("body", &module_ast::body));
+  return Dv::record(qinfo("module_ast"), Dv::field("body", &module_ast::body));
 }
 constexpr auto describe(Tag<keyword>) {
-  return D::record(qinfo("keyword"), D::field("arg", &keyword::arg), D::field("value", &keyword::value));
+  return Dv::record(qinfo("keyword"), Dv::field("arg", &keyword::arg), Dv::field("value", &keyword::value));
 }
 constexpr auto describe(Tag<constant_value>) {
-  return D::variant(qinfo("constant_value"), D::constant<Unit>("Unit"), D::args<String>("String", &String::v),
-                    D::args<Bytes>("Bytes", &Bytes::v), D::args<Bool>("Bool", &Bool::v), D::args<Int>("Int", &Int::v),
-                    D::args<Float>("Float", &Float::v));
+  return Dv::variant(qinfo("constant_value"), Dv::constant<Unit>("Unit"), Dv::args<String>("String", &String::v),
+                     Dv::args<Bytes>("Bytes", &Bytes::v), Dv::args<Bool>("Bool", &Bool::v),
+                     Dv::args<Int>("Int", &Int::v), Dv::args<Float>("Float", &Float::v));
 }
 constexpr auto describe(Tag<constant>) {
-  return D::record(qinfo("constant"), D::field("value", &constant::value), D::field("kind", &constant::kind));
+  return Dv::record(qinfo("constant"), Dv::field("value", &constant::value), Dv::field("kind", &constant::kind));
 }
 constexpr auto describe(Tag<bin_op>) {
-  return D::record(qinfo("bin_op"), D::field("left", &bin_op::left), D::field("op", &bin_op::op),
-                   D::field("right", &bin_op::right));
+  return Dv::record(qinfo("bin_op"), Dv::field("left", &bin_op::left), Dv::field("op", &bin_op::op),
+                   Dv::field("right", &bin_op::right));
 }
 constexpr auto describe(Tag<comprehension>) {
-  return D::record(qinfo("comprehension"), D::field("target", &comprehension::target),
-                   D::field("iter", &comprehension::iter), D::field("ifs", &comprehension::ifs),
-                   D::field("is_async", &comprehension::is_async));
+  return Dv::record(qinfo("comprehension"), Dv::field("target", &comprehension::target),
+                   Dv::field("iter", &comprehension::iter), Dv::field("ifs", &comprehension::ifs),
+                   Dv::field("is_async", &comprehension::is_async));
 }
 constexpr auto describe(Tag<list_comp>) {
-  return D::record(qinfo("list_comp"), D::field("elt", &list_comp::elt),
-                   D::field("generators", &list_comp::generators));
+  return Dv::record(qinfo("list_comp"), Dv::field("elt", &list_comp::elt),
+                   Dv::field("generators", &list_comp::generators));
 }
 constexpr auto describe(Tag<list_expr>) {
-  return D::record(qinfo("list_expr"), D::field("elts", &list_expr::elts), D::field("ctx", &list_expr::ctx));
+  return Dv::record(qinfo("list_expr"), Dv::field("elts", &list_expr::elts), Dv::field("ctx", &list_expr::ctx));
 }
 constexpr auto describe(Tag<tuple_expr>) {
-  return D::record(qinfo("tuple_expr"), D::field("elts", &tuple_expr::elts), D::field("ctx", &tuple_expr::ctx),
-                   D::field("dims", &tuple_expr::dims));
+  return Dv::record(qinfo("tuple_expr"), Dv::field("elts", &tuple_expr::elts), Dv::field("ctx", &tuple_expr::ctx),
+                   Dv::field("dims", &tuple_expr::dims));
 }
 constexpr auto describe(Tag<name_expr>) {
-  return D::record(qinfo("name_expr"), D::field("id", &name_expr::id), D::field("ctx", &name_expr::ctx));
+  return Dv::record(qinfo("name_expr"), Dv::field("id", &name_expr::id), Dv::field("ctx", &name_expr::ctx));
 }
 constexpr auto describe(Tag<attribute_expr>) {
-  return D::record(qinfo("attribute_expr"), D::field("value", &attribute_expr::value),
-                   D::field("attr", &attribute_expr::attr), D::field("ctx", &attribute_expr::ctx));
+  return Dv::record(qinfo("attribute_expr"), Dv::field("value", &attribute_expr::value),
+                   Dv::field("attr", &attribute_expr::attr), Dv::field("ctx", &attribute_expr::ctx));
 }
 constexpr auto describe(Tag<subscript_expr>) {
-  return D::record(qinfo("subscript_expr"), D::field("value", &subscript_expr::value),
-                   D::field("slice", &subscript_expr::slice), D::field("ctx", &subscript_expr::ctx));
+  return Dv::record(qinfo("subscript_expr"), Dv::field("value", &subscript_expr::value),
+                   Dv::field("slice", &subscript_expr::slice), Dv::field("ctx", &subscript_expr::ctx));
 }
 constexpr auto describe(Tag<call_expr>) {
-  return D::record(qinfo("call_expr"), D::field("func", &call_expr::func), D::field("args", &call_expr::args),
-                   D::field("keywords", &call_expr::keywords));
+  return Dv::record(qinfo("call_expr"), Dv::field("func", &call_expr::func), Dv::field("args", &call_expr::args),
+                   Dv::field("keywords", &call_expr::keywords));
 }
 constexpr auto describe(Tag<arg>) {
   using A = Ast_types::arg;
-  return D::record(qinfo("arg"), D::field("arg", &A::arg), D::field("annotation", &A::annotation),
-                   D::field("type_comment", &A::type_comment));
+  return Dv::record(qinfo("arg"), Dv::field("arg", &A::arg), Dv::field("annotation", &A::annotation),
+                   Dv::field("type_comment", &A::type_comment));
 }
 constexpr auto describe(Tag<arguments>) {
-  return D::record(qinfo("arguments"), D::field("posonlyargs", &arguments::posonlyargs),
-                   D::field("args", &arguments::args), D::field("vararg", &arguments::vararg),
-                   D::field("kwonlyargs", &arguments::kwonlyargs), D::field("kw_defaults", &arguments::kw_defaults),
-                   D::field("kwarg", &arguments::kwarg), D::field("defaults", &arguments::defaults));
+  return Dv::record(qinfo("arguments"), Dv::field("posonlyargs", &arguments::posonlyargs),
+                   Dv::field("args", &arguments::args), Dv::field("vararg", &arguments::vararg),
+                   Dv::field("kwonlyargs", &arguments::kwonlyargs), Dv::field("kw_defaults", &arguments::kw_defaults),
+                   Dv::field("kwarg", &arguments::kwarg), Dv::field("defaults", &arguments::defaults));
 }
 constexpr auto describe(Tag<lambda_expr>) {
-  return D::record(qinfo("lambda_expr"), D::field("args", &lambda_expr::args),
-                   D::field("body", &lambda_expr::body));
+  return Dv::record(qinfo("lambda_expr"), Dv::field("args", &lambda_expr::args),
+                   Dv::field("body", &lambda_expr::body));
 }
 constexpr auto describe(Tag<dict_expr>) {
-  return D::record(qinfo("dict_expr"), D::field("keys", &dict_expr::keys),
-                   D::field("values", &dict_expr::values));
+  return Dv::record(qinfo("dict_expr"), Dv::field("keys", &dict_expr::keys),
+                   Dv::field("values", &dict_expr::values));
 }
 constexpr auto describe(Tag<expr_node::variant>) {
-  return D::variant(
-      qinfo("expr"), D::args<Constant>("Constant", &Constant::v), D::args<BoolOp>("BoolOp", &BoolOp::v),
-      D::args<BinOp>("BinOp", &BinOp::v), D::args<UnaryOp>("UnaryOp", &UnaryOp::v),
-      D::args<IfExp>("IfExp", &IfExp::v0, &IfExp::v1, &IfExp::v2), D::args<Set>("Set", &Set::v),
-      D::args<ListComp>("ListComp", &ListComp::v), D::args<List>("List", &List::v), D::args<Tuple>("Tuple", &Tuple::v),
-      D::args<Name>("Name", &Name::v), D::args<Attribute>("Attribute", &Attribute::v),
-      D::args<Subscript>("Subscript", &Subscript::v), D::args<Call>("Call", &Call::v),
-      D::args<Lambda>("Lambda", &Lambda::v), D::args<Dict>("Dict", &Dict::v),
-      D::inline_record<Compare>("Compare", D::field("left", &Compare::left), D::field("ops", &Compare::ops),
-                                D::field("comparators", &Compare::comparators)));
+  return Dv::variant(
+      qinfo("expr"), Dv::args<Constant>("Constant", &Constant::v), Dv::args<BoolOp>("BoolOp", &BoolOp::v),
+      Dv::args<BinOp>("BinOp", &BinOp::v), Dv::args<UnaryOp>("UnaryOp", &UnaryOp::v),
+      Dv::args<IfExp>("IfExp", &IfExp::v0, &IfExp::v1, &IfExp::v2), Dv::args<Set>("Set", &Set::v),
+      Dv::args<ListComp>("ListComp", &ListComp::v), Dv::args<List>("List", &List::v),
+      Dv::args<Tuple>("Tuple", &Tuple::v),
+      Dv::args<Name>("Name", &Name::v), Dv::args<Attribute>("Attribute", &Attribute::v),
+      Dv::args<Subscript>("Subscript", &Subscript::v), Dv::args<Call>("Call", &Call::v),
+      Dv::args<Lambda>("Lambda", &Lambda::v), Dv::args<Dict>("Dict", &Dict::v),
+      Dv::inline_record<Compare>("Compare", Dv::field("left", &Compare::left), Dv::field("ops", &Compare::ops),
+                                Dv::field("comparators", &Compare::comparators)));
 }
 constexpr auto describe(Tag<type_var>) {
-  return D::record(qinfo("type_var"), D::field("name", &type_var::name), D::field("bound", &type_var::bound),
-                   D::field("default_value", &type_var::default_value));
+  return Dv::record(qinfo("type_var"), Dv::field("name", &type_var::name), Dv::field("bound", &type_var::bound),
+                   Dv::field("default_value", &type_var::default_value));
 }
 constexpr auto describe(Tag<type_param>) {
-  return D::variant(qinfo("type_param"), D::args<TypeVar>("TypeVar", &TypeVar::v),
-                    D::inline_record<ParamSepc>("ParamSepc", D::field("name", &ParamSepc::name),
-                                                D::field("default_value", &ParamSepc::default_value)),
-                    D::inline_record<TypeVarTuple>("TypeVarTuple", D::field("name", &TypeVarTuple::name),
-                                                   D::field("default_value", &TypeVarTuple::default_value)));
+  return Dv::variant(qinfo("type_param"), Dv::args<TypeVar>("TypeVar", &TypeVar::v),
+                    Dv::inline_record<ParamSepc>("ParamSepc", Dv::field("name", &ParamSepc::name),
+                                                Dv::field("default_value", &ParamSepc::default_value)),
+                    Dv::inline_record<TypeVarTuple>("TypeVarTuple", Dv::field("name", &TypeVarTuple::name),
+                                                   Dv::field("default_value", &TypeVarTuple::default_value)));
 }
 constexpr auto describe(Tag<function_def_stmt>) {
   using F = function_def_stmt;
-  return D::record(qinfo("function_def_stmt"), D::field("name", &F::name), D::field("args", &F::args),
-                   D::field("body", &F::body), D::field("decorator_list", &F::decorator_list),
-                   D::field("returns", &F::returns), D::field("type_comment", &F::type_comment),
-                   D::field("type_params", &F::type_params));
+  return Dv::record(qinfo("function_def_stmt"), Dv::field("name", &F::name), Dv::field("args", &F::args),
+                   Dv::field("body", &F::body), Dv::field("decorator_list", &F::decorator_list),
+                   Dv::field("returns", &F::returns), Dv::field("type_comment", &F::type_comment),
+                   Dv::field("type_params", &F::type_params));
 }
 constexpr auto describe(Tag<assign_stmt>) {
-  return D::record(qinfo("assign_stmt"), D::field("targets", &assign_stmt::targets),
-                   D::field("value", &assign_stmt::value), D::field("type_comment", &assign_stmt::type_comment));
+  return Dv::record(qinfo("assign_stmt"), Dv::field("targets", &assign_stmt::targets),
+                   Dv::field("value", &assign_stmt::value), Dv::field("type_comment", &assign_stmt::type_comment));
 }
 constexpr auto describe(Tag<ann_assign_stmt>) {
-  return D::record(qinfo("ann_assign_stmt"), D::field("target", &ann_assign_stmt::target),
-                   D::field("annotation", &ann_assign_stmt::annotation), D::field("value", &ann_assign_stmt::value),
-                   D::field("simple", &ann_assign_stmt::simple));
+  return Dv::record(qinfo("ann_assign_stmt"), Dv::field("target", &ann_assign_stmt::target),
+                   Dv::field("annotation", &ann_assign_stmt::annotation), Dv::field("value", &ann_assign_stmt::value),
+                   Dv::field("simple", &ann_assign_stmt::simple));
 }
 constexpr auto describe(Tag<class_def_stmt>) {
-  return D::record(qinfo("class_def_stmt"), D::field("name", &class_def_stmt::name),
-                   D::field("bases", &class_def_stmt::bases), D::field("keywords", &class_def_stmt::keywords),
-                   D::field("body", &class_def_stmt::body),
-                   D::field("decorator_list", &class_def_stmt::decorator_list));
+  return Dv::record(qinfo("class_def_stmt"), Dv::field("name", &class_def_stmt::name),
+                   Dv::field("bases", &class_def_stmt::bases), Dv::field("keywords", &class_def_stmt::keywords),
+                   Dv::field("body", &class_def_stmt::body),
+                   Dv::field("decorator_list", &class_def_stmt::decorator_list));
 }
 constexpr auto describe(Tag<stmt_node::variant>) {
-  return D::variant(
-      qinfo("stmt"), D::args<FunctionDef>("FunctionDef", &FunctionDef::v),
-      D::args<Assign>("Assign", &Assign::v), D::args<AnnAssign>("AnnAssign", &AnnAssign::v),
-      D::args<ClassDef>("ClassDef", &ClassDef::v),
-      D::inline_record<Assert>("Assert", D::field("test", &Assert::test), D::field("msg", &Assert::msg)),
-      D::inline_record<Import>("Import", D::field("names", &Import::names)),
-      D::inline_record<ImportFrom>("ImportFrom", D::field("names", &ImportFrom::names)),
-      D::inline_record<ExprStmt>("ExprStmt", D::field("value", &ExprStmt::value)), D::constant<Pass>("Pass"));
+  return Dv::variant(
+      qinfo("stmt"), Dv::args<FunctionDef>("FunctionDef", &FunctionDef::v),
+      Dv::args<Assign>("Assign", &Assign::v), Dv::args<AnnAssign>("AnnAssign", &AnnAssign::v),
+      Dv::args<ClassDef>("ClassDef", &ClassDef::v),
+      Dv::inline_record<Assert>("Assert", Dv::field("test", &Assert::test), Dv::field("msg", &Assert::msg)),
+      Dv::inline_record<Import>("Import", Dv::field("names", &Import::names)),
+      Dv::inline_record<ImportFrom>("ImportFrom", Dv::field("names", &ImportFrom::names)),
+      Dv::inline_record<ExprStmt>("ExprStmt", Dv::field("value", &ExprStmt::value)), Dv::constant<Pass>("Pass"));
 }
 constexpr auto describe(Tag<ast>) {
-  return D::variant(qinfo("ast"), D::args<Keyword>("Keyword", &Keyword::v), D::args<Expr>("Expr", &Expr::v),
-                    D::args<Module>("Module", &Module::v), D::args<Arguments>("Arguments", &Arguments::v),
-                    D::args<Arg>("Arg", &Arg::v), D::args<TypeParam>("TypeParam", &TypeParam::v),
-                    D::args<Alias>("Alias", &Alias::v));
+  return Dv::variant(qinfo("ast"), Dv::args<Keyword>("Keyword", &Keyword::v), Dv::args<Expr>("Expr", &Expr::v),
+                    Dv::args<Module>("Module", &Module::v), Dv::args<Arguments>("Arguments", &Arguments::v),
+                    Dv::args<Arg>("Arg", &Arg::v), Dv::args<TypeParam>("TypeParam", &TypeParam::v),
+                    Dv::args<Alias>("Alias", &Alias::v));
 }
 
 // The enumerations' values, written as constructors without argument.
-constexpr auto json_enum(Tag<bool_op>) { return D::json_enumeration<bool_op>(D::info(kUnit, "bool_op"), "And", "Or"); }
+constexpr auto json_enum(Tag<bool_op>) {
+  return Dv::json_enumeration<bool_op>(Dv::info(kUnit, "bool_op"), "And", "Or");
+}
 constexpr auto json_enum(Tag<operator_>) {
-  return D::json_enumeration<operator_>(D::info(kUnit, "operator"), "Add", "Sub", "Mult", "MatMult", "Div", "Mod",
+  return Dv::json_enumeration<operator_>(Dv::info(kUnit, "operator"), "Add", "Sub", "Mult", "MatMult", "Div", "Mod",
                                         "Pow", "LShift", "RShift", "BitOr", "BitXor", "BitAnd", "FloorDiv");
 }
 constexpr auto json_enum(Tag<unary_op>) {
-  return D::json_enumeration<unary_op>(D::info(kUnit, "unary_op"), "Invert", "Not", "UAdd", "USub");
+  return Dv::json_enumeration<unary_op>(Dv::info(kUnit, "unary_op"), "Invert", "Not", "UAdd", "USub");
 }
 constexpr auto json_enum(Tag<cmpop>) {
-  return D::json_enumeration<cmpop>(D::info(kUnit, "cmpop"), "Eq", "NotEq", "Lt", "LtE", "Gt", "GtE", "Is", "IsNot",
+  return Dv::json_enumeration<cmpop>(Dv::info(kUnit, "cmpop"), "Eq", "NotEq", "Lt", "LtE", "Gt", "GtE", "Is", "IsNot",
                                     "In", "NotIn");
 }
 constexpr auto json_enum(Tag<expr_context>) {
-  return D::json_enumeration<expr_context>(D::info(kUnit, "expr_context"), "Load", "Store", "Del");
+  return Dv::json_enumeration<expr_context>(Dv::info(kUnit, "expr_context"), "Load", "Store", "Del");
 }
 
 // The types that are not described publish their own equality and printer:
 // the enumerations, the boxes and the two handles.
-constexpr D::Ops<bool_op> derive_ops(Tag<bool_op>) {
+constexpr Dv::Ops<bool_op> derive_ops(Tag<bool_op>) {
   return {.unit = kUnit, .name = "bool_op", .pp = &pp_bool_op, .equal = &equal_bool_op};
 }
-constexpr D::Ops<operator_> derive_ops(Tag<operator_>) {
+constexpr Dv::Ops<operator_> derive_ops(Tag<operator_>) {
   return {.unit = kUnit, .name = "operator", .pp = &pp_operator, .equal = &equal_operator};
 }
-constexpr D::Ops<unary_op> derive_ops(Tag<unary_op>) {
+constexpr Dv::Ops<unary_op> derive_ops(Tag<unary_op>) {
   return {.unit = kUnit, .name = "unary_op", .pp = &pp_unary_op, .equal = &equal_unary_op};
 }
-constexpr D::Ops<cmpop> derive_ops(Tag<cmpop>) {
+constexpr Dv::Ops<cmpop> derive_ops(Tag<cmpop>) {
   return {.unit = kUnit, .name = "cmpop", .pp = &pp_cmpop, .equal = &equal_cmpop};
 }
-constexpr D::Ops<expr_context> derive_ops(Tag<expr_context>) {
+constexpr Dv::Ops<expr_context> derive_ops(Tag<expr_context>) {
   return {.unit = kUnit, .name = "expr_context", .pp = &pp_expr_context, .equal = &equal_expr_context};
 }
-constexpr D::Ops<expr> derive_ops(Tag<expr>) {
+constexpr Dv::Ops<expr> derive_ops(Tag<expr>) {
   return {.unit = kUnit, .name = "expr", .pp = &pp_expr, .equal = &equal_expr};
 }
-constexpr D::Ops<stmt> derive_ops(Tag<stmt>) {
+constexpr Dv::Ops<stmt> derive_ops(Tag<stmt>) {
   return {.unit = kUnit, .name = "stmt", .pp = &pp_stmt, .equal = &equal_stmt};
 }
 
 namespace {
 template <class T>
 bool equal_boxed(const boxed<T>& a, const boxed<T>& b) {
-  return D::equal(a.get(), b.get());
+  return Dv::equal(a.get(), b.get());
 }
 template <class T>
 void pp_boxed(formatter& f, const boxed<T>& x) {
-  D::pp(f, x.get());
+  Dv::pp(f, x.get());
 }
 }  // namespace
 
 template <class T>
-constexpr D::Ops<boxed<T>> derive_ops(Tag<boxed<T>>) {
+constexpr Dv::Ops<boxed<T>> derive_ops(Tag<boxed<T>>) {
   return {.unit = kUnit, .name = "boxed", .pp = &pp_boxed<T>, .equal = &equal_boxed<T>};
 }
 
@@ -299,33 +302,33 @@ bool equal_unary_op(const unary_op& a, const unary_op& b) { return a == b; }
 bool equal_cmpop(const cmpop& a, const cmpop& b) { return a == b; }
 bool equal_expr_context(const expr_context& a, const expr_context& b) { return a == b; }
 // Each walk of a handle's node opens a depth guard.
-bool equal_expr(const expr& a, const expr& b) { return D::equal(a.node(), b.node()); }
-bool equal_stmt(const stmt& a, const stmt& b) { return D::equal(a.node(), b.node()); }
-bool equal_alias(const alias& a, const alias& b) { return D::equal(a, b); }
-bool equal_module_ast(const module_ast& a, const module_ast& b) { return D::equal(a, b); }
-bool equal_keyword(const keyword& a, const keyword& b) { return D::equal(a, b); }
-bool equal_constant_value(const constant_value& a, const constant_value& b) { return D::equal(a, b); }
-bool equal_constant(const constant& a, const constant& b) { return D::equal(a, b); }
-bool equal_bin_op(const bin_op& a, const bin_op& b) { return D::equal(a, b); }
-bool equal_comprehension(const comprehension& a, const comprehension& b) { return D::equal(a, b); }
-bool equal_list_comp(const list_comp& a, const list_comp& b) { return D::equal(a, b); }
-bool equal_list_expr(const list_expr& a, const list_expr& b) { return D::equal(a, b); }
-bool equal_tuple_expr(const tuple_expr& a, const tuple_expr& b) { return D::equal(a, b); }
-bool equal_name_expr(const name_expr& a, const name_expr& b) { return D::equal(a, b); }
-bool equal_attribute_expr(const attribute_expr& a, const attribute_expr& b) { return D::equal(a, b); }
-bool equal_subscript_expr(const subscript_expr& a, const subscript_expr& b) { return D::equal(a, b); }
-bool equal_call_expr(const call_expr& a, const call_expr& b) { return D::equal(a, b); }
-bool equal_arg(const arg& a, const arg& b) { return D::equal(a, b); }
-bool equal_arguments(const arguments& a, const arguments& b) { return D::equal(a, b); }
-bool equal_lambda_expr(const lambda_expr& a, const lambda_expr& b) { return D::equal(a, b); }
-bool equal_dict_expr(const dict_expr& a, const dict_expr& b) { return D::equal(a, b); }
-bool equal_type_var(const type_var& a, const type_var& b) { return D::equal(a, b); }
-bool equal_type_param(const type_param& a, const type_param& b) { return D::equal(a, b); }
-bool equal_function_def_stmt(const function_def_stmt& a, const function_def_stmt& b) { return D::equal(a, b); }
-bool equal_assign_stmt(const assign_stmt& a, const assign_stmt& b) { return D::equal(a, b); }
-bool equal_ann_assign_stmt(const ann_assign_stmt& a, const ann_assign_stmt& b) { return D::equal(a, b); }
-bool equal_class_def_stmt(const class_def_stmt& a, const class_def_stmt& b) { return D::equal(a, b); }
-bool equal_ast(const ast& a, const ast& b) { return D::equal(a, b); }
+bool equal_expr(const expr& a, const expr& b) { return Dv::equal(a.node(), b.node()); }
+bool equal_stmt(const stmt& a, const stmt& b) { return Dv::equal(a.node(), b.node()); }
+bool equal_alias(const alias& a, const alias& b) { return Dv::equal(a, b); }
+bool equal_module_ast(const module_ast& a, const module_ast& b) { return Dv::equal(a, b); }
+bool equal_keyword(const keyword& a, const keyword& b) { return Dv::equal(a, b); }
+bool equal_constant_value(const constant_value& a, const constant_value& b) { return Dv::equal(a, b); }
+bool equal_constant(const constant& a, const constant& b) { return Dv::equal(a, b); }
+bool equal_bin_op(const bin_op& a, const bin_op& b) { return Dv::equal(a, b); }
+bool equal_comprehension(const comprehension& a, const comprehension& b) { return Dv::equal(a, b); }
+bool equal_list_comp(const list_comp& a, const list_comp& b) { return Dv::equal(a, b); }
+bool equal_list_expr(const list_expr& a, const list_expr& b) { return Dv::equal(a, b); }
+bool equal_tuple_expr(const tuple_expr& a, const tuple_expr& b) { return Dv::equal(a, b); }
+bool equal_name_expr(const name_expr& a, const name_expr& b) { return Dv::equal(a, b); }
+bool equal_attribute_expr(const attribute_expr& a, const attribute_expr& b) { return Dv::equal(a, b); }
+bool equal_subscript_expr(const subscript_expr& a, const subscript_expr& b) { return Dv::equal(a, b); }
+bool equal_call_expr(const call_expr& a, const call_expr& b) { return Dv::equal(a, b); }
+bool equal_arg(const arg& a, const arg& b) { return Dv::equal(a, b); }
+bool equal_arguments(const arguments& a, const arguments& b) { return Dv::equal(a, b); }
+bool equal_lambda_expr(const lambda_expr& a, const lambda_expr& b) { return Dv::equal(a, b); }
+bool equal_dict_expr(const dict_expr& a, const dict_expr& b) { return Dv::equal(a, b); }
+bool equal_type_var(const type_var& a, const type_var& b) { return Dv::equal(a, b); }
+bool equal_type_param(const type_param& a, const type_param& b) { return Dv::equal(a, b); }
+bool equal_function_def_stmt(const function_def_stmt& a, const function_def_stmt& b) { return Dv::equal(a, b); }
+bool equal_assign_stmt(const assign_stmt& a, const assign_stmt& b) { return Dv::equal(a, b); }
+bool equal_ann_assign_stmt(const ann_assign_stmt& a, const ann_assign_stmt& b) { return Dv::equal(a, b); }
+bool equal_class_def_stmt(const class_def_stmt& a, const class_def_stmt& b) { return Dv::equal(a, b); }
+bool equal_ast(const ast& a, const ast& b) { return Dv::equal(a, b); }
 
 // ===========================================================================
 // JSON form
@@ -370,28 +373,28 @@ concept node_handle = std::is_same_v<H, expr> || std::is_same_v<H, stmt>;
 
 template <class W, class T>
 void json_write(W& w, const boxed<T>& x) {
-  D::write_json(w, x.get());
+  Dv::write_json(w, x.get());
 }
 template <class W, node_handle H>
 void json_write(W& w, const H& x) {
   Depth_guard guard;
   if constexpr (charges_budget<W>)
     Node_budget::charge(std::visit([](const auto& c) { return detail::node_units(c); }, x.node()));
-  D::write_json(w, x.node());
+  Dv::write_json(w, x.node());
 }
 
 template <class T>
-D::Json_refusal json_read(const J::t& j, std::optional<boxed<T>>& out) {
+Dv::Json_refusal json_read(const J::t& j, std::optional<boxed<T>>& out) {
   std::optional<T> v;
-  if (D::Json_refusal r = D::read_json(j, v)) return r;
+  if (Dv::Json_refusal r = Dv::read_json(j, v)) return r;
   out.emplace(std::move(*v));
   return nullptr;
 }
 template <node_handle H>
-D::Json_refusal json_read(const J::t& j, std::optional<H>& out) {
+Dv::Json_refusal json_read(const J::t& j, std::optional<H>& out) {
   Depth_guard guard;
   std::optional<std::remove_cvref_t<decltype(std::declval<const H&>().node())>> v;
-  if (D::Json_refusal r = D::read_json(j, v)) return r;
+  if (Dv::Json_refusal r = Dv::read_json(j, v)) return r;
   out.emplace(std::visit([](auto&& c) { return H(std::move(c)); }, std::move(*v)));
   return nullptr;
 }
@@ -401,14 +404,14 @@ namespace {
 template <class T>
 J::t build(const T& x) {
   J::Value_builder b;
-  D::write_json(b, x);
+  Dv::write_json(b, x);
   return b.take();
 }
 
 template <class T>
 result<T> read_result(const J::t& j) {
   std::optional<T> v;
-  if (D::Json_refusal r = D::read_json(j, v)) return result<T>::error(r);
+  if (Dv::Json_refusal r = Dv::read_json(j, v)) return result<T>::error(r);
   return result<T>::ok(std::move(*v));
 }
 
@@ -421,13 +424,13 @@ ORVANEX_AST_TYPES(ORVANEX_AST_JSON)
 #undef ORVANEX_AST_JSON
 
 void write_statements(orvanekit::json::Writer& w, const std::vector<stmt>& statements) {
-  D::write_json(w, statements);
+  Dv::write_json(w, statements);
   w.finish();
 }
 
 void charge_statements(const std::vector<stmt>& statements) {
   Null_writer w;
-  D::write_json(w, statements);
+  Dv::write_json(w, statements);
 }
 
 // ===========================================================================
@@ -471,7 +474,7 @@ void pp_expr_context(F& f, const expr_context& x) { f.string(q_expr_context[idx(
 // derived layout of three arguments would differ.
 void pp_expr(F& f, const expr& x) {
   const auto* c = x.get_if<IfExp>();
-  if (c == nullptr) return D::pp(f, x.node());
+  if (c == nullptr) return Dv::pp(f, x.node());
   Depth_guard guard;
   f.string("(");
   f.open_box(Box::b, 2);
@@ -492,34 +495,34 @@ void pp_expr(F& f, const expr& x) {
   f.string(")");
 }
 
-void pp_stmt(F& f, const stmt& x) { D::pp(f, x.node()); }
+void pp_stmt(F& f, const stmt& x) { Dv::pp(f, x.node()); }
 
-void pp_location(F& f, const location& x) { D::pp(f, x); }
-void pp_alias(F& f, const alias& x) { D::pp(f, x); }
-void pp_module_ast(F& f, const module_ast& x) { D::pp(f, x); }
-void pp_keyword(F& f, const keyword& x) { D::pp(f, x); }
-void pp_constant_value(F& f, const constant_value& x) { D::pp(f, x); }
-void pp_constant(F& f, const constant& x) { D::pp(f, x); }
-void pp_bin_op(F& f, const bin_op& x) { D::pp(f, x); }
-void pp_comprehension(F& f, const comprehension& x) { D::pp(f, x); }
-void pp_list_comp(F& f, const list_comp& x) { D::pp(f, x); }
-void pp_list_expr(F& f, const list_expr& x) { D::pp(f, x); }
-void pp_tuple_expr(F& f, const tuple_expr& x) { D::pp(f, x); }
-void pp_name_expr(F& f, const name_expr& x) { D::pp(f, x); }
-void pp_attribute_expr(F& f, const attribute_expr& x) { D::pp(f, x); }
-void pp_subscript_expr(F& f, const subscript_expr& x) { D::pp(f, x); }
-void pp_call_expr(F& f, const call_expr& x) { D::pp(f, x); }
-void pp_arg(F& f, const arg& x) { D::pp(f, x); }
-void pp_arguments(F& f, const arguments& x) { D::pp(f, x); }
-void pp_lambda_expr(F& f, const lambda_expr& x) { D::pp(f, x); }
-void pp_dict_expr(F& f, const dict_expr& x) { D::pp(f, x); }
-void pp_type_var(F& f, const type_var& x) { D::pp(f, x); }
-void pp_type_param(F& f, const type_param& x) { D::pp(f, x); }
-void pp_function_def_stmt(F& f, const function_def_stmt& x) { D::pp(f, x); }
-void pp_assign_stmt(F& f, const assign_stmt& x) { D::pp(f, x); }
-void pp_ann_assign_stmt(F& f, const ann_assign_stmt& x) { D::pp(f, x); }
-void pp_class_def_stmt(F& f, const class_def_stmt& x) { D::pp(f, x); }
-void pp_ast(F& f, const ast& x) { D::pp(f, x); }
+void pp_location(F& f, const location& x) { Dv::pp(f, x); }
+void pp_alias(F& f, const alias& x) { Dv::pp(f, x); }
+void pp_module_ast(F& f, const module_ast& x) { Dv::pp(f, x); }
+void pp_keyword(F& f, const keyword& x) { Dv::pp(f, x); }
+void pp_constant_value(F& f, const constant_value& x) { Dv::pp(f, x); }
+void pp_constant(F& f, const constant& x) { Dv::pp(f, x); }
+void pp_bin_op(F& f, const bin_op& x) { Dv::pp(f, x); }
+void pp_comprehension(F& f, const comprehension& x) { Dv::pp(f, x); }
+void pp_list_comp(F& f, const list_comp& x) { Dv::pp(f, x); }
+void pp_list_expr(F& f, const list_expr& x) { Dv::pp(f, x); }
+void pp_tuple_expr(F& f, const tuple_expr& x) { Dv::pp(f, x); }
+void pp_name_expr(F& f, const name_expr& x) { Dv::pp(f, x); }
+void pp_attribute_expr(F& f, const attribute_expr& x) { Dv::pp(f, x); }
+void pp_subscript_expr(F& f, const subscript_expr& x) { Dv::pp(f, x); }
+void pp_call_expr(F& f, const call_expr& x) { Dv::pp(f, x); }
+void pp_arg(F& f, const arg& x) { Dv::pp(f, x); }
+void pp_arguments(F& f, const arguments& x) { Dv::pp(f, x); }
+void pp_lambda_expr(F& f, const lambda_expr& x) { Dv::pp(f, x); }
+void pp_dict_expr(F& f, const dict_expr& x) { Dv::pp(f, x); }
+void pp_type_var(F& f, const type_var& x) { Dv::pp(f, x); }
+void pp_type_param(F& f, const type_param& x) { Dv::pp(f, x); }
+void pp_function_def_stmt(F& f, const function_def_stmt& x) { Dv::pp(f, x); }
+void pp_assign_stmt(F& f, const assign_stmt& x) { Dv::pp(f, x); }
+void pp_ann_assign_stmt(F& f, const ann_assign_stmt& x) { Dv::pp(f, x); }
+void pp_class_def_stmt(F& f, const class_def_stmt& x) { Dv::pp(f, x); }
+void pp_ast(F& f, const ast& x) { Dv::pp(f, x); }
 
 #define ORVANEX_AST_SHOW(N, T) \
   std::string show_##N(const T& x) { return orvanekit::pp::show(pp_##N, x); }

@@ -22,7 +22,6 @@ namespace Mir_term = Parse_common::Mir_term;
 namespace Mir_type = Parse_common::Mir_type;
 namespace Const = orvanex::api::Const;
 namespace Ty_view = orvanex::api::Ty_view;
-namespace A = Ast_types;
 
 using term = Mir_term::t;
 using Constr = Ty_view::Constr<Mir_type::unit, Mir_type::var, Mir_type::t>;
@@ -35,7 +34,9 @@ using V_construct = Mir_term::V::Construct;
 using V_tuple = Mir_term::V::Tuple;
 using V_record = Mir_term::V::Record;
 
-expr constant(A::constant_value v) { return A::Constant{A::constant{std::move(v), std::nullopt}}; }
+expr constant(Ast_types::constant_value v) {
+  return Ast_types::Constant{Ast_types::constant{std::move(v), std::nullopt}};
+}
 
 // The annotations of constants, one node each per thread: the elements of a
 // long list share them.
@@ -46,7 +47,7 @@ const expr& scalar_annot(scalar k) {
   return names[static_cast<int>(k)];
 }
 
-conversion ok_pair(scalar annot, A::constant_value v) { return {scalar_annot(annot), constant(std::move(v))}; }
+conversion ok_pair(scalar annot, Ast_types::constant_value v) { return {scalar_annot(annot), constant(std::move(v))}; }
 
 const Constr* constr_of(const Mir_type::t& ty) { return std::get_if<Constr>(&ty.view()); }
 
@@ -74,16 +75,16 @@ conversion_result parse_const(const Const::t& c) {
       [&](const auto& k) -> conversion_result {
         using K = std::decay_t<decltype(k)>;
         if constexpr (std::is_same_v<K, Const::Const_float>) {
-          return conversion_result::ok(ok_pair(scalar::float_, A::Float{k.f}));
+          return conversion_result::ok(ok_pair(scalar::float_, Ast_types::Float{k.f}));
         } else if constexpr (std::is_same_v<K, Const::Const_string>) {
-          return conversion_result::ok(ok_pair(scalar::str, A::String{k.s}));
+          return conversion_result::ok(ok_pair(scalar::str, Ast_types::String{k.s}));
         } else if constexpr (std::is_same_v<K, Const::Const_z>) {
-          return conversion_result::ok(ok_pair(scalar::int_, A::Int{native_int(k.z)}));
+          return conversion_result::ok(ok_pair(scalar::int_, Ast_types::Int{native_int(k.z)}));
         } else if constexpr (std::is_same_v<K, Const::Const_q>) {
           double x = detail::nearest_double(k.q.num) / detail::nearest_double(k.q.den);
-          return conversion_result::ok(ok_pair(scalar::float_, A::Float{x}));
+          return conversion_result::ok(ok_pair(scalar::float_, Ast_types::Float{x}));
         } else if constexpr (std::is_same_v<K, Const::Const_bool>) {
-          return conversion_result::ok(ok_pair(scalar::bool_, A::Bool{k.b}));
+          return conversion_result::ok(ok_pair(scalar::bool_, Ast_types::Bool{k.b}));
         } else {
           return conversion_result::error("unhandled const " + Const::show(c));
         }
@@ -214,13 +215,14 @@ conversion parse_list(const term& t0) {
 
   constexpr const char* no_annot = "No type annotation for the first list element";
   if (!last_annotated) invalid_arg(no_annot);
-  const auto* tail_list = tail->value.get_if<A::List>();
+  const auto* tail_list = tail->value.get_if<Ast_types::List>();
   if (tail_list == nullptr) invalid_arg("cons_list_expr: tail is not a list expr");
   if (!all_annotated) invalid_arg(no_annot);
 
   elts.reserve(elts.size() + tail_list->v.elts.size());
   for (const auto& e : tail_list->v.elts) elts.push_back(e);
-  expr annot = A::Subscript{A::subscript_expr{Ast::mk_name_expr("list"), std::move(*first_annot), Ast::mk_ctx()}};
+  expr annot = Ast_types::Subscript{
+      Ast_types::subscript_expr{Ast::mk_name_expr("list"), std::move(*first_annot), Ast::mk_ctx()}};
   return {std::move(annot), Ast::list_of_exprs(std::move(elts))};
 }
 
@@ -236,7 +238,7 @@ conversion parse_construct(const term& t, const V_construct& c) {
   expr annot = annotation_of(t->ty);
   std::vector<expr> args = convert_all(c.args);
   const std::string& name = c.c->sym.id.name();
-  if (name == "None") return {std::move(annot), constant(A::Unit{})};
+  if (name == "None") return {std::move(annot), constant(Ast_types::Unit{})};
   return {std::move(annot), Ast::mk_dataclass_value(name, std::move(args), {})};
 }
 
