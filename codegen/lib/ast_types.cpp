@@ -96,8 +96,8 @@ constexpr Dv::Info qinfo(std::string_view name) { return Dv::info(kUnit, name).q
 
 constexpr auto describe(Tag<location>) {
   return Dv::record(qinfo("location"), Dv::field("lineno", &location::lineno),
-                   Dv::field("col_offset", &location::col_offset), Dv::field("end_lineno", &location::end_lineno),
-                   Dv::field("end_col_offset", &location::end_col_offset));
+                    Dv::field("col_offset", &location::col_offset), Dv::field("end_lineno", &location::end_lineno),
+                    Dv::field("end_col_offset", &location::end_col_offset));
 }
 
 constexpr auto describe(Tag<alias>) {
@@ -119,57 +119,57 @@ constexpr auto describe(Tag<constant>) {
 }
 constexpr auto describe(Tag<bin_op>) {
   return Dv::record(qinfo("bin_op"), Dv::field("left", &bin_op::left), Dv::field("op", &bin_op::op),
-                   Dv::field("right", &bin_op::right));
+                    Dv::field("right", &bin_op::right));
 }
 constexpr auto describe(Tag<comprehension>) {
   return Dv::record(qinfo("comprehension"), Dv::field("target", &comprehension::target),
-                   Dv::field("iter", &comprehension::iter), Dv::field("ifs", &comprehension::ifs),
-                   Dv::field("is_async", &comprehension::is_async));
+                    Dv::field("iter", &comprehension::iter), Dv::field("ifs", &comprehension::ifs),
+                    Dv::field("is_async", &comprehension::is_async));
 }
 constexpr auto describe(Tag<list_comp>) {
   return Dv::record(qinfo("list_comp"), Dv::field("elt", &list_comp::elt),
-                   Dv::field("generators", &list_comp::generators));
+                    Dv::field("generators", &list_comp::generators));
 }
 constexpr auto describe(Tag<list_expr>) {
   return Dv::record(qinfo("list_expr"), Dv::field("elts", &list_expr::elts), Dv::field("ctx", &list_expr::ctx));
 }
 constexpr auto describe(Tag<tuple_expr>) {
   return Dv::record(qinfo("tuple_expr"), Dv::field("elts", &tuple_expr::elts), Dv::field("ctx", &tuple_expr::ctx),
-                   Dv::field("dims", &tuple_expr::dims));
+                    Dv::field("dims", &tuple_expr::dims));
 }
 constexpr auto describe(Tag<name_expr>) {
   return Dv::record(qinfo("name_expr"), Dv::field("id", &name_expr::id), Dv::field("ctx", &name_expr::ctx));
 }
 constexpr auto describe(Tag<attribute_expr>) {
   return Dv::record(qinfo("attribute_expr"), Dv::field("value", &attribute_expr::value),
-                   Dv::field("attr", &attribute_expr::attr), Dv::field("ctx", &attribute_expr::ctx));
+                    Dv::field("attr", &attribute_expr::attr), Dv::field("ctx", &attribute_expr::ctx));
 }
 constexpr auto describe(Tag<subscript_expr>) {
   return Dv::record(qinfo("subscript_expr"), Dv::field("value", &subscript_expr::value),
-                   Dv::field("slice", &subscript_expr::slice), Dv::field("ctx", &subscript_expr::ctx));
+                    Dv::field("slice", &subscript_expr::slice), Dv::field("ctx", &subscript_expr::ctx));
 }
 constexpr auto describe(Tag<call_expr>) {
   return Dv::record(qinfo("call_expr"), Dv::field("func", &call_expr::func), Dv::field("args", &call_expr::args),
-                   Dv::field("keywords", &call_expr::keywords));
+                    Dv::field("keywords", &call_expr::keywords));
 }
 constexpr auto describe(Tag<arg>) {
   using A = Ast_types::arg;
   return Dv::record(qinfo("arg"), Dv::field("arg", &A::arg), Dv::field("annotation", &A::annotation),
-                   Dv::field("type_comment", &A::type_comment));
+                    Dv::field("type_comment", &A::type_comment));
 }
 constexpr auto describe(Tag<arguments>) {
   return Dv::record(qinfo("arguments"), Dv::field("posonlyargs", &arguments::posonlyargs),
-                   Dv::field("args", &arguments::args), Dv::field("vararg", &arguments::vararg),
-                   Dv::field("kwonlyargs", &arguments::kwonlyargs), Dv::field("kw_defaults", &arguments::kw_defaults),
-                   Dv::field("kwarg", &arguments::kwarg), Dv::field("defaults", &arguments::defaults));
+                    Dv::field("args", &arguments::args), Dv::field("vararg", &arguments::vararg),
+                    Dv::field("kwonlyargs", &arguments::kwonlyargs), Dv::field("kw_defaults", &arguments::kw_defaults),
+                    Dv::field("kwarg", &arguments::kwarg), Dv::field("defaults", &arguments::defaults));
 }
 constexpr auto describe(Tag<lambda_expr>) {
   return Dv::record(qinfo("lambda_expr"), Dv::field("args", &lambda_expr::args),
-                   Dv::field("body", &lambda_expr::body));
+                    Dv::field("body", &lambda_expr::body));
 }
 constexpr auto describe(Tag<dict_expr>) {
   return Dv::record(qinfo("dict_expr"), Dv::field("keys", &dict_expr::keys),
-                   Dv::field("values", &dict_expr::values));
+                    Dv::field("values", &dict_expr::values));
 }
 constexpr auto describe(Tag<expr_node::variant>) {
   return Dv::variant(
@@ -186,36 +186,36 @@ constexpr auto describe(Tag<expr_node::variant>) {
 }
 constexpr auto describe(Tag<type_var>) {
   return Dv::record(qinfo("type_var"), Dv::field("name", &type_var::name), Dv::field("bound", &type_var::bound),
-                   Dv::field("default_value", &type_var::default_value));
+                    Dv::field("default_value", &type_var::default_value));
 }
 constexpr auto describe(Tag<type_param>) {
   return Dv::variant(qinfo("type_param"), Dv::args<TypeVar>("TypeVar", &TypeVar::v),
-                    Dv::inline_record<ParamSepc>("ParamSepc", Dv::field("name", &ParamSepc::name),
+                     Dv::inline_record<ParamSepc>("ParamSepc", Dv::field("name", &ParamSepc::name),
                                                 Dv::field("default_value", &ParamSepc::default_value)),
-                    Dv::inline_record<TypeVarTuple>("TypeVarTuple", Dv::field("name", &TypeVarTuple::name),
+                     Dv::inline_record<TypeVarTuple>("TypeVarTuple", Dv::field("name", &TypeVarTuple::name),
                                                    Dv::field("default_value", &TypeVarTuple::default_value)));
 }
 constexpr auto describe(Tag<function_def_stmt>) {
   using F = function_def_stmt;
   return Dv::record(qinfo("function_def_stmt"), Dv::field("name", &F::name), Dv::field("args", &F::args),
-                   Dv::field("body", &F::body), Dv::field("decorator_list", &F::decorator_list),
-                   Dv::field("returns", &F::returns), Dv::field("type_comment", &F::type_comment),
-                   Dv::field("type_params", &F::type_params));
+                    Dv::field("body", &F::body), Dv::field("decorator_list", &F::decorator_list),
+                    Dv::field("returns", &F::returns), Dv::field("type_comment", &F::type_comment),
+                    Dv::field("type_params", &F::type_params));
 }
 constexpr auto describe(Tag<assign_stmt>) {
   return Dv::record(qinfo("assign_stmt"), Dv::field("targets", &assign_stmt::targets),
-                   Dv::field("value", &assign_stmt::value), Dv::field("type_comment", &assign_stmt::type_comment));
+                    Dv::field("value", &assign_stmt::value), Dv::field("type_comment", &assign_stmt::type_comment));
 }
 constexpr auto describe(Tag<ann_assign_stmt>) {
   return Dv::record(qinfo("ann_assign_stmt"), Dv::field("target", &ann_assign_stmt::target),
-                   Dv::field("annotation", &ann_assign_stmt::annotation), Dv::field("value", &ann_assign_stmt::value),
-                   Dv::field("simple", &ann_assign_stmt::simple));
+                    Dv::field("annotation", &ann_assign_stmt::annotation), Dv::field("value", &ann_assign_stmt::value),
+                    Dv::field("simple", &ann_assign_stmt::simple));
 }
 constexpr auto describe(Tag<class_def_stmt>) {
   return Dv::record(qinfo("class_def_stmt"), Dv::field("name", &class_def_stmt::name),
-                   Dv::field("bases", &class_def_stmt::bases), Dv::field("keywords", &class_def_stmt::keywords),
-                   Dv::field("body", &class_def_stmt::body),
-                   Dv::field("decorator_list", &class_def_stmt::decorator_list));
+                    Dv::field("bases", &class_def_stmt::bases), Dv::field("keywords", &class_def_stmt::keywords),
+                    Dv::field("body", &class_def_stmt::body),
+                    Dv::field("decorator_list", &class_def_stmt::decorator_list));
 }
 constexpr auto describe(Tag<stmt_node::variant>) {
   return Dv::variant(
@@ -229,9 +229,9 @@ constexpr auto describe(Tag<stmt_node::variant>) {
 }
 constexpr auto describe(Tag<ast>) {
   return Dv::variant(qinfo("ast"), Dv::args<Keyword>("Keyword", &Keyword::v), Dv::args<Expr>("Expr", &Expr::v),
-                    Dv::args<Module>("Module", &Module::v), Dv::args<Arguments>("Arguments", &Arguments::v),
-                    Dv::args<Arg>("Arg", &Arg::v), Dv::args<TypeParam>("TypeParam", &TypeParam::v),
-                    Dv::args<Alias>("Alias", &Alias::v));
+                     Dv::args<Module>("Module", &Module::v), Dv::args<Arguments>("Arguments", &Arguments::v),
+                     Dv::args<Arg>("Arg", &Arg::v), Dv::args<TypeParam>("TypeParam", &TypeParam::v),
+                     Dv::args<Alias>("Alias", &Alias::v));
 }
 
 // The enumerations' values, written as constructors without argument.
@@ -240,14 +240,14 @@ constexpr auto json_enum(Tag<bool_op>) {
 }
 constexpr auto json_enum(Tag<operator_>) {
   return Dv::json_enumeration<operator_>(Dv::info(kUnit, "operator"), "Add", "Sub", "Mult", "MatMult", "Div", "Mod",
-                                        "Pow", "LShift", "RShift", "BitOr", "BitXor", "BitAnd", "FloorDiv");
+                                         "Pow", "LShift", "RShift", "BitOr", "BitXor", "BitAnd", "FloorDiv");
 }
 constexpr auto json_enum(Tag<unary_op>) {
   return Dv::json_enumeration<unary_op>(Dv::info(kUnit, "unary_op"), "Invert", "Not", "UAdd", "USub");
 }
 constexpr auto json_enum(Tag<cmpop>) {
   return Dv::json_enumeration<cmpop>(Dv::info(kUnit, "cmpop"), "Eq", "NotEq", "Lt", "LtE", "Gt", "GtE", "Is", "IsNot",
-                                    "In", "NotIn");
+                                     "In", "NotIn");
 }
 constexpr auto json_enum(Tag<expr_context>) {
   return Dv::json_enumeration<expr_context>(Dv::info(kUnit, "expr_context"), "Load", "Store", "Del");
