@@ -213,6 +213,11 @@ const t* keep_terms(const state& st, const t* xs, std::size_t n) {
   return p;
 }
 
+// A stored term's sub-anchor, when it has one.
+sub_anchor_ref keep_sub_anchor(std::optional<Sub_anchor::t>& sa) {
+  return sa ? sub_anchor_ref::keep(std::move(*sa)) : sub_anchor_ref();
+}
+
 // A view about to be stored: a symbol and a list it owns are kept with the
 // state.
 void keep_symbols(const state& st, V::view& v) {
@@ -223,13 +228,13 @@ void keep_symbols(const state& st, V::view& v) {
 t make_in(const state& st, std::int64_t generation, V::view v, Type::t ty, std::optional<Sub_anchor::t> sa) {
   if (!st.tbl) {
     keep_symbols(st, v);
-    sub_anchor_ref r = sa ? sub_anchor_ref::keep(std::move(*sa)) : sub_anchor_ref();
+    sub_anchor_ref r = keep_sub_anchor(sa);
     return t(make_shared_node<node>(std::move(v), std::move(ty), static_cast<std::int32_t>(generation), r));
   }
   std::uint64_t h = table_hash(v, ty, sa);
   if (const node* found = st.tbl->find(h, [&](const node& n) { return table_equal(n, v, ty, sa); })) return t(found);
   keep_symbols(st, v);
-  sub_anchor_ref r = sa ? sub_anchor_ref::keep(std::move(*sa)) : sub_anchor_ref();
+  sub_anchor_ref r = keep_sub_anchor(sa);
   return t(st.tbl->insert(h, std::move(v), std::move(ty), static_cast<std::int32_t>(generation), r));
 }
 
@@ -676,7 +681,7 @@ t build_chain(const state& st, Decoder& d, Chain& chain, t tail) {
       if (found != nullptr) {
         x = t(found);
       } else {
-        sub_anchor_ref r = extra.sa ? sub_anchor_ref::keep(std::move(*extra.sa)) : sub_anchor_ref();
+        sub_anchor_ref r = keep_sub_anchor(extra.sa);
         std::get_if<V::Construct>(&static_cast<V::view::variant&>(v))->args =
             list_ref<t>::borrow(st.tbl->keep_all(items.data(), items.size()), items.size());
         const node* m = st.tbl->build(std::move(v), ty, static_cast<std::int32_t>(st.generation), r);
