@@ -131,10 +131,60 @@ std::uint64_t id_of(const t& x) { return identity(x.get()); }
 std::uint64_t id_of(const Type::t& x) { return identity(x.get()); }
 // The table's hash: this layer's hash with its sub-terms hashed by their
 // identities, the type's identity and the sub-anchor.
-std::uint64_t table_hash(const V::view& v, const Type::t& ty, const Sub_anchor::t* sa) {
-  auto ident = [](const t& y) { return static_cast<std::int64_t>(id_of(y)); };
-  std::uint64_t h = mix(static_cast<std::uint64_t>(hash_view(ident, v)), id_of(ty));
+// Its hash of one layer: the form and its items mixed a word at a time (the
+// view hash mixes a byte at a time), each leaf hashed as the view hash hashes
+// it, symbols by sym (which gives `Applied_symbol::hash`).
+template <class S>
+std::uint64_t layer_hash(const S& sym, const V::view& v) {
+  using Ty = Type::t;
+  auto item = [&](std::uint64_t acc, const auto& x) -> std::uint64_t {
+    using X = std::remove_cvref_t<decltype(x)>;
+    auto word = [](auto w) { return static_cast<std::uint64_t>(w); };
+    if constexpr (std::is_same_v<X, t>) {
+      return mix(acc, id_of(x));
+    } else if constexpr (std::is_same_v<X, std::vector<t>> || std::is_same_v<X, list_ref<t>>) {
+      acc = mix(acc, x.size());
+      for (const t& y : x) acc = mix(acc, id_of(y));
+      return acc;
+    } else if constexpr (std::is_same_v<X, std::optional<t>> || std::is_same_v<X, orvanekit::common::Opt_box<t>>) {
+      return x ? mix(mix(acc, 1), id_of(*x)) : mix(acc, 0);
+    } else if constexpr (std::is_same_v<X, ::orvanex::api::Const::t>) {
+      return mix(acc, word(::orvanex::api::Const::hash(x)));
+    } else if constexpr (std::is_same_v<X, ::orvanex::api::common::Var::t_poly<Ty>>) {
+      return mix(acc, word(Uid::hash(x.id)));
+    } else if constexpr (std::is_same_v<X, applied_ref<Ty>>) {
+      return mix(acc, word(sym(*x)));
+    } else if constexpr (std::is_same_v<X, std::int64_t>) {
+      return mix(acc, word(x));
+    } else if constexpr (std::is_same_v<X, std::vector<std::pair<applied<Ty>, t>>>) {
+      acc = mix(acc, x.size());
+      for (const auto& [s, y] : x) acc = mix(mix(acc, word(sym(s))), id_of(y));
+      return acc;
+    } else {
+      static_assert(std::is_same_v<X, orvanekit::common::Opt_box<std::vector<Uid::t>>>, "an item without a hash");
+      if (!x) return mix(acc, 0);
+      acc = mix(acc, x->size() + 1);
+      for (const Uid::t& u : *x) acc = mix(acc, word(Uid::hash(u)));
+      return acc;
+    }
+  };
+  const auto& alt = alt_of(v);
+  return orvanekit::common::match(alt, [&](const auto& a) {
+    std::uint64_t acc = alt.index() + 1;
+    detail::apply_items<V::view>(a, [&](const auto&... x) { ((acc = item(acc, x)), ...); });
+    return acc;
+  });
+}
+
+// Symbols are hashed by sym (see `layer_hash`).
+template <class S>
+std::uint64_t table_hash(const S& sym, const V::view& v, const Type::t& ty, const Sub_anchor::t* sa) {
+  std::uint64_t h = mix(layer_hash(sym, v), id_of(ty));
   return sa != nullptr ? mix(h, static_cast<std::uint64_t>(Sub_anchor::hash(*sa))) : h;
+}
+std::int64_t symbol_hash(const applied<Type::t>& s) { return As::hash(s); }
+std::uint64_t table_hash(const V::view& v, const Type::t& ty, const Sub_anchor::t* sa) {
+  return table_hash(symbol_hash, v, ty, sa);
 }
 std::uint64_t table_hash(const V::view& v, const Type::t& ty, const std::optional<Sub_anchor::t>& sa) {
   return table_hash(v, ty, sa ? &*sa : nullptr);
@@ -647,9 +697,15 @@ t build_chain(const state& st, Decoder& d, Chain& chain, t tail) {
     built.reserve(std::min(n, batch));
   }
   // The chain's symbols, each kept once with the state; cells share them.
+  // Their hashes are worked out once too.
   std::vector<applied_ref<Type::t>> syms;
+  std::vector<std::int64_t> sym_hashes;
   syms.reserve(chain.syms.size());
-  for (symbol& s : chain.syms) syms.push_back(applied_ref<Type::t>::borrow(keep_symbol(st, std::move(s))));
+  sym_hashes.reserve(chain.syms.size());
+  for (symbol& s : chain.syms) {
+    syms.push_back(applied_ref<Type::t>::borrow(keep_symbol(st, std::move(s))));
+    sym_hashes.push_back(As::hash(*syms.back()));
+  }
   const std::uint64_t key = term_cache_key().id();
   constexpr std::size_t ahead = 8;
   bool fresh = false;
@@ -675,7 +731,10 @@ t build_chain(const state& st, Decoder& d, Chain& chain, t tail) {
     if (!st.tbl) {
       x = make(st, std::move(v), ty, std::move(extra.sa));
     } else {
-      std::uint64_t h = table_hash(v, ty, extra.sa);
+      const symbol* cell_sym = syms[cell.sym].get();
+      const std::int64_t cell_sym_hash = sym_hashes[cell.sym];
+      auto sym_hash = [&](const symbol& s) { return &s == cell_sym ? cell_sym_hash : As::hash(s); };
+      std::uint64_t h = table_hash(sym_hash, v, ty, extra.sa ? &*extra.sa : nullptr);
       const node* found =
           fresh ? nullptr : st.tbl->find(h, [&](const node& m) { return table_equal(m, v, ty, extra.sa); });
       if (found != nullptr) {
@@ -833,6 +892,9 @@ t of_braxel_impl(Decoder& d, Offset o) {
   Offset cur = o;
   Offset last = 0;
   for (;;) {
+    // Cells lie one below the other: the cache's slots for the stretch
+    // a few cells down are brought in while this one is read.
+    d.cache.prefetch(cur - 128);
     read_chain_cell(d, cur, *vo, last, chain);
     if (last < 0) orvanekit::common::fail("MIR term: constructor chain without arguments");  // checked by chain_view
     Offset next = Dec::deref_rec(d, last);
