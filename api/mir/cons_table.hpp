@@ -96,6 +96,15 @@ class Cons_table {
     return n;
   }
 
+  // A node from `build`, looked up later: its slot is fetched now, and it is
+  // stored with `store` when the lookup finds no equal node.
+  void prefetch(std::uint64_t h) const noexcept { __builtin_prefetch(&slots_[home(h)]); }
+  void store(std::uint64_t h, const Node* n) {
+    if (full(size_ + 1)) grow();
+    place(h, n);
+    ++size_;
+  }
+
   // Nodes made in a batch: room for n more nodes, then `build` each (known
   // not to be stored yet), then `place_all` them.  Placed together, their
   // slots' cache misses overlap instead of stalling one after the other.  No

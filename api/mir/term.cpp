@@ -131,9 +131,23 @@ std::uint64_t id_of(const t& x) { return identity(x.get()); }
 std::uint64_t id_of(const Type::t& x) { return identity(x.get()); }
 // The table's hash: this layer's hash with its sub-terms hashed by their
 // identities, the type's identity and the sub-anchor.
+// A constant's share of the table's hash: an integer's sign, size and limbs
+// mixed a word at a time, any other constant by its hash.
+std::uint64_t const_word(const ::orvanex::api::Const::t& c) {
+  if (const auto* z = std::get_if<::orvanex::api::Const::Const_z>(&c)) {
+    mpz_srcptr p = z->z.get_mpz_t();
+    auto acc = static_cast<std::uint64_t>(static_cast<std::int64_t>(p->_mp_size));
+    const std::size_t n = mpz_size(p);
+    for (std::size_t i = 0; i < n; ++i) acc = mix(acc, mpz_getlimbn(p, static_cast<mp_size_t>(i)));
+    return acc;
+  }
+  return static_cast<std::uint64_t>(::orvanex::api::Const::hash(c));
+}
+
 // Its hash of one layer: the form and its items mixed a word at a time (the
-// view hash mixes a byte at a time), each leaf hashed as the view hash hashes
-// it, symbols by sym (which gives `Applied_symbol::hash`).
+// view hash mixes a byte at a time), each leaf other than an integer hashed
+// as the view hash hashes it, symbols by sym (which gives
+// `Applied_symbol::hash`).
 template <class S>
 std::uint64_t layer_hash(const S& sym, const V::view& v) {
   using Ty = Type::t;
@@ -149,7 +163,7 @@ std::uint64_t layer_hash(const S& sym, const V::view& v) {
     } else if constexpr (std::is_same_v<X, std::optional<t>> || std::is_same_v<X, orvanekit::common::Opt_box<t>>) {
       return x ? mix(mix(acc, 1), id_of(*x)) : mix(acc, 0);
     } else if constexpr (std::is_same_v<X, ::orvanex::api::Const::t>) {
-      return mix(acc, word(::orvanex::api::Const::hash(x)));
+      return mix(acc, const_word(x));
     } else if constexpr (std::is_same_v<X, ::orvanex::api::common::Var::t_poly<Ty>>) {
       return mix(acc, word(Uid::hash(x.id)));
     } else if constexpr (std::is_same_v<X, applied_ref<Ty>>) {
@@ -204,7 +218,8 @@ bool opt_sa_equal(const A& a, const B& b) {
 
 // The table's equality: generations aside, the types, the views (constants by
 // their bits, sub-terms by `equal`) and the sub-anchors.
-bool table_equal(const node& n, const V::view& v, const Type::t& ty, const std::optional<Sub_anchor::t>& sa) {
+template <class Sa>
+bool table_equal(const node& n, const V::view& v, const Type::t& ty, const Sa& sa) {
   if (!type_equal(n.ty, ty)) return false;
   const auto& x = alt_of(n.view);
   const auto& y = alt_of(v);
@@ -518,18 +533,62 @@ void enter_own_const(Decoder& d, const Own_const& own, const t& x) {
   d.cache.emplace(own.pending, Decoder::Cache_entry{::orvanex::api::Const::cache_key_id(), &c->c});
 }
 
-// A term read as `ser_of_braxel` reads it and made in st.
-t read_plain(const state& st, Decoder& d, Offset o) {
+// A term's parts, read as `ser_of_braxel` reads them.
+struct Plain {
+  V::view v;
+  Type::t ty;
+  std::optional<Sub_anchor::t> sa;
+  Own_const own;
+};
+
+Plain read_plain_parts(Decoder& d, Offset o) {
   Own_const own;
   Dec::cursor c = Dec::array(d, o);
   auto read_const = [&own](Decoder& dd, Offset x) { return own(dd, x); };
   V::view v = detail::take(c, [&](Offset x) { return view_of_braxel_with(read_sub_term, read_type, read_const, d, x); });
   Type::t ty = detail::take(c, [&](Offset x) { return Type::of_braxel(d, x); });
   auto sa = detail::take(c, [&](Offset x) { return detail::option_at(d, x, read_sub_anchor); });
-  t x = make(st, std::move(v), std::move(ty), std::move(sa));
-  enter_own_const(d, own, x);
+  return Plain{std::move(v), std::move(ty), std::move(sa), own};
+}
+
+// A term read as `ser_of_braxel` reads it and made in st.
+t read_plain(const state& st, Decoder& d, Offset o) {
+  Plain p = read_plain_parts(d, o);
+  t x = make(st, std::move(p.v), std::move(p.ty), std::move(p.sa));
+  enter_own_const(d, p.own, x);
   return x;
 }
+
+// A term read as `read_plain` reads it, whose node is built in st's arena
+// but looked up in the table only later (`Unplaced::settle`): the lookup's
+// cache miss then overlaps the reading that comes in between.  Until then no
+// other term may be made in st.  Should the table hold an equal node
+// already, the one built is left unused (the arena keeps it, so the decode
+// cache's pointer to its constant stays good).
+struct Unplaced {
+  const node* built = nullptr;
+  std::uint64_t hash = 0;
+
+  static Unplaced read(const state& st, Decoder& d, Offset o) {
+    Plain p = read_plain_parts(d, o);
+    const std::uint64_t h = table_hash(p.v, p.ty, p.sa);
+    keep_symbols(st, p.v);
+    sub_anchor_ref r = keep_sub_anchor(p.sa);
+    const node* m = st.tbl->build(std::move(p.v), std::move(p.ty), static_cast<std::int32_t>(st.generation), r);
+    st.tbl->prefetch(h);
+    enter_own_const(d, p.own, t(m));
+    return Unplaced{m, h};
+  }
+
+  // The stored term: an equal one found in the table, or the one built.
+  t settle(const state& st) const {
+    const node& m = *built;
+    if (const node* found = st.tbl->find(hash, [&](const node& n) { return table_equal(n, m.view, m.ty, m.sub_anchor); }))
+      return t(found);
+    st.tbl->store(hash, built);
+    return t(built);
+  }
+};
 
 }  // namespace
 
@@ -590,7 +649,61 @@ struct Chain {
   // symbol at the same cost, so a list's cells charge that and share it.
   Offset sym_at = -1;
   std::int64_t sym_cost = -1;
+  // The last argument read before a last one, while its term is still to be
+  // looked up: its place in `firsts` and its claimed cache entry.
+  Unplaced pending;
+  std::size_t pending_at = 0;
+  Offset pending_off = -1;
 };
+
+// The chain's pending argument takes its stored term: in `firsts` and in the
+// decode cache.
+void settle_first(const state& st, Decoder& d, Chain& chain) {
+  if (chain.pending.built == nullptr) return;
+  const Unplaced u = std::exchange(chain.pending, Unplaced{});
+  const t x = u.settle(st);
+  chain.firsts[chain.pending_at] = x;
+  if (Decoder::Cache::Entry* e = d.cache.find(chain.pending_off)) e->value = Dec::cache_traits<t>::store(d, x);
+}
+
+template <class Plain_reader>
+t read_term(Decoder& d, Offset o, Plain_reader&& plain);
+
+// Reads an argument before the last one as `read_sub_term` does, except that
+// a plain term's lookup is left pending until the next argument is read (or
+// the walk ends): the table's cache miss for one list element then overlaps
+// the reading of the next cell.  The same reads, charges and cache entries,
+// in the same order.
+void read_first(const state& st, Decoder& d, Offset o, Chain& chain) {
+  settle_first(st, d, chain);
+  auto [o2, cacheable] = Dec::detail::cache_target(d, o);
+  if (!st.tbl || !cacheable || d.cache.find(o2) != nullptr) {
+    // o2 is no pointer: reading it charges what reading o would have left.
+    chain.firsts.push_back(read_sub_term(d, o2));
+    return;
+  }
+  // `cached_read`, with `of_braxel_impl` as its reader.
+  Depth_guard guard;
+  d.cache.emplace(o2, Decoder::Cache_entry{term_cache_key().id(), nullptr});
+  try {
+    Unplaced u;
+    t x = read_term(d, o2, [&u](const state& s, Decoder& dd, Offset y) {
+      u = Unplaced::read(s, dd, y);
+      return t(u.built);
+    });
+    if (u.built != nullptr) {
+      chain.pending = u;
+      chain.pending_at = chain.firsts.size();
+      chain.pending_off = o2;
+    } else {
+      d.cache.find(o2)->value = Dec::cache_traits<t>::store(d, x);
+    }
+    chain.firsts.push_back(x);
+  } catch (...) {
+    d.cache.erase(o2);
+    throw;
+  }
+}
 
 bool same_symbol(const applied<Type::t>& a, const applied<Type::t>& b) {
   return ::orvanex::api::common::Applied_symbol::equal_t_poly(
@@ -626,7 +739,7 @@ std::optional<Offset> chain_view(Decoder& d, Offset o) {
 
 // Reads one cell whose view is at vo into the chain, and the offset of its
 // last argument.
-void read_chain_cell(Decoder& d, Offset o, Offset vo, Offset& last, Chain& chain) {
+void read_chain_cell(const state& st, Decoder& d, Offset o, Offset vo, Offset& last, Chain& chain) {
   namespace Cmn = ::orvanex::api::common;
   auto [idx, args] = Dec::cstor(d, vo);
   (void)idx;
@@ -652,7 +765,8 @@ void read_chain_cell(Decoder& d, Offset o, Offset vo, Offset& last, Chain& chain
       Dec::consume(items);
       break;
     }
-    chain.firsts.push_back(detail::take(items, [&](Offset x) { return read_sub_term(d, x); }));
+    read_first(st, d, items.off, chain);
+    Dec::consume(items);
   }
   auto labels = detail::take(args, [&](Offset x) {
     return detail::option_at(d, x, [](Decoder& dd, Offset y) { return detail::list_at(dd, y, Uid::of_braxel); });
@@ -878,34 +992,50 @@ t read_apply_chain(const state& st, Decoder& d, Offset o) {
   }
 }
 
-}  // namespace
+t read_chain(const state& st, Decoder& d, Offset o, Offset vo) {
+  Chain chain;
+  Offset cur = o;
+  Offset last = 0;
+  try {
+    for (;;) {
+      // Cells lie one below the other: the cache's slots for the stretch
+      // a few cells down are brought in while this one is read.
+      d.cache.prefetch(cur - 128);
+      read_chain_cell(st, d, cur, vo, last, chain);
+      if (last < 0) orvanekit::common::fail("MIR term: constructor chain without arguments");  // checked by chain_view
+      Offset next = Dec::deref_rec(d, last);
+      // Offsets only go down along valid data; anything else takes the plain path.
+      if (next >= cur || d.cache.count(next) != 0) break;
+      std::optional<Offset> nvo = chain_view(d, next);
+      if (!nvo) break;
+      vo = *nvo;
+      cur = next;
+    }
+  } catch (...) {
+    // As the recursive reader would have, the arguments read are made.
+    settle_first(st, d, chain);
+    throw;
+  }
+  settle_first(st, d, chain);
+  return build_chain(st, d, chain, read_sub_term(d, last));
+}
 
-t of_braxel_impl(Decoder& d, Offset o) {
+// A term at o, a plain one (no chain) read by plain.
+template <class Plain_reader>
+t read_term(Decoder& d, Offset o, Plain_reader&& plain) {
   const state& st = get_from_dec_exn(d);
   Depth_guard guard;
   std::optional<Offset> vo = chain_view(d, o);
   if (!vo) {
     if (apply_view(d, o)) return read_apply_chain(st, d, o);
-    return read_plain(st, d, o);
+    return plain(st, d, o);
   }
-  Chain chain;
-  Offset cur = o;
-  Offset last = 0;
-  for (;;) {
-    // Cells lie one below the other: the cache's slots for the stretch
-    // a few cells down are brought in while this one is read.
-    d.cache.prefetch(cur - 128);
-    read_chain_cell(d, cur, *vo, last, chain);
-    if (last < 0) orvanekit::common::fail("MIR term: constructor chain without arguments");  // checked by chain_view
-    Offset next = Dec::deref_rec(d, last);
-    // Offsets only go down along valid data; anything else takes the plain path.
-    if (next >= cur || d.cache.count(next) != 0) break;
-    vo = chain_view(d, next);
-    if (!vo) break;
-    cur = next;
-  }
-  return build_chain(st, d, chain, read_sub_term(d, last));
+  return read_chain(st, d, o, *vo);
 }
+
+}  // namespace
+
+t of_braxel_impl(Decoder& d, Offset o) { return read_term(d, o, read_plain); }
 
 // ---- Start-up ----
 

@@ -624,6 +624,85 @@ TEST_F(MirTerm, ListCellsReadIntoOneStateAreItsOwnNodes) {
   EXPECT_EQ(cells, 10001);
 }
 
+// A list's elements are looked up in the state one cell late, while the next
+// cell is read.  Equal elements written apart are still one node, the
+// state's own, and a failure further down leaves each element read made and
+// cached, as reading cell by cell would.
+TEST_F(MirTerm, ListElementsReadAheadAreTheStatesNodes) {
+  namespace MA = orvanex::api::mir::Applied_symbol;
+  Ty::t int_ = tcon(Ty::dummy, "int");
+  Ty::t list_ty = tcon(Ty::dummy, "list", {int_});
+  // Cells of `values` from the top, each head term written in full; the
+  // cell at `bad` (if any) has a null where its type belongs.
+  auto write = [&](const std::vector<int>& values, int bad, std::vector<D::offset>* heads) {
+    return raw([&](E::t& e) {
+      Imm int_i = Ty::to_braxel(e, int_);
+      Imm list_i = Ty::to_braxel(e, list_ty);
+      Imm cons = MA::to_braxel(e, sym(uid("::"), list_ty));
+      Imm nil = MA::to_braxel(e, sym(uid("[]"), list_ty));
+      Imm tail = E::array(e, {E::cstor(e, 5, {nil, E::array(e, {}), I::null}), list_i, I::null});
+      std::vector<D::offset> offs;
+      for (int i = static_cast<int>(values.size()); i-- > 0;) {
+        Imm c = Cst::to_braxel(e, Cst::t{Cst::Const_z{mpz_class(values[i])}});
+        Imm head = E::array(e, {E::cstor(e, 0, {c}), int_i, I::null});
+        offs.insert(offs.begin(), std::get<I::Pointer>(head).off);
+        Imm view = E::cstor(e, 5, {cons, E::array(e, {head, tail}), I::null});
+        tail = E::array(e, {view, i == bad ? I::null : list_i, I::null});
+      }
+      if (heads) *heads = offs;
+      return tail;
+    });
+  };
+
+  {
+    const std::vector<int> values{7, 8, 7, 7, 8, 9};
+    std::vector<D::offset> heads;
+    std::string bytes = write(values, -1, &heads);
+    Tm::state rd = Tm::create();
+    Tm::t back = decode_term(bytes, &rd);
+    std::vector<Tm::t> got;
+    for (Tm::t cur = back;;) {
+      const auto& c = std::get<5>(alt(cur));
+      if (c.args.empty()) break;
+      got.push_back(c.args[0]);
+      cur = c.args[1];
+    }
+    ASSERT_EQ(got.size(), values.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(std::get<Cst::Const_z>(std::get<0>(alt(got[i])).c).z, values[i]);
+      EXPECT_TRUE(Tm::make(rd, got[i]->view, got[i]->ty).same(got[i]));
+      for (std::size_t j = 0; j < i; ++j) EXPECT_EQ(got[j].same(got[i]), values[j] == values[i]) << j;
+    }
+    EXPECT_NE(heads[0], heads[2]);  // written apart, read as one node
+  }
+
+  for (int bad : {0, 1, 2}) {
+    SCOPED_TRACE(bad);
+    std::vector<D::offset> heads;
+    std::string bytes = write({4, 5, 6}, bad, &heads);
+    Tm::state rd = Tm::create();
+    auto d = D::of_string(bytes);
+    Tm::add_to_dec(d, rd);
+    const D::offset top = D::deref_rec(d, D::get_entrypoint(d));
+    std::string m = failure_of([&] { Tm::of_braxel(d, top); });
+    EXPECT_EQ(m.rfind("Braxel: expected value of type view (defined in at File \"src/core/ty_view\"", 0), 0u) << m;
+    // The heads of the cells down to the bad one were read, made and cached.
+    for (int i = 0; i <= bad; ++i) {
+      SCOPED_TRACE(i);
+      const D::t::Cache::Entry* e = d.cache.find(heads[static_cast<std::size_t>(i)]);
+      ASSERT_NE(e, nullptr);
+      ASSERT_NE(e->value, nullptr);
+      const std::int64_t before = d.work_left();
+      Tm::t x = Tm::of_braxel(d, heads[static_cast<std::size_t>(i)]);
+      EXPECT_EQ(d.work_left(), before);  // a cache hit
+      EXPECT_EQ(std::get<Cst::Const_z>(std::get<0>(alt(x)).c).z, 4 + i);
+      EXPECT_TRUE(Tm::make(rd, x->view, x->ty).same(x));
+    }
+    EXPECT_EQ(d.cache.find(heads[2]) != nullptr, bad == 2);
+  }
+}
+
 // A symbol given by value is owned by its view until the term is made; the
 // stored term's symbol is kept with its state (or the shared arena), and a
 // copy of a view then copies a pointer.
