@@ -482,10 +482,54 @@ Immediate ser_to_braxel_impl(Encoder& e, const ser& s) {
   return Enc::array(e, std::span<const Immediate>(items));
 }
 
+struct Unplaced;
+
+// A term read ahead of its lookup in the table (see `Unplaced`), at most one
+// per thread: its cache miss overlaps the reading that comes next.  Until it
+// is settled, its handle goes nowhere, and its offset's cache entry is
+// claimed as while it is read; a sub-term read at that offset settles it
+// first, so that the reader finds it as it would have.  A term made
+// meanwhile that equals it is the one it settles on.  Whoever defers a term
+// settles it before the place its handle goes is gone, on a failure too.
+class Lookahead {
+ public:
+  static bool pending() noexcept { return slot_.into != nullptr; }
+  static void settle_if(Offset o) {
+    if (pending() && slot_.off == o) settle();
+  }
+  static void settle();
+  // u, read at off (whose claimed entry gets the term, unless off < 0), goes
+  // to *into once settled; the last offset in claimed (if given) is then
+  // dropped from it.  The term deferred before is settled first.
+  static void defer(const state& st, Decoder& d, const Unplaced& u, Offset off, t* into,
+                    std::vector<Offset>* claimed = nullptr);
+
+ private:
+  struct Slot {
+    const state* st = nullptr;
+    Decoder* d = nullptr;
+    const node* built = nullptr;
+    std::uint64_t hash = 0;
+    Offset off = -1;
+    t* into = nullptr;
+    std::vector<Offset>* claimed = nullptr;
+  };
+  static thread_local Slot slot_;
+};
+thread_local Lookahead::Slot Lookahead::slot_;
+
 // A sub-term is read as the term codec reads it (the cached reader made at
 // start-up), without the two indirect calls of going through the cell.
 const Dec::cache_key<t>& term_cache_key();
-t read_sub_term(Decoder& d, Offset o) { return Dec::cached_read(d, term_cache_key(), o, of_braxel_impl); }
+t read_sub_term(Decoder& d, Offset o) {
+  if (Lookahead::pending()) {
+    // The offset after pointers, once: read from there, nothing more is charged.
+    const Offset o2 = Dec::detail::cache_target(d, o).first;
+    Lookahead::settle_if(o2);
+    return Dec::cached_read(d, term_cache_key(), o2, of_braxel_impl);
+  }
+  return Dec::cached_read(d, term_cache_key(), o, of_braxel_impl);
+}
 Type::t read_type(Decoder& d, Offset o) { return Type::of_braxel(d, o); }
 Sub_anchor::t read_sub_anchor(Decoder& d, Offset o) { return Sub_anchor::of_braxel(d, o); }
 
@@ -559,25 +603,29 @@ t read_plain(const state& st, Decoder& d, Offset o) {
   return x;
 }
 
-// A term read as `read_plain` reads it, whose node is built in st's arena
-// but looked up in the table only later (`Unplaced::settle`): the lookup's
-// cache miss then overlaps the reading that comes in between.  Until then no
-// other term may be made in st.  Should the table hold an equal node
-// already, the one built is left unused (the arena keeps it, so the decode
-// cache's pointer to its constant stays good).
+// A term whose node is built in st's arena but looked up in the table only
+// later (`settle`): the lookup's cache miss then overlaps the reading that
+// comes in between.  Should the table hold an equal node by then (made
+// before or meanwhile), the one built is left unused: the arena keeps it, so
+// the decode cache's pointer to its constant stays good.
 struct Unplaced {
   const node* built = nullptr;
   std::uint64_t hash = 0;
 
+  static Unplaced build(const state& st, V::view v, Type::t ty, std::optional<Sub_anchor::t> sa) {
+    const std::uint64_t h = table_hash(v, ty, sa);
+    keep_symbols(st, v);
+    sub_anchor_ref r = keep_sub_anchor(sa);
+    const node* m = st.tbl->build(std::move(v), std::move(ty), static_cast<std::int32_t>(st.generation), r);
+    st.tbl->prefetch(h);
+    return Unplaced{m, h};
+  }
+
   static Unplaced read(const state& st, Decoder& d, Offset o) {
     Plain p = read_plain_parts(d, o);
-    const std::uint64_t h = table_hash(p.v, p.ty, p.sa);
-    keep_symbols(st, p.v);
-    sub_anchor_ref r = keep_sub_anchor(p.sa);
-    const node* m = st.tbl->build(std::move(p.v), std::move(p.ty), static_cast<std::int32_t>(st.generation), r);
-    st.tbl->prefetch(h);
-    enter_own_const(d, p.own, t(m));
-    return Unplaced{m, h};
+    Unplaced u = build(st, std::move(p.v), std::move(p.ty), std::move(p.sa));
+    enter_own_const(d, p.own, t(u.built));
+    return u;
   }
 
   // The stored term: an equal one found in the table, or the one built.
@@ -589,6 +637,23 @@ struct Unplaced {
     return t(built);
   }
 };
+
+void Lookahead::defer(const state& st, Decoder& d, const Unplaced& u, Offset off, t* into,
+                      std::vector<Offset>* claimed) {
+  settle();
+  slot_ = Slot{&st, &d, u.built, u.hash, off, into, claimed};
+}
+
+void Lookahead::settle() {
+  if (!pending()) return;
+  const Slot s = std::exchange(slot_, Slot{});
+  const t x = Unplaced{s.built, s.hash}.settle(*s.st);
+  *s.into = x;
+  if (s.off >= 0) {
+    if (Decoder::Cache::Entry* e = s.d->cache.find(s.off)) e->value = Dec::cache_traits<t>::store(*s.d, x);
+  }
+  if (s.claimed != nullptr) s.claimed->pop_back();
+}
 
 }  // namespace
 
@@ -649,37 +714,20 @@ struct Chain {
   // symbol at the same cost, so a list's cells charge that and share it.
   Offset sym_at = -1;
   std::int64_t sym_cost = -1;
-  // The last argument read before a last one, while its term is still to be
-  // looked up: its place in `firsts` and its claimed cache entry.
-  Unplaced pending;
-  std::size_t pending_at = 0;
-  Offset pending_off = -1;
 };
-
-// The chain's pending argument takes its stored term: in `firsts` and in the
-// decode cache.
-void settle_first(const state& st, Decoder& d, Chain& chain) {
-  if (chain.pending.built == nullptr) return;
-  const Unplaced u = std::exchange(chain.pending, Unplaced{});
-  const t x = u.settle(st);
-  chain.firsts[chain.pending_at] = x;
-  if (Decoder::Cache::Entry* e = d.cache.find(chain.pending_off)) e->value = Dec::cache_traits<t>::store(d, x);
-}
 
 template <class Plain_reader>
 t read_term(Decoder& d, Offset o, Plain_reader&& plain);
 
-// Reads an argument before the last one as `read_sub_term` does, except that
-// a plain term's lookup is left pending until the next argument is read (or
-// the walk ends): the table's cache miss for one list element then overlaps
-// the reading of the next cell.  The same reads, charges and cache entries,
-// in the same order.
-void read_first(const state& st, Decoder& d, Offset o, Chain& chain) {
-  settle_first(st, d, chain);
+// Reads the sub-term at o into *into as `read_sub_term` does (the same
+// reads, charges and cache entries, in the same order), except that a plain
+// term is read ahead of its lookup (`Lookahead`): *into is set once it is
+// settled.
+void read_sub_term_ahead(const state& st, Decoder& d, Offset o, t* into) {
   auto [o2, cacheable] = Dec::detail::cache_target(d, o);
   if (!st.tbl || !cacheable || d.cache.find(o2) != nullptr) {
     // o2 is no pointer: reading it charges what reading o would have left.
-    chain.firsts.push_back(read_sub_term(d, o2));
+    *into = read_sub_term(d, o2);
     return;
   }
   // `cached_read`, with `of_braxel_impl` as its reader.
@@ -692,13 +740,11 @@ void read_first(const state& st, Decoder& d, Offset o, Chain& chain) {
       return t(u.built);
     });
     if (u.built != nullptr) {
-      chain.pending = u;
-      chain.pending_at = chain.firsts.size();
-      chain.pending_off = o2;
-    } else {
-      d.cache.find(o2)->value = Dec::cache_traits<t>::store(d, x);
+      Lookahead::defer(st, d, u, o2, into);
+      return;
     }
-    chain.firsts.push_back(x);
+    d.cache.find(o2)->value = Dec::cache_traits<t>::store(d, x);
+    *into = x;
   } catch (...) {
     d.cache.erase(o2);
     throw;
@@ -765,7 +811,9 @@ void read_chain_cell(const state& st, Decoder& d, Offset o, Offset vo, Offset& l
       Dec::consume(items);
       break;
     }
-    read_first(st, d, items.off, chain);
+    // A list's element is looked up while the next cell is read.
+    chain.firsts.emplace_back(nullptr);
+    read_sub_term_ahead(st, d, items.off, &chain.firsts.back());
     Dec::consume(items);
   }
   auto labels = detail::take(args, [&](Offset x) {
@@ -960,17 +1008,18 @@ t read_apply_chain(const state& st, Decoder& d, Offset o) {
       claimed.push_back(next);
       cur = next;
     }
-    t inner = read_sub_term(d, first);
+    // Each term made on the way up (an argument, a cell) is looked up in
+    // the table while the next is read (`Lookahead`).
+    t inner(nullptr);
+    read_sub_term_ahead(st, d, first, &inner);
     for (std::size_t i = cells.size(); i-- > 0;) {
       Apply_cell& cell = cells[i];
       Dec::cursor rest = cell.l.at(d);
-      std::vector<t> l;
-      l.reserve(static_cast<std::size_t>(rest.num_items) + 1);
-      l.push_back(std::move(inner));
-      while (rest.num_items > 0) {
+      std::vector<t> l(static_cast<std::size_t>(rest.num_items) + 1, t(nullptr));
+      for (std::size_t k = 1; k < l.size(); ++k) {
         Offset x = rest.off;
         Dec::consume(rest);
-        l.push_back(read_sub_term(d, x));
+        read_sub_term_ahead(st, d, x, &l[k]);
       }
       Dec::cursor args = cell.args.at(d);
       Dec::consume(args);
@@ -978,15 +1027,25 @@ t read_apply_chain(const state& st, Decoder& d, Offset o) {
       Dec::consume(items);
       Type::t ty = detail::take(items, [&](Offset x) { return Type::of_braxel(d, x); });
       auto sa = detail::take(items, [&](Offset x) { return detail::option_at(d, x, read_sub_anchor); });
-      t x = make(st, V::view{V::Apply{std::move(cell.f), std::move(l)}}, std::move(ty), std::move(sa));
+      Lookahead::settle();
+      l[0] = inner;
+      V::view v{V::Apply{std::move(cell.f), std::move(l)}};
+      if (i > 0 && st.tbl) {
+        Lookahead::defer(st, d, Unplaced::build(st, std::move(v), std::move(ty), std::move(sa)), cell.off, &inner,
+                         &claimed);
+        continue;
+      }
+      t x = make(st, std::move(v), std::move(ty), std::move(sa));
       if (i > 0) {
         d.cache.find(cell.off)->value = Dec::cache_traits<t>::store(d, x);
         claimed.pop_back();
       }
       inner = std::move(x);
     }
+    Lookahead::settle();
     return inner;
   } catch (...) {
+    Lookahead::settle();
     for (Offset c : claimed) d.cache.erase(c);
     throw;
   }
@@ -1013,10 +1072,10 @@ t read_chain(const state& st, Decoder& d, Offset o, Offset vo) {
     }
   } catch (...) {
     // As the recursive reader would have, the arguments read are made.
-    settle_first(st, d, chain);
+    Lookahead::settle();
     throw;
   }
-  settle_first(st, d, chain);
+  Lookahead::settle();
   return build_chain(st, d, chain, read_sub_term(d, last));
 }
 

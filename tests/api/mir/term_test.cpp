@@ -893,6 +893,93 @@ TEST_F(MirTerm, AMillionLongApplicationChainDecodes) {
   EXPECT_EQ(cells, deep_n);
 }
 
+// The arguments and cells of a map are looked up one read late too.  A key
+// that is the very map below it (read at the offset of a cell not yet
+// looked up), keys equal to their values and to other keys are still the
+// state's nodes; a failure on the way up leaves what was read made and
+// cached.
+TEST_F(MirTerm, ApplicationChainTermsReadAheadAreTheStatesNodes) {
+  orvanekit::common::run_with_large_stack([] {
+    Tm::state st = Tm::create();
+    Ty::t int_ = tcon(st.ty_st, "int");
+    Tm::t m = map_chain(st, 5);
+    const auto& top = std::get<2>(alt(m));
+    for (int i = 0; i < 4; ++i) {
+      Tm::t k = i % 2 == 0 ? m : zconst(st, i, int_);
+      m = Tm::make(st, Tm::V::view{Tm::V::Apply{top.f, {m, k, i == 3 ? k : zconst(st, 1, int_)}}}, m->ty);
+    }
+    std::string bytes = encode_term(m);
+    Tm::state rd = Tm::create();
+    Tm::t back = decode_term(bytes, &rd);
+    EXPECT_TRUE(Tm::equal(back, m));
+    int cells = 0;
+    for (const Tm::t* cur = &back;; ++cells) {
+      SCOPED_TRACE(cells);
+      EXPECT_TRUE(Tm::make(rd, (*cur)->view, (*cur)->ty).same(*cur));
+      const auto& ap = std::get<2>(alt(*cur));
+      if (ap.l.size() != 3) break;
+      for (const Tm::t& a : ap.l) EXPECT_TRUE(Tm::make(rd, a->view, a->ty).same(a));
+      if (cells == 0) {
+        EXPECT_TRUE(ap.l[1].same(ap.l[2]));
+      }
+      if (cells == 1 || cells == 3) {
+        EXPECT_TRUE(ap.l[1].same(ap.l[0]));
+      }
+      cur = &ap.l[0];
+    }
+    EXPECT_EQ(cells, 9);
+  });
+
+  namespace MA = orvanex::api::mir::Applied_symbol;
+  Ty::t int_ = tcon(Ty::dummy, "int");
+  Ty::t map_ty = tcon(Ty::dummy, "Map.t", {int_, int_});
+  std::vector<D::offset> maps, keys, values;
+  std::string bytes = raw([&](E::t& e) {
+    Imm int_i = Ty::to_braxel(e, int_);
+    Imm map_i = Ty::to_braxel(e, map_ty);
+    auto int_term = [&](long n, std::vector<D::offset>& at) {
+      Imm c = Cst::to_braxel(e, Cst::t{Cst::Const_z{mpz_class(n)}});
+      Imm x = E::array(e, {E::cstor(e, 0, {c}), int_i, I::null});
+      at.push_back(std::get<I::Pointer>(x).off);
+      return x;
+    };
+    auto sym_term = [&](const char* name) {
+      return E::array(e, {E::cstor(e, 4, {MA::to_braxel(e, sym(uid(name), map_ty))}), map_i, I::null});
+    };
+    Imm add = sym_term("Map.add'");
+    std::vector<D::offset> unused;
+    Imm m = E::array(e, {E::cstor(e, 2, {sym_term("Map.const"), E::array(e, {int_term(0, unused)})}), map_i, I::null});
+    for (int i = 1; i <= 3; ++i) {
+      Imm k = int_term(i, keys);
+      Imm v = int_term(-i, values);
+      m = E::array(e, {E::cstor(e, 2, {add, E::array(e, {m, k, v})}), i == 3 ? I::null : map_i, I::null});
+      maps.push_back(std::get<I::Pointer>(m).off);
+    }
+    return m;
+  });
+  Tm::state rd = Tm::create();
+  auto d = D::of_string(bytes);
+  Tm::add_to_dec(d, rd);
+  std::string m = failure_of([&] { Tm::of_braxel(d, D::deref_rec(d, D::get_entrypoint(d))); });
+  EXPECT_EQ(m.rfind("Braxel: expected value of type view (defined in at File \"src/core/ty_view\"", 0), 0u) << m;
+  for (const auto& [what, offs] : {std::pair{"maps", maps}, std::pair{"keys", keys}, std::pair{"values", values}}) {
+    for (std::size_t i = 0; i < offs.size(); ++i) {
+      SCOPED_TRACE(std::string(what) + " " + std::to_string(i));
+      const D::t::Cache::Entry* e = d.cache.find(offs[i]);
+      if (offs == maps && i == 2) {
+        EXPECT_EQ(e, nullptr);  // the cell that failed
+        continue;
+      }
+      ASSERT_NE(e, nullptr);
+      ASSERT_NE(e->value, nullptr);
+      const std::int64_t before = d.work_left();
+      Tm::t x = Tm::of_braxel(d, offs[i]);
+      EXPECT_EQ(d.work_left(), before);  // a cache hit
+      EXPECT_TRUE(Tm::make(rd, x->view, x->ty).same(x));
+    }
+  }
+}
+
 TEST_F(MirTerm, AnItemPointingBackAtItsOwnTermIsAnError) {
   // A term array whose view item points back at the array's own start.
   Tm::state st = Tm::create();
