@@ -1013,6 +1013,8 @@ t read_apply_chain(const state& st, Decoder& d, Offset o) {
     t inner(nullptr);
     read_sub_term_ahead(st, d, first, &inner);
     for (std::size_t i = cells.size(); i-- > 0;) {
+      // The cache's slots for a cell two above, whose arguments lie near it.
+      if (i >= 2) d.cache.prefetch(cells[i - 2].off);
       Apply_cell& cell = cells[i];
       Dec::cursor rest = cell.l.at(d);
       std::vector<t> l(static_cast<std::size_t>(rest.num_items) + 1, t(nullptr));
