@@ -1032,14 +1032,17 @@ t read_apply_chain(const state& st, Decoder& d, Offset o) {
       Lookahead::settle();
       l[0] = inner;
       V::view v{V::Apply{std::move(cell.f), std::move(l)}};
+      const Offset off = cell.off;
+      // The cell's record is done with: given back as the terms take memory.
+      cells.pop_back();
       if (i > 0 && st.tbl) {
-        Lookahead::defer(st, d, Unplaced::build(st, std::move(v), std::move(ty), std::move(sa)), cell.off, &inner,
+        Lookahead::defer(st, d, Unplaced::build(st, std::move(v), std::move(ty), std::move(sa)), off, &inner,
                          &claimed);
         continue;
       }
       t x = make(st, std::move(v), std::move(ty), std::move(sa));
       if (i > 0) {
-        d.cache.find(cell.off)->value = Dec::cache_traits<t>::store(d, x);
+        d.cache.find(off)->value = Dec::cache_traits<t>::store(d, x);
         claimed.pop_back();
       }
       inner = std::move(x);
