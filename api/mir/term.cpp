@@ -983,6 +983,10 @@ t read_apply_chain(const state& st, Decoder& d, Offset o) {
   // The inner cells' claimed cache entries, released on a failure.
   std::vector<Offset> claimed;
   const std::uint64_t key = term_cache_key().id();
+  // The terms read ahead on the way up go here; these outlive the failure
+  // handler below, which settles the last of them.
+  t inner(nullptr);
+  std::vector<t> l;
   try {
     Offset cur = o;
     Offset first = 0;
@@ -1010,14 +1014,17 @@ t read_apply_chain(const state& st, Decoder& d, Offset o) {
     }
     // Each term made on the way up (an argument, a cell) is looked up in
     // the table while the next is read (`Lookahead`).
-    t inner(nullptr);
     read_sub_term_ahead(st, d, first, &inner);
     for (std::size_t i = cells.size(); i-- > 0;) {
-      // The cache's slots for a cell two above, whose arguments lie near it.
-      if (i >= 2) d.cache.prefetch(cells[i - 2].off);
+      // The cache's slots for a cell two above and the stretch below it,
+      // where its arguments lie.
+      if (i >= 2) {
+        d.cache.prefetch(cells[i - 2].off);
+        d.cache.prefetch(cells[i - 2].off - 64);
+      }
       Apply_cell& cell = cells[i];
       Dec::cursor rest = cell.l.at(d);
-      std::vector<t> l(static_cast<std::size_t>(rest.num_items) + 1, t(nullptr));
+      l.assign(static_cast<std::size_t>(rest.num_items) + 1, t(nullptr));
       for (std::size_t k = 1; k < l.size(); ++k) {
         Offset x = rest.off;
         Dec::consume(rest);
