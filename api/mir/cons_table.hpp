@@ -89,15 +89,13 @@ class Cons_table {
   // Builds and stores a node known not to be there yet.
   template <class... Args>
   const Node* insert(std::uint64_t h, Args&&... args) {
-    if (full(size_ + 1)) grow();
-    const Node* n = arena_.template make<Node>(std::forward<Args>(args)...);
-    place(h, n);
-    ++size_;
+    const Node* n = build(std::forward<Args>(args)...);
+    store(h, n);
     return n;
   }
 
-  // A node from `build`, looked up later: its slot is fetched now, and it is
-  // stored with `store` when the lookup finds no equal node.
+  // A node from `build` may be looked up later: `prefetch` fetches its slot
+  // now, and `store` stores it once the lookup finds no equal node.
   void prefetch(std::uint64_t h) const noexcept { __builtin_prefetch(&slots_[home(h)]); }
   void store(std::uint64_t h, const Node* n) {
     if (full(size_ + 1)) grow();

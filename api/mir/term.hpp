@@ -548,11 +548,10 @@ constexpr std::int64_t view_hash_tag(std::string_view form) {
 // its items, sub-terms hashed by f, never descended into here.  A variable
 // hashes as its identifier, a symbol as an applied symbol, an integer by
 // `hash_int`, a list by `hash_list`, an option 42 or (43, the value), a row as
-// the pair of its symbol's and its term's hashes.  Symbols are hashed by s,
-// which gives `Applied_symbol::hash` (worked out once, say, for a symbol many
-// views share).
-template <class F, class S, class T>
-std::int64_t hash_view(const F& f, const S& s, const view<T, Type::t>& v) {
+// the pair of its symbol's and its term's hashes.
+template <class F, class T>
+std::int64_t hash_view(const F& f, const view<T, Type::t>& v) {
+  namespace As = ::orvanex::api::mir::Applied_symbol;
   using Ty = Type::t;
   using V = view<T, Ty>;
   auto item = [&](const auto& x) -> std::int64_t {
@@ -568,11 +567,11 @@ std::int64_t hash_view(const F& f, const S& s, const view<T, Type::t>& v) {
     } else if constexpr (std::is_same_v<X, ::orvanex::api::common::Var::t_poly<Ty>>) {
       return Uid::hash(x.id);
     } else if constexpr (std::is_same_v<X, applied_ref<Ty>>) {
-      return s(*x);
+      return As::hash(*x);
     } else if constexpr (std::is_same_v<X, std::int64_t>) {
       return Hash::hash_int(x);
     } else if constexpr (std::is_same_v<X, std::vector<std::pair<applied<Ty>, T>>>) {
-      return Hash::hash_list([&](const auto& p) { return Hash::combine2(s(p.first), f(p.second)); }, x);
+      return Hash::hash_list([&](const auto& p) { return Hash::combine2(As::hash(p.first), f(p.second)); }, x);
     } else {
       static_assert(std::is_same_v<X, orvanekit::common::Opt_box<std::vector<Uid::t>>>, "an item without a hash");
       return x ? Hash::combine2(43, Hash::hash_list(Uid::hash, *x)) : std::int64_t{42};
@@ -594,12 +593,6 @@ std::int64_t hash_view(const F& f, const S& s, const view<T, Type::t>& v) {
       }
     });
   });
-}
-
-// The same, each symbol hashed as it is met.
-template <class F, class T>
-std::int64_t hash_view(const F& f, const view<T, Type::t>& v) {
-  return hash_view(f, [](const applied<Type::t>& x) { return ::orvanex::api::mir::Applied_symbol::hash(x); }, v);
 }
 
 // ---- Terms ----
