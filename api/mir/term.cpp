@@ -484,6 +484,22 @@ Immediate ser_to_braxel_impl(Encoder& e, const ser& s) {
 
 struct Unplaced;
 
+// The cache entries a chain's reader claimed for its inner cells, in the
+// order it claimed them, with where each lies among the cache's entries.
+struct Claims {
+  std::vector<Offset> offs;
+  std::vector<std::uint32_t> pos;
+
+  void push(Offset o, std::uint32_t p) {
+    offs.push_back(o);
+    pos.push_back(p);
+  }
+  void pop() {
+    offs.pop_back();
+    pos.pop_back();
+  }
+};
+
 // A term read ahead of its lookup in the table (see `Unplaced`), at most one
 // per thread: its cache miss overlaps the reading that comes next.  Until it
 // is settled, its handle goes nowhere, and its offset's cache entry is
@@ -498,11 +514,11 @@ class Lookahead {
     if (pending() && slot_.off == o) settle();
   }
   static void settle();
-  // u, read at off (whose claimed entry gets the term, unless off < 0), goes
-  // to *into once settled; the last offset in claimed (if given) is then
-  // dropped from it.  The term deferred before is settled first.
-  static void defer(const state& st, Decoder& d, const Unplaced& u, Offset off, t* into,
-                    std::vector<Offset>* claimed = nullptr);
+  // u, read at off (whose claimed entry, added at position pos, gets the
+  // term), goes to *into once settled; the last of claims (if given) is then
+  // dropped from them.  The term deferred before is settled first.
+  static void defer(const state& st, Decoder& d, const Unplaced& u, Offset off, std::uint32_t pos, t* into,
+                    Claims* claims = nullptr);
 
  private:
   struct Slot {
@@ -511,8 +527,9 @@ class Lookahead {
     const node* built = nullptr;
     std::uint64_t hash = 0;
     Offset off = -1;
+    std::uint32_t pos = 0;
     t* into = nullptr;
-    std::vector<Offset>* claimed = nullptr;
+    Claims* claims = nullptr;
   };
   static thread_local Slot slot_;
 };
@@ -638,10 +655,10 @@ struct Unplaced {
   }
 };
 
-void Lookahead::defer(const state& st, Decoder& d, const Unplaced& u, Offset off, t* into,
-                      std::vector<Offset>* claimed) {
+void Lookahead::defer(const state& st, Decoder& d, const Unplaced& u, Offset off, std::uint32_t pos, t* into,
+                      Claims* claims) {
   settle();
-  slot_ = Slot{&st, &d, u.built, u.hash, off, into, claimed};
+  slot_ = Slot{&st, &d, u.built, u.hash, off, pos, into, claims};
 }
 
 void Lookahead::settle() {
@@ -649,10 +666,8 @@ void Lookahead::settle() {
   const Slot s = std::exchange(slot_, Slot{});
   const t x = Unplaced{s.built, s.hash}.settle(*s.st);
   *s.into = x;
-  if (s.off >= 0) {
-    if (Decoder::Cache::Entry* e = s.d->cache.find(s.off)) e->value = Dec::cache_traits<t>::store(*s.d, x);
-  }
-  if (s.claimed != nullptr) s.claimed->pop_back();
+  if (Decoder::Cache::Entry* e = s.d->cache.find_at(s.off, s.pos)) e->value = Dec::cache_traits<t>::store(*s.d, x);
+  if (s.claims != nullptr) s.claims->pop();
 }
 
 }  // namespace
@@ -732,7 +747,8 @@ void read_sub_term_ahead(const state& st, Decoder& d, Offset o, t* into) {
   }
   // `cached_read`, with `of_braxel_impl` as its reader.
   Depth_guard guard;
-  d.cache.emplace(o2, Decoder::Cache_entry{term_cache_key().id(), nullptr});
+  const std::uint32_t pos =
+      d.cache.position(d.cache.emplace(o2, Decoder::Cache_entry{term_cache_key().id(), nullptr}).first);
   try {
     Unplaced u;
     t x = read_term(d, o2, [&u](const state& s, Decoder& dd, Offset y) {
@@ -740,7 +756,7 @@ void read_sub_term_ahead(const state& st, Decoder& d, Offset o, t* into) {
       return t(u.built);
     });
     if (u.built != nullptr) {
-      Lookahead::defer(st, d, u, o2, into);
+      Lookahead::defer(st, d, u, o2, pos, into);
       return;
     }
     d.cache.find(o2)->value = Dec::cache_traits<t>::store(d, x);
@@ -980,8 +996,9 @@ std::optional<Dec::cursor> apply_view(Decoder& d, Offset o) {
 
 t read_apply_chain(const state& st, Decoder& d, Offset o) {
   std::deque<Apply_cell> cells;
-  // The inner cells' claimed cache entries, released on a failure.
-  std::vector<Offset> claimed;
+  // The inner cells' claimed cache entries, released on a failure:
+  // cells[k + 1] claimed the k-th.
+  Claims claims;
   const std::uint64_t key = term_cache_key().id();
   // The terms read ahead on the way up go here; these outlive the failure
   // handler below, which settles the last of them.
@@ -991,6 +1008,9 @@ t read_apply_chain(const state& st, Decoder& d, Offset o) {
     Offset cur = o;
     Offset first = 0;
     for (;;) {
+      // Cells lie one below the other: the cache's slots for the stretch a
+      // cell or two down are brought in while this one is read.
+      d.cache.prefetch(cur - 128);
       // As the recursive reader: the term's items, its view (the arguments
       // counted as a view's), the function, then the argument list.
       Dec::cursor items = Dec::array(d, cur);
@@ -1008,8 +1028,7 @@ t read_apply_chain(const state& st, Decoder& d, Offset o) {
       // The next cell, when the first argument is one that is not read yet.
       auto [next, cacheable] = Dec::detail::cache_target(d, first);
       if (!cacheable || next >= cur || d.cache.count(next) != 0 || !apply_view(d, next)) break;
-      d.cache.emplace(next, Decoder::Cache_entry{key, nullptr});
-      claimed.push_back(next);
+      claims.push(next, d.cache.position(d.cache.emplace(next, Decoder::Cache_entry{key, nullptr}).first));
       cur = next;
     }
     // Each term made on the way up (an argument, a cell) is looked up in
@@ -1017,10 +1036,11 @@ t read_apply_chain(const state& st, Decoder& d, Offset o) {
     read_sub_term_ahead(st, d, first, &inner);
     for (std::size_t i = cells.size(); i-- > 0;) {
       // The cache's slots for a cell two above and the stretch below it,
-      // where its arguments lie.
+      // where its arguments lie, and the entry it claimed.
       if (i >= 2) {
         d.cache.prefetch(cells[i - 2].off);
         d.cache.prefetch(cells[i - 2].off - 64);
+        if (i >= 3) d.cache.prefetch_position(claims.pos[i - 3]);
       }
       Apply_cell& cell = cells[i];
       Dec::cursor rest = cell.l.at(d);
@@ -1043,14 +1063,14 @@ t read_apply_chain(const state& st, Decoder& d, Offset o) {
       // The cell's record is done with: given back as the terms take memory.
       cells.pop_back();
       if (i > 0 && st.tbl) {
-        Lookahead::defer(st, d, Unplaced::build(st, std::move(v), std::move(ty), std::move(sa)), off, &inner,
-                         &claimed);
+        Lookahead::defer(st, d, Unplaced::build(st, std::move(v), std::move(ty), std::move(sa)), off,
+                         claims.pos.back(), &inner, &claims);
         continue;
       }
       t x = make(st, std::move(v), std::move(ty), std::move(sa));
       if (i > 0) {
-        d.cache.find(off)->value = Dec::cache_traits<t>::store(d, x);
-        claimed.pop_back();
+        d.cache.find_at(off, claims.pos.back())->value = Dec::cache_traits<t>::store(d, x);
+        claims.pop();
       }
       inner = std::move(x);
     }
@@ -1058,7 +1078,7 @@ t read_apply_chain(const state& st, Decoder& d, Offset o) {
     return inner;
   } catch (...) {
     Lookahead::settle();
-    for (Offset c : claimed) d.cache.erase(c);
+    for (Offset c : claims.offs) d.cache.erase(c);
     throw;
   }
 }

@@ -267,6 +267,20 @@ class t {
       }
     }
     std::size_t count(offset o) noexcept { return find(o) != nullptr ? 1 : 0; }
+    // Where an entry lies among the entries.  An erasure may move another
+    // entry there, so `find_at` checks before it trusts a position.
+    std::uint32_t position(const Entry* e) const noexcept {
+      return static_cast<std::uint32_t>(e - entries_.data());
+    }
+    // The entry at o, looked for first at position p (where it was added).
+    Entry* find_at(offset o, std::uint32_t p) noexcept {
+      if (p < entries_.size() && entries_[p].off() == o) return &entries_[p];
+      return find(o);
+    }
+    // Starts bringing the entry at position p into the processor's cache.
+    void prefetch_position(std::uint32_t p) const noexcept {
+      if (p < entries_.size()) __builtin_prefetch(&entries_[p]);
+    }
     // Starts bringing the slot where o is looked for into the processor's
     // cache, ahead of a `find` or `emplace`.
     void prefetch(offset o) const noexcept {
