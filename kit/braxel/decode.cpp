@@ -52,20 +52,38 @@ std::uint64_t t::Cache::pack(offset o, std::uint64_t key) {
   return static_cast<std::uint64_t>(o) | (key << offset_bits);
 }
 
-void t::Cache::reserve(std::size_t n) {
+void t::Cache::set_span(std::uint64_t span) noexcept {
+  span_ = slots_.size() < span ? span : 0;
+  scale_ = span_ != 0 ? static_cast<std::uint64_t>((static_cast<unsigned __int128>(slots_.size()) << 64) / span_) : 0;
+}
+
+void t::Cache::rehash() noexcept {
+  if (slots_.empty()) return;
+  for (;;) {
+    std::fill(slots_.begin(), slots_.end(), 0);
+    std::size_t k = 0;
+    while (k < entries_.size() && (put(entries_[k].off(), static_cast<std::uint32_t>(k + 1)) < crowded || span_ == 0))
+      ++k;
+    if (k == entries_.size()) return;
+    span_ = 0;  // crowded: again by the second rule
+  }
+}
+
+void t::Cache::reserve(std::size_t n, std::uint64_t span) {
   entries_.reserve(n);
   std::size_t want = 16;
   while (full(n, want)) want = std::max(want + 16, (n / 3 * 4 + 16) & ~std::size_t{15});
-  if (want <= slots_.size()) return;
-  slots_.assign(want, 0);
-  for (std::size_t k = 0; k < entries_.size(); ++k) place(entries_[k].off(), static_cast<std::uint32_t>(k + 1));
+  if (want > slots_.size()) slots_.assign(want, 0);
+  set_span(span);
+  rehash();
 }
 
 void t::Cache::grow() {
   if (entries_.size() >= (std::size_t{1} << 31)) fail("Braxel: decode: too many cached values");
-  std::size_t slots = std::max<std::size_t>(slots_.size() * 2, 16);
-  slots_.assign(slots, 0);
-  for (std::size_t k = 0; k < entries_.size(); ++k) place(entries_[k].off(), static_cast<std::uint32_t>(k + 1));
+  const std::uint64_t span = span_;
+  slots_.assign(std::max<std::size_t>(slots_.size() * 2, 16), 0);
+  set_span(span);
+  rehash();
 }
 
 void t::Cache::erase(offset o) {
@@ -229,7 +247,8 @@ t::t(std::shared_ptr<Source> src, const Options& opts) : st_(std::move(src)) {
   // Valid data caches about one value per dozen bytes: make room for most of
   // them at once rather than rehashing the table and moving the entries
   // again and again.
-  cache.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(len_ / 12, 32, std::int64_t{1} << 24)));
+  cache.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(len_ / 12, 32, std::int64_t{1} << 24)),
+                static_cast<std::uint64_t>(len_));
 }
 
 t of_slice(slice s, const Options& opts) { return t(slice_source(std::move(s)), opts); }

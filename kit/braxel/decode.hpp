@@ -260,10 +260,15 @@ class t {
 
     Entry* find(offset o) noexcept {
       if (slots_.empty()) return nullptr;
+      std::size_t steps = 0;
       for (std::size_t i = home(o);; i = next(i)) {
         std::uint32_t s = slots_[i];
         if (s == 0) return nullptr;
         if (entries_[s - 1].off() == o) return &entries_[s - 1];
+        if (++steps == crowded && span_ != 0) {
+          spread();
+          return find(o);
+        }
       }
     }
     std::size_t count(offset o) noexcept { return find(o) != nullptr ? 1 : 0; }
@@ -295,7 +300,9 @@ class t {
       return {&entries_.back(), true};
     }
     void erase(offset o);
-    void reserve(std::size_t n);
+    // Room for n entries; offsets below span (the buffer's length) get their
+    // slots in the order of the offsets (see `home`).
+    void reserve(std::size_t n, std::uint64_t span = 0);
     std::size_t size() const noexcept { return entries_.size(); }
     bool empty() const noexcept { return entries_.empty(); }
 
@@ -305,27 +312,57 @@ class t {
     // At most three slots in four hold an entry.
     static bool full(std::size_t entries, std::size_t slots) noexcept { return entries * 4 > slots * 3; }
     // Values close together in the buffer are read close together in time,
-    // so their slots are kept close too: each 64-byte stretch of the buffer
-    // has a run of 16 slots (one cache line) at a hashed place, and an
-    // offset's home is in its stretch's run.  A stretch holds at most 64
-    // values, so crowding stays local whatever the data.  The table holds a
-    // whole number of runs, not necessarily a power of two of them.
+    // so their slots are kept close too.  At first the slots follow the
+    // buffer: an offset's home lies as far into the table as the offset into
+    // the buffer, so a walk through the buffer walks through the table, one
+    // cache line after the other.  Data denser than the table crowds that
+    // layout: once a search has gone `crowded` slots past its home, the
+    // table is laid out again by the second rule for good.  By that rule,
+    // each 64-byte stretch of the buffer has a run of 16 slots (one cache
+    // line) at a hashed place, and an offset's home is in its stretch's run.
+    // A stretch holds at most 64 values, so crowding stays local whatever
+    // the data.  The table holds a whole number of runs, not necessarily a
+    // power of two of them.
+    static constexpr std::size_t crowded = 64;
     std::size_t home(offset o) const noexcept {
       auto u = static_cast<std::uint64_t>(o);
+      if (u < span_) return static_cast<std::size_t>((static_cast<unsigned __int128>(u) * scale_) >> 64);
       std::uint64_t h = (u >> 6) * 0x9e3779b97f4a7c15ULL;
       auto run = static_cast<std::size_t>((static_cast<unsigned __int128>(h) * (slots_.size() >> 4)) >> 64);
       return (run << 4) + static_cast<std::size_t>((u >> 2) & 15);
     }
     std::size_t next(std::size_t i) const noexcept { return i + 1 == slots_.size() ? 0 : i + 1; }
-    void place(offset o, std::uint32_t index) noexcept {
+    // Stores index in o's first free slot; how far past o's home that is.
+    std::size_t put(offset o, std::uint32_t index) noexcept {
       std::size_t i = home(o);
-      while (slots_[i] != 0) i = next(i);
+      std::size_t steps = 0;
+      while (slots_[i] != 0) {
+        i = next(i);
+        ++steps;
+      }
       slots_[i] = index;
+      return steps;
+    }
+    void place(offset o, std::uint32_t index) noexcept {
+      if (put(o, index) >= crowded && span_ != 0) spread();
     }
     void grow();
+    // The slots laid out again (in place), after a change of size or rule.
+    void rehash() noexcept;
+    // The second rule from now on.
+    void spread() noexcept {
+      span_ = 0;
+      rehash();
+    }
+    // The first rule's span and scale (slots per byte, in 1/2^64ths), for the
+    // present number of slots; the second rule alone when there are as many
+    // slots as bytes.
+    void set_span(std::uint64_t span) noexcept;
 
     std::vector<std::uint32_t> slots_;  // entry position + 1; 0: empty
     std::vector<Entry> entries_;
+    std::uint64_t span_ = 0;  // offsets below this follow the first rule
+    std::uint64_t scale_ = 0;
   };
   Cache cache;
 

@@ -134,6 +134,60 @@ TEST(DecodeCache, TableKeepsEveryEntryThroughGrowthAndErasure) {
   for (D::offset o : offs) EXPECT_EQ(*static_cast<const D::offset*>(cache.find(o)->value), o);
 }
 
+// The table lays its slots out along the buffer while values are sparse
+// enough, and by hashed stretches once they crowd it: either way, or across
+// the change, every entry is found, erased and added again as it should be.
+TEST(DecodeCache, TableKeepsEveryEntryWhateverTheLayout) {
+  struct Case {
+    const char* what;
+    std::size_t len;  // of the buffer
+    std::vector<D::offset> offs;
+  };
+  auto range = [](D::offset from, D::offset to, D::offset step) {
+    std::vector<D::offset> v;
+    for (D::offset o = from; step > 0 ? o < to : o > to; o += step) v.push_back(o);
+    return v;
+  };
+  std::vector<Case> cases = {
+      {"sparse, walked up", 1 << 16, range(0, 1 << 16, 16)},
+      {"sparse, walked down", 1 << 16, range((1 << 16) - 3, 0, -13)},
+      {"every offset", 1 << 16, range(0, 30000, 1)},
+      {"dense at the end, wrapping round", 1 << 16, range((1 << 16) - 1, (1 << 16) - 3000, -1)},
+      {"beyond the buffer too", 1 << 12, range(0, 1 << 14, 5)},
+  };
+  for (const Case& c : cases) {
+    auto d = D::make(orvanekit::bytes::Byte_slice::of_string(std::string(c.len, '\0')));
+    auto& cache = d->cache;
+    auto value_of = [&](D::offset o) { return d->keep(o); };
+    for (D::offset o : c.offs) ASSERT_TRUE(cache.emplace(o, D::t::Cache_entry{7, value_of(o)}).second) << c.what;
+    std::vector<bool> gone(c.offs.size(), false);
+    for (std::size_t i = 0; i < c.offs.size(); i += (i % 3) + 1) {
+      cache.erase(c.offs[i]);
+      gone[i] = true;
+    }
+    for (std::size_t i = 0; i < c.offs.size(); ++i) {
+      const D::t::Cache::Entry* e = cache.find(c.offs[i]);
+      if (gone[i]) {
+        EXPECT_EQ(e, nullptr) << c.what << " " << c.offs[i];
+      } else {
+        ASSERT_NE(e, nullptr) << c.what << " " << c.offs[i];
+        EXPECT_EQ(*static_cast<const D::offset*>(e->value), c.offs[i]);
+      }
+    }
+    for (std::size_t i = 0; i < c.offs.size(); ++i) {
+      if (gone[i]) {
+        EXPECT_TRUE(cache.emplace(c.offs[i], D::t::Cache_entry{8, value_of(c.offs[i])}).second);
+      }
+    }
+    EXPECT_EQ(cache.size(), c.offs.size()) << c.what;
+    for (D::offset o : c.offs) {
+      const D::t::Cache::Entry* e = cache.find(o);
+      ASSERT_NE(e, nullptr) << c.what << " " << o;
+      EXPECT_EQ(*static_cast<const D::offset*>(e->value), o);
+    }
+  }
+}
+
 TEST(DecodeCache, EntryPacksOffsetAndKeyWithoutLoss) {
   // An entry's offset and key share one word: the largest of each comes back
   // whole, and one past either is refused instead of stored truncated.
