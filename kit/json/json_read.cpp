@@ -4,6 +4,7 @@
 // fall outside the native range and floats are converted with correct
 // rounding.  Objects keep every member, repeated keys included, in order.
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -267,7 +268,8 @@ class Plain_scanner {
     const char* start = p_;
     escaped = false;
     for (;;) {
-      // The bulk of a long string: bytes that need no look.
+      // The bulk of a long string: bytes that need no look, eight at a time.
+      while (end_ - p_ >= 8 && plain8(p_)) p_ += 8;
       while (p_ != end_ && plain(static_cast<unsigned char>(*p_))) ++p_;
       if (p_ == end_) return false;
       unsigned char c = static_cast<unsigned char>(*p_);
@@ -403,6 +405,16 @@ class Plain_scanner {
 
  private:
   static bool plain(unsigned char c) { return c >= 0x20 && c != '"' && c != '\\'; }
+  // Whether the eight bytes at p are all plain: none below 0x20, none a
+  // quote or a backslash (each test flags a word holding such a byte).
+  static bool plain8(const char* p) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    auto below = [](std::uint64_t v, std::uint64_t n) { return (v - ones * n) & ~v & highs; };
+    return (below(x, 0x20) | below(x ^ (ones * '"'), 1) | below(x ^ (ones * '\\'), 1)) == 0;
+  }
 
   const char* p_;
   const char* end_;
