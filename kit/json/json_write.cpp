@@ -208,8 +208,14 @@ void quote_into(Out& out, std::string_view sv) {
     char* start = out.reserve(6 * (n + 3) + 2);
     char* d = start;
     *d++ = '"';
+    // Most strings are short and clean: copied as they are looked at.
     std::size_t i = 0;
-    d = escape_block(d, s, i, n, n);
+    while (i < n && kBytes.cls[s[i]] == kClean) {
+      d[i] = static_cast<char>(s[i]);
+      ++i;
+    }
+    d += i;
+    if (i < n) d = escape_block(d, s, i, n, n);
     *d++ = '"';
     out.advance(static_cast<std::size_t>(d - start));
     return;
