@@ -303,7 +303,7 @@ inline offset checked_target(offset o, std::int64_t n) {
 }
 
 // Follows pointers from `o`; `c` gets the header byte at the offset reached.
-inline offset deref_from(t& d, offset o, std::uint8_t& c) {
+[[gnu::always_inline]] inline offset deref_from(t& d, offset o, std::uint8_t& c) {
   c = d.byte_at(o);
   while ((c >> 4) == 15) {
     d.charge();
