@@ -759,7 +759,7 @@ void read_sub_term_ahead(const state& st, Decoder& d, Offset o, t* into) {
       Lookahead::defer(st, d, u, o2, pos, into);
       return;
     }
-    d.cache.find(o2)->value = Dec::cache_traits<t>::store(d, x);
+    d.cache.find_at(o2, pos)->value = Dec::cache_traits<t>::store(d, x);
     *into = x;
   } catch (...) {
     d.cache.erase(o2);
