@@ -11,13 +11,15 @@
 //
 // The table finds a stored node by a hash and an equality given at each
 // lookup, so that a candidate is compared before any node is built for it.
-// The hash is the caller's: MIR states hash a node by its own layer with its
-// children's identities, since children are already hash-consed.
+// The hash is the node's structural hash (`Merkle`), which each node keeps:
+// a node is found whatever state its parts come from.
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -62,8 +64,9 @@ const Node* make_shared_node(Args&&... args) {
 
 // A slot is one word: the node's address in the low 48 bits (where user
 // space lives) and the top 16 bits of the node's hash above, which turn most
-// mismatches away without touching the node.  Growing the table hashes each
-// node again with the function the table was made with.
+// mismatches away without touching the node.  Growing the table asks each
+// node for its hash with the function the table was made with (which reads
+// the hash the node keeps).
 template <class Node>
 class Cons_table {
  public:
@@ -188,18 +191,57 @@ class Cons_table {
   Arena arena_;
 };
 
-// Mixing of identities and small hashes for the tables (not the specified
+// Mixing of words into the tables' hashes (not the specified, depth-limited
 // structural hashes).
 inline std::uint64_t mix(std::uint64_t acc, std::uint64_t x) noexcept {
   acc = (acc ^ x) * 0x9e3779b97f4a7c15ULL;
   return acc ^ (acc >> 29);
 }
-inline std::uint64_t identity(const void* p) noexcept {
-  auto x = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
-  x ^= x >> 33;
-  x *= 0xff51afd7ed558ccdULL;
-  x ^= x >> 33;
-  return x;
+// The last step of a node's hash: every bit of acc reaches the top 56 bits,
+// which are the ones a node keeps (`Merkle`); the low 8 are cleared, so that
+// the hash worked out for a lookup is the one the node keeps.
+inline std::uint64_t finish(std::uint64_t acc) noexcept {
+  acc ^= acc >> 33;
+  acc *= 0xff51afd7ed558ccdULL;
+  acc ^= acc >> 33;
+  acc *= 0xc4ceb9fe1a85ec53ULL;
+  acc ^= acc >> 33;
+  return acc & ~std::uint64_t{0xff};
 }
+
+// A node's structural hash: computed from its own layer and the hashes its
+// children keep, so it covers the whole value at any depth, costs one layer
+// to compute, and is equal for equal values whatever state their parts come
+// from (the generation plays no part).  It is what the tables hash by: a
+// long list of equal elements gives every cell its own hash.
+//
+// Kept in seven bytes, the top 56 bits of the finished hash, placed by the
+// node in the tail padding of its view (a std::variant, whose one-byte index
+// leaves seven bytes free), so a node is no larger for it.  56 bits, not 32:
+// in a list of equal elements each cell's hash is a function of the one
+// below, and a 32-bit space would bring it back to a value already met after
+// about 2^16 cells, crowding the table's probes; in 56 bits that takes about
+// 2^28 cells.
+class Merkle {
+ public:
+  Merkle() = default;
+  // h: a hash from `finish`.
+  explicit Merkle(std::uint64_t h) noexcept {
+    const std::uint64_t top = h >> 8;
+    std::memcpy(bytes_, &top, sizeof bytes_);
+  }
+  // The hash as the table takes it: the kept bits at the top.
+  std::uint64_t hash() const noexcept {
+    std::uint64_t top = 0;
+    std::memcpy(&top, bytes_, sizeof bytes_);
+    return top << 8;
+  }
+  friend bool operator==(const Merkle& a, const Merkle& b) noexcept { return a.hash() == b.hash(); }
+
+ private:
+  static_assert(std::endian::native == std::endian::little, "the kept bytes are the low ones of a word");
+  unsigned char bytes_[7] = {};
+};
+static_assert(sizeof(Merkle) == 7 && alignof(Merkle) == 1);
 
 }  // namespace orvanex::api::mir

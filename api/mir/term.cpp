@@ -127,10 +127,9 @@ const state& get_from_dec_exn(const Decoder& d) {
 
 namespace {
 
-std::uint64_t id_of(const t& x) { return identity(x.get()); }
-std::uint64_t id_of(const Type::t& x) { return identity(x.get()); }
-// The table's hash: this layer's hash with its sub-terms hashed by their
-// identities, the type's identity and the sub-anchor.
+// The structural hashes kept in the nodes (see `Merkle`).
+std::uint64_t kept_hash(const t& x) { return x->merkle.hash(); }
+std::uint64_t kept_hash(const Type::t& x) { return x->merkle.hash(); }
 // A constant's share of the table's hash: an integer's sign, size and limbs
 // mixed a word at a time, any other constant by its hash.
 std::uint64_t const_word(const ::orvanex::api::Const::t& c) {
@@ -144,10 +143,10 @@ std::uint64_t const_word(const ::orvanex::api::Const::t& c) {
   return static_cast<std::uint64_t>(::orvanex::api::Const::hash(c));
 }
 
-// Its hash of one layer: the form and its items mixed a word at a time (the
-// view hash mixes a byte at a time), each leaf other than an integer hashed
-// as the view hash hashes it, symbols by sym (which gives
-// `Applied_symbol::hash`).
+// The hash of one layer: the form and its items mixed a word at a time (the
+// view hash mixes a byte at a time), sub-terms by the hashes they keep, each
+// leaf other than an integer hashed as the view hash hashes it, symbols by
+// sym (which gives `Applied_symbol::hash`).
 template <class S>
 std::uint64_t layer_hash(const S& sym, const V::view& v) {
   using Ty = Type::t;
@@ -155,13 +154,13 @@ std::uint64_t layer_hash(const S& sym, const V::view& v) {
     using X = std::remove_cvref_t<decltype(x)>;
     auto word = [](auto w) { return static_cast<std::uint64_t>(w); };
     if constexpr (std::is_same_v<X, t>) {
-      return mix(acc, id_of(x));
+      return mix(acc, kept_hash(x));
     } else if constexpr (std::is_same_v<X, std::vector<t>> || std::is_same_v<X, list_ref<t>>) {
       acc = mix(acc, x.size());
-      for (const t& y : x) acc = mix(acc, id_of(y));
+      for (const t& y : x) acc = mix(acc, kept_hash(y));
       return acc;
     } else if constexpr (std::is_same_v<X, std::optional<t>> || std::is_same_v<X, orvanekit::common::Opt_box<t>>) {
-      return x ? mix(mix(acc, 1), id_of(*x)) : mix(acc, 0);
+      return x ? mix(mix(acc, 1), kept_hash(*x)) : mix(acc, 0);
     } else if constexpr (std::is_same_v<X, ::orvanex::api::Const::t>) {
       return mix(acc, const_word(x));
     } else if constexpr (std::is_same_v<X, ::orvanex::api::common::Var::t_poly<Ty>>) {
@@ -172,7 +171,7 @@ std::uint64_t layer_hash(const S& sym, const V::view& v) {
       return mix(acc, word(x));
     } else if constexpr (std::is_same_v<X, std::vector<std::pair<applied<Ty>, t>>>) {
       acc = mix(acc, x.size());
-      for (const auto& [s, y] : x) acc = mix(mix(acc, word(sym(s))), id_of(y));
+      for (const auto& [s, y] : x) acc = mix(mix(acc, word(sym(s))), kept_hash(y));
       return acc;
     } else {
       static_assert(std::is_same_v<X, orvanekit::common::Opt_box<std::vector<Uid::t>>>, "an item without a hash");
@@ -190,11 +189,13 @@ std::uint64_t layer_hash(const S& sym, const V::view& v) {
   });
 }
 
-// Symbols are hashed by sym (see `layer_hash`).
+// The structural hash of a term of these parts, which the table hashes by:
+// its layer, its type's hash and its sub-anchor.  Symbols are hashed by sym
+// (see `layer_hash`).
 template <class S>
 std::uint64_t table_hash(const S& sym, const V::view& v, const Type::t& ty, const Sub_anchor::t* sa) {
-  std::uint64_t h = mix(layer_hash(sym, v), id_of(ty));
-  return sa != nullptr ? mix(h, static_cast<std::uint64_t>(Sub_anchor::hash(*sa))) : h;
+  std::uint64_t h = mix(layer_hash(sym, v), kept_hash(ty));
+  return finish(sa != nullptr ? mix(h, static_cast<std::uint64_t>(Sub_anchor::hash(*sa))) : h);
 }
 std::int64_t symbol_hash(const applied<Type::t>& s) { return As::hash(s); }
 std::uint64_t table_hash(const V::view& v, const Type::t& ty, const Sub_anchor::t* sa) {
@@ -203,12 +204,13 @@ std::uint64_t table_hash(const V::view& v, const Type::t& ty, const Sub_anchor::
 std::uint64_t table_hash(const V::view& v, const Type::t& ty, const std::optional<Sub_anchor::t>& sa) {
   return table_hash(v, ty, sa ? &*sa : nullptr);
 }
-std::uint64_t node_hash(const node& n) {
-  return table_hash(n.view, n.ty, n.sub_anchor ? &*n.sub_anchor : nullptr);
-}
+std::uint64_t node_hash(const node& n) { return n.merkle.hash(); }
 
-bool same_or_equal(const t& a, const t& b) { return a.same(b) || equal(a, b); }
 bool type_equal(const Type::t& a, const Type::t& b) { return a.same(b) || Type::equal(a, b); }
+// As the table compares types: `Type::equal`, asked only when their hashes agree.
+bool type_same(const Type::t& a, const Type::t& b) {
+  return a.same(b) || (a->merkle == b->merkle && Type::equal(a, b));
+}
 
 template <class A, class B>
 bool opt_sa_equal(const A& a, const B& b) {
@@ -216,20 +218,34 @@ bool opt_sa_equal(const A& a, const B& b) {
   return !a && !b;
 }
 
+bool same_value(const t& a, const t& b);
+
 // The table's equality: generations aside, the types, the views (constants by
-// their bits, sub-terms by `equal`) and the sub-anchors.
+// their bits, sub-terms by `same_value`) and the sub-anchors.
 template <class Sa>
 bool table_equal(const node& n, const V::view& v, const Type::t& ty, const Sa& sa) {
-  if (!type_equal(n.ty, ty)) return false;
+  if (!type_same(n.ty, ty)) return false;
   const auto& x = alt_of(n.view);
   const auto& y = alt_of(v);
   if (x.index() != y.index()) return false;
   if (const auto* c = std::get_if<V::Const>(&x)) {
     if (!::orvanex::api::Const::equal_for_sharing(c->c, std::get<V::Const>(y).c)) return false;
-  } else if (!equal_view(same_or_equal, type_equal, n.view, v)) {
+  } else if (!equal_view(same_value, type_same, n.view, v)) {
     return false;
   }
   return opt_sa_equal(n.sub_anchor, sa);
+}
+
+// Whether two sub-terms are one value for the table: the same node; never two
+// nodes of one real state (which holds one node per value, as `equal` says);
+// otherwise, when their hashes agree, the table's equality all the way down,
+// so that constants deep inside are compared by their bits too.
+bool same_value(const t& a, const t& b) {
+  if (a.same(b)) return true;
+  if (a->generation == b->generation && a->generation != dummy_generation) return false;
+  if (!(a->merkle == b->merkle)) return false;
+  Depth_guard guard;
+  return table_equal(*a, b->view, b->ty, b->sub_anchor);
 }
 
 using symbol = applied<Type::t>;
@@ -291,19 +307,26 @@ void keep_symbols(const state& st, V::view& v) {
 }
 
 t make_in(const state& st, std::int64_t generation, V::view v, Type::t ty, std::optional<Sub_anchor::t> sa) {
+  const std::uint64_t h = table_hash(v, ty, sa);
   if (!st.tbl) {
     keep_symbols(st, v);
     sub_anchor_ref r = keep_sub_anchor(sa);
-    return t(make_shared_node<node>(std::move(v), std::move(ty), static_cast<std::int32_t>(generation), r));
+    return t(make_shared_node<node>(std::move(v), std::move(ty), static_cast<std::int32_t>(generation), r, h));
   }
-  std::uint64_t h = table_hash(v, ty, sa);
   if (const node* found = st.tbl->find(h, [&](const node& n) { return table_equal(n, v, ty, sa); })) return t(found);
   keep_symbols(st, v);
   sub_anchor_ref r = keep_sub_anchor(sa);
-  return t(st.tbl->insert(h, std::move(v), std::move(ty), static_cast<std::int32_t>(generation), r));
+  return t(st.tbl->insert(h, std::move(v), std::move(ty), static_cast<std::int32_t>(generation), r, h));
 }
 
 }  // namespace
+
+node::node(V::view v, Type::t ty_, std::int32_t g, sub_anchor_ref sa)
+    : view(std::move(v)),
+      merkle(table_hash(view, ty_, sa ? &*sa : nullptr)),
+      ty(std::move(ty_)),
+      generation(g),
+      sub_anchor(sa) {}
 
 t make(const state& st, V::view v, Type::t ty, std::optional<Sub_anchor::t> sub_anchor) {
   return make_in(st, st.generation, std::move(v), std::move(ty), std::move(sub_anchor));
@@ -633,7 +656,7 @@ struct Unplaced {
     const std::uint64_t h = table_hash(v, ty, sa);
     keep_symbols(st, v);
     sub_anchor_ref r = keep_sub_anchor(sa);
-    const node* m = st.tbl->build(std::move(v), std::move(ty), static_cast<std::int32_t>(st.generation), r);
+    const node* m = st.tbl->build(std::move(v), std::move(ty), static_cast<std::int32_t>(st.generation), r, h);
     st.tbl->prefetch(h);
     return Unplaced{m, h};
   }
@@ -921,7 +944,7 @@ t build_chain(const state& st, Decoder& d, Chain& chain, t tail) {
         sub_anchor_ref r = keep_sub_anchor(extra.sa);
         std::get_if<V::Construct>(&static_cast<V::view::variant&>(v))->args =
             list_ref<t>::borrow(st.tbl->keep_all(items.data(), items.size()), items.size());
-        const node* m = st.tbl->build(std::move(v), ty, static_cast<std::int32_t>(st.generation), r);
+        const node* m = st.tbl->build(std::move(v), ty, static_cast<std::int32_t>(st.generation), r, h);
         built.push_back(Built{h, m});
         if (built.size() == batch) {
           st.tbl->place_all(built.data(), built.size());

@@ -661,14 +661,23 @@ class sub_anchor_ref {
   std::uint32_t n_ = 0;
 };
 
-// A term's node: 64 bytes.  States are numbered by 32-bit generations (a
-// state past them fails to be made), held here as half a word.
+// A term's node: 64 bytes.  Its structural hash sits in the view's tail
+// padding (see `Merkle`).  States are numbered by 32-bit generations (a state
+// past them fails to be made), held here as half a word.
 struct node {
-  V::view view;
+  // The hash worked out from the parts.
+  node(V::view v, Type::t ty, std::int32_t g, sub_anchor_ref sa);
+  // h: the parts' hash, worked out already.
+  node(V::view v, Type::t ty, std::int32_t g, sub_anchor_ref sa, std::uint64_t h)
+      : view(std::move(v)), merkle(h), ty(std::move(ty)), generation(g), sub_anchor(sa) {}
+
+  [[no_unique_address]] V::view view;
+  Merkle merkle;
   Type::t ty;
   std::int32_t generation;
   sub_anchor_ref sub_anchor;
 };
+static_assert(sizeof(node) == 64, "the hash sits in the view's tail padding");
 
 // The serialised form of a term: the term less its generation.
 struct ser {

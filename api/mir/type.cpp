@@ -7,6 +7,7 @@
 #include "api/base/hash.hpp"
 #include "api/mir/cons_table.hpp"
 #include "kit/common/exn.hpp"
+#include "kit/common/match.hpp"
 #include "kit/common/stack.hpp"
 #include "kit/derive/derive.hpp"
 #include "kit/typereg/typereg.hpp"
@@ -61,29 +62,50 @@ const state& get_from_dec_exn(const Decoder& d) {
 
 namespace {
 
-// The table's hash: this layer's hash with its sub-types hashed by their
-// identities.
+// The structural hash of a type of this view (see `Merkle`): the form, its
+// variable or constructor, and the hashes its sub-types keep, word by word.
+// Labels play no part; neither does the generation.
 std::uint64_t table_hash(const view& v) {
-  return static_cast<std::uint64_t>(Ty_view::hash_view(
-      [](const unit&) -> std::int64_t { return 0; }, [](const Uid::t& u) { return Uid::hash(u); },
-      [](const t& x) { return static_cast<std::int64_t>(identity(x.get())); }, v));
+  namespace TV = Ty_view;
+  auto sub = [](std::uint64_t acc, const t& x) { return mix(acc, x->merkle.hash()); };
+  auto word = [](std::int64_t w) { return static_cast<std::uint64_t>(w); };
+  const std::uint64_t acc = orvanekit::common::match(
+      v, [&](const TV::Var<unit, var, t>& a) { return mix(1, word(Uid::hash(a.v))); },
+      [&](const TV::Arrow<unit, var, t>& a) { return sub(sub(2, a.arg), a.ret); },
+      [&](const TV::Tuple<unit, var, t>& a) {
+        std::uint64_t h = mix(3, a.ts.size());
+        for (const t& x : a.ts) h = sub(h, x);
+        return h;
+      },
+      [&](const TV::Constr<unit, var, t>& a) {
+        std::uint64_t h = mix(mix(4, word(Uid::hash(a.c))), a.args.size());
+        for (const t& x : a.args) h = sub(h, x);
+        return h;
+      });
+  return finish(acc);
 }
-std::uint64_t node_hash(const node& n) { return table_hash(n.view); }
+std::uint64_t node_hash(const node& n) { return n.merkle.hash(); }
+
+// Whether two sub-types are one value for the table: `equal` (a pointer test
+// within one real state, which holds one node per value), asked only when
+// their hashes agree.
+bool same_value(const t& a, const t& b) { return a.same(b) || (a->merkle == b->merkle && equal(a, b)); }
 
 // The table's equality: same layer, labels ignored, variables as identifiers,
-// sub-types by `equal` (a pointer test within the state).
+// sub-types as above.
 bool table_equal(const view& a, const view& b) {
-  return Ty_view::equal_view([](const unit&, const unit&) { return true; }, Uid::equal,
-                             [](const t& x, const t& y) { return equal(x, y); }, a, b);
+  return Ty_view::equal_view([](const unit&, const unit&) { return true; }, Uid::equal, same_value, a, b);
 }
 
 }  // namespace
 
+node::node(Type::view v, std::int64_t g) : view(std::move(v)), merkle(table_hash(view)), generation(g) {}
+
 t make(const state& st, view v) {
-  if (!st.tbl) return t(make_shared_node<node>(std::move(v), st.generation));
-  std::uint64_t h = table_hash(v);
+  const std::uint64_t h = table_hash(v);
+  if (!st.tbl) return t(make_shared_node<node>(std::move(v), st.generation, h));
   if (const node* found = st.tbl->find(h, [&](const node& n) { return table_equal(n.view, v); })) return t(found);
-  return t(st.tbl->insert(h, std::move(v), st.generation));
+  return t(st.tbl->insert(h, std::move(v), st.generation, h));
 }
 
 t ser_to_ty(const state& st, ser s) { return make(st, std::move(s.view)); }

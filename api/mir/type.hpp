@@ -28,16 +28,12 @@
 #include "api/base/ty_view.hpp"
 #include "api/base/uid.hpp"
 #include "api/base/uid_set.hpp"
+#include "api/mir/cons_table.hpp"
 #include "api/mir/keyed.hpp"
 #include "kit/braxel/decode.hpp"
 #include "kit/braxel/encode.hpp"
 #include "kit/derive/companions.hpp"
 #include "kit/pp/pp.hpp"
-
-namespace orvanex::api::mir {
-template <class Node>
-class Cons_table;
-}
 
 namespace orvanex::api::mir::Type {
 
@@ -81,10 +77,19 @@ class t {
 using view = Ty_view::view<unit, var, t>;
 using def = Ty_view::def_poly<t>;
 
+// A type's node: its view, its structural hash (in the view's tail padding,
+// see `Merkle`) and its generation.
 struct node {
-  Type::view view;
+  // The hash worked out from the view.
+  node(Type::view v, std::int64_t g);
+  // h: the view's hash, worked out already.
+  node(Type::view v, std::int64_t g, std::uint64_t h) : view(std::move(v)), merkle(h), generation(g) {}
+
+  [[no_unique_address]] Type::view view;
+  Merkle merkle;
   std::int64_t generation;
 };
+static_assert(sizeof(node) == 56, "the hash sits in the view's tail padding");
 
 inline const view& t::view() const noexcept { return p_->view; }
 inline std::int64_t t::generation() const noexcept { return p_->generation; }

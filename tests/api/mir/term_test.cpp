@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "kit/common/stack.hpp"
 #include "tests/api/mir/mir_build.hpp"
@@ -271,6 +275,114 @@ TEST_F(MirTerm, Transfer) {
   EXPECT_FALSE(l[0]->sub_anchor.has_value());
   EXPECT_TRUE(Tm::belongs(b, q));
   EXPECT_FALSE(Tm::belongs(a, q));
+}
+
+// `make` finds the earlier term whatever state the parts of either come from.
+TEST_F(MirTerm, MakeFindsTheEarlierTermWhateverStateItsPartsComeFrom) {
+  // The worked example: a term given a sub-anchor in one state, written and read back in another, is the term
+  // given the same sub-anchor there, whichever is made first.
+  Tm::state a = Tm::create();
+  Tm::t one = zconst(a, 1, tcon(a.ty_st, "int"));
+  const SA::t sa = anchor("f.iml", 7);
+  for (bool read_first : {true, false}) {
+    Tm::state c = Tm::create();
+    std::string bytes = encode_term(Tm::set_sub_anchor(a, one, sa));
+    std::optional<Tm::t> back;
+    if (read_first) back = decode_term(bytes, &c);
+    Tm::t set = Tm::set_sub_anchor(c, one, sa);
+    if (!read_first) back = decode_term(bytes, &c);
+    EXPECT_TRUE(Tm::equal(*back, set)) << read_first;
+    EXPECT_TRUE(back->same(set)) << read_first;
+  }
+
+  // Elements and types of the state itself, of another state and of the dummy state, in any order.
+  Tm::state other = Tm::create();
+  struct Part {
+    const char* what;
+    bool nested;  // the one value that differs from the others
+    std::function<Tm::t(const Tm::state&)> make;
+  };
+  const Part parts[] = {
+      {"own", false, [](const Tm::state& st) { return zconst(st, 1, tcon(st.ty_st, "int")); }},
+      {"dummy", false, [](const Tm::state&) { return zconst(Tm::dummy, 1, tcon(Ty::dummy, "int")); }},
+      {"other state", false, [&](const Tm::state&) { return zconst(other, 1, tcon(other.ty_st, "int")); }},
+      {"own, other type", false, [&](const Tm::state& st) { return zconst(st, 1, tcon(other.ty_st, "int")); }},
+      {"nested dummy", true, [](const Tm::state&) {
+         Ty::t dint = tcon(Ty::dummy, "int");
+         return tuple(Tm::dummy, {zconst(Tm::dummy, 1, dint)}, ttuple(Ty::dummy, {dint}));
+       }},
+  };
+  auto pair_of = [](const Tm::state& st, const Tm::t& x) {
+    return tuple(st, {x, x}, ttuple(Ty::dummy, {x->ty, x->ty}));
+  };
+  for (const Part& first : parts) {
+    Tm::state st = Tm::create();
+    Tm::t stored = pair_of(st, first.make(st));
+    for (const Part& again : parts) {
+      SCOPED_TRACE(std::string(first.what) + " then " + again.what);
+      const bool equal_parts = first.nested == again.nested;
+      Tm::t x = pair_of(st, again.make(st));
+      EXPECT_EQ(x.same(stored), equal_parts);
+      EXPECT_EQ(Tm::equal(x, stored), equal_parts);
+    }
+  }
+
+  // Constants deep inside foreign parts are still told apart by their bits.
+  Tm::state st = Tm::create();
+  Ty::t dreal = tcon(Ty::dummy, "real");
+  auto boxed = [&](const Tm::state& in, double v) {
+    return tuple(st, {tuple(in, {fconst(in, v, dreal)}, ttuple(Ty::dummy, {dreal}))}, dreal);
+  };
+  Tm::t neg = boxed(Tm::dummy, -0.0);
+  EXPECT_TRUE(boxed(other, -0.0).same(neg));
+  EXPECT_FALSE(boxed(Tm::dummy, 0.0).same(neg));
+  EXPECT_FALSE(boxed(other, 0.0).same(neg));
+  EXPECT_TRUE(boxed(other, 0.0).same(boxed(Tm::dummy, 0.0)));
+}
+
+// A long list of equal elements built from dummy parts: each cell is found
+// again when rebuilt, by the reader too, and no two cells share the table's
+// hash (which the depth-limited `hash` would give them).
+TEST_F(MirTerm, ALongListOfEqualElementsFromDummyParts) {
+  Uid::t cons = uid("::"), nil = uid("[]");
+  auto build = [&](const Tm::state& st, int n, std::vector<Tm::t>* cells) {
+    Ty::t list_ty = tcon(Ty::dummy, "list", {tcon(Ty::dummy, "int")});
+    Tm::t l = construct(st, nil, {}, list_ty);
+    for (int i = 0; i < n; ++i) {
+      l = construct(st, cons, {zconst(Tm::dummy, 7, tcon(Ty::dummy, "int")), l},
+                    tcon(Ty::dummy, "list", {tcon(Ty::dummy, "int")}));
+      if (cells != nullptr) cells->push_back(l);
+    }
+    return l;
+  };
+  constexpr int n = 20000;
+  Tm::state st = Tm::create();
+  std::vector<Tm::t> cells;
+  build(st, n, &cells);
+  const std::size_t size = st.tbl->size();
+  std::vector<Tm::t> again;
+  build(st, n, &again);
+  for (std::size_t i = 0; i < cells.size(); ++i) ASSERT_TRUE(again[i].same(cells[i])) << i;
+  EXPECT_EQ(st.tbl->size(), size);
+  std::set<std::uint64_t> hashes;
+  for (const Tm::t& x : cells) hashes.insert(x->merkle.hash());
+  EXPECT_EQ(hashes.size(), cells.size());
+  EXPECT_EQ(Tm::hash(cells[100]), Tm::hash(cells[200]));
+
+  orvanekit::common::run_with_large_stack([&] {
+    // A whole dummy list under one new cell finds the stored cell too.
+    Tm::t d = build(Tm::dummy, 1999, nullptr);
+    Ty::t list_ty = tcon(Ty::dummy, "list", {tcon(Ty::dummy, "int")});
+    EXPECT_TRUE(construct(st, cons, {zconst(Tm::dummy, 7, tcon(Ty::dummy, "int")), d}, list_ty).same(cells[1999]));
+    // Read into a state, the list is the one made there from dummy parts, before or after.
+    std::string bytes = encode_term(build(Tm::dummy, 2000, nullptr));
+    Tm::state rd = Tm::create();
+    Tm::t back = decode_term(bytes, &rd);
+    EXPECT_TRUE(build(rd, 2000, nullptr).same(back));
+    Tm::state rd2 = Tm::create();
+    Tm::t made = build(rd2, 2000, nullptr);
+    EXPECT_TRUE(decode_term(bytes, &rd2).same(made));
+  });
 }
 
 TEST_F(MirTerm, ViewLayouts) {

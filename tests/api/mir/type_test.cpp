@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "tests/api/mir/mir_build.hpp"
 #include "tests/api/mir/mir_support.hpp"
@@ -78,6 +81,70 @@ TEST_F(MirType, EqualityIsByPointerWithinARealState) {
   EXPECT_EQ(Ty::compare(a, a), 0);
   EXPECT_NE(Ty::compare(a, tcon(other, "bool")), 0);
   EXPECT_EQ(Ty::compare(tcon(st, "a"), tcon(st, "b")), -Ty::compare(tcon(st, "b"), tcon(st, "a")));
+}
+
+// `make` finds the earlier type whatever state the parts of either come from.
+TEST_F(MirType, MakeFindsTheEarlierTypeWhateverStateItsPartsComeFrom) {
+  // The worked example: parts of the dummy state, in a term state's type state.
+  Tm::state s = Tm::create();
+  EXPECT_TRUE(Ty::equal(tcon(s.ty_st, "list", {tcon(Ty::dummy, "int")}),
+                        tcon(s.ty_st, "list", {tcon(Ty::dummy, "int")})));
+
+  Ty::state other = Ty::create();
+  using Part = std::function<Ty::t(const Ty::state&)>;
+  struct Case {
+    const char* what;
+    Part part;
+  };
+  const Case cases[] = {
+      {"own", [](const Ty::state& st) { return tcon(st, "int"); }},
+      {"dummy", [](const Ty::state&) { return tcon(Ty::dummy, "int"); }},
+      {"other state", [&](const Ty::state&) { return tcon(other, "int"); }},
+      {"nested, mixed",
+       [&](const Ty::state&) { return tcon(Ty::dummy, "pair", {tcon(other, "a"), tcon(Ty::dummy, "b")}); }},
+  };
+  for (const Case& first : cases) {
+    Ty::state st = Ty::create();
+    Ty::t stored = tarrow(st, first.part(st), tcon(st, "list", {first.part(st)}));
+    for (const Case& again : cases) {
+      SCOPED_TRACE(std::string(first.what) + " then " + again.what);
+      Ty::t x = tarrow(st, again.part(st), tcon(st, "list", {again.part(st)}));
+      EXPECT_EQ(x.same(stored), Ty::equal(first.part(st), again.part(st)));
+      EXPECT_EQ(Ty::equal(x, stored), Ty::equal(first.part(st), again.part(st)));
+    }
+  }
+  // Unequal parts still make unequal types.
+  Ty::state st = Ty::create();
+  EXPECT_FALSE(tcon(st, "list", {tcon(Ty::dummy, "int")}).same(tcon(st, "list", {tcon(Ty::dummy, "bool")})));
+  EXPECT_FALSE(tcon(st, "l", {tcon(Ty::dummy, "a", {tcon(other, "b")})})
+                   .same(tcon(st, "l", {tcon(Ty::dummy, "a", {tcon(other, "c")})})));
+}
+
+// A long chain of equal layers: each level is its own type, found again when
+// rebuilt from dummy parts, and no two levels share the table's hash (which
+// the depth-limited `hash` would give them).
+TEST_F(MirType, ALongChainOfEqualLayersRebuiltFromDummyParts) {
+  constexpr int n = 20000;
+  Ty::state st = Ty::create();
+  std::vector<Ty::t> levels;
+  Ty::t x = tcon(st, "int");
+  for (int i = 0; i < n; ++i) levels.push_back(x = tarrow(st, tcon(Ty::dummy, "int"), x));
+  const std::size_t size = st.tbl->size();
+  Ty::t y = tcon(Ty::dummy, "int");
+  for (int i = 0; i < n; ++i) {
+    y = tarrow(st, tcon(Ty::dummy, "int"), y);
+    ASSERT_TRUE(y.same(levels[static_cast<std::size_t>(i)])) << i;
+  }
+  EXPECT_EQ(st.tbl->size(), size);
+  std::set<std::uint64_t> hashes;
+  for (const Ty::t& l : levels) hashes.insert(l->merkle.hash());
+  EXPECT_EQ(hashes.size(), levels.size());
+  EXPECT_EQ(Ty::hash(levels[100]), Ty::hash(levels[200]));
+  // A whole chain of another state, under one new layer, finds the stored one too.
+  Ty::state other = Ty::create();
+  Ty::t z = tcon(other, "int");
+  for (int i = 0; i + 1 < 1000; ++i) z = tarrow(other, tcon(other, "int"), z);
+  EXPECT_TRUE(tarrow(st, tcon(st, "int"), z).same(levels[999]));
 }
 
 TEST_F(MirType, HashLooksTwoLayersDeep) {
