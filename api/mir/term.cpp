@@ -381,7 +381,8 @@ int compare(const t& a, const t& b) {
 namespace {
 t transfer_step(const state& st, Tbl::t<t>& memo, const t& u) {
   if (u->generation == st.generation) {
-    if (u->ty->generation != st.ty_st.generation) throw orvanekit::common::Assert_failure("src/lib/mir/term.cpp", 309, 6, 12);
+    if (u->ty->generation != st.ty_st.generation)
+      throw orvanekit::common::Assert_failure("src/lib/mir/term", 309, 6, 12);
     return u;
   }
   if (auto it = memo.find(u); it != memo.end()) return it->second;

@@ -139,7 +139,7 @@ TEST_F(MirTerm, IntakeStatesPutTypesInTheSeparateTypeState) {
   EXPECT_EQ(st.ty_st.tbl->size(), 0u);
   // Such a term cannot be transferred into its own state: its type lives elsewhere.
   EXPECT_EQ(failure_of([&] { Tm::transfer(st, back); }),
-            "Assert: File \"src/lib/mir/term.cpp\", line 309, characters 6-12: Assertion failed");
+            "Assert: File \"src/lib/mir/term\", line 309, characters 6-12: Assertion failed");
 }
 
 TEST_F(MirTerm, RepeatedTermsAreWrittenOnceAndReadAsOneNode) {
