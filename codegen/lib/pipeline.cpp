@@ -95,11 +95,12 @@ payload parse_input(const config& cfg, bool quiet, std::size_t& input_size) {
 namespace Ast_types = orvanex::codegen::Ast_types;
 namespace Conv = orvanex::codegen::Parse;
 
-std::vector<Ast_types::stmt> convert_to_ast(const payload& p, bool quiet, bool as_dict) {
+// A decomposition is handed over, so that its regions go once read.
+std::vector<Ast_types::stmt> convert_to_ast(payload& p, bool quiet, bool as_dict) {
   log(quiet, "Converting to Python AST...\n");
   return orvanekit::common::match(
       p, [](const model_payload& m) { return Conv::parse_model(m); },
-      [&](const fun_decomp_payload& d) { return Conv::parse_fun_decomp(d, as_dict); },
+      [&](fun_decomp_payload& d) { return Conv::parse_fun_decomp(std::move(d), as_dict); },
       [](const decl_payload& d) {
         auto r = Conv::parse_decl(d);
         if (!r.is_ok()) throw orvanekit::common::Failure(r.error());
