@@ -5,7 +5,8 @@
 // through its converter, and the statements through both JSON text writers.
 // Whatever the bytes, every step must end in a value or in one of the
 // program's own exceptions: never a crash, an out-of-bounds read, a leak or a
-// hang.
+// hang.  The YAML intake's quick look for the members is checked against the
+// reader: a text it takes must read without error to the same members.
 //
 // An unknown kind name makes the intake end the process, as the command
 // does; the target looks the kind up first and skips such documents.
@@ -15,6 +16,7 @@
 // on its command line (for g++ and for debugging a crash).
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -80,8 +82,30 @@ void convert(const Art_utils::art_data& a) {
   });
 }
 
+// Ends the run loudly: the quick look and the reader disagree.
+[[noreturn]] void disagree(const char* what) {
+  std::fprintf(stderr, "YAML quick look and reader disagree: %s\n", what);
+  std::abort();
+}
+
+void compare_quick_look(std::string_view text) {
+  static constexpr std::string_view keys[] = {"kind", "data", "api_version"};
+  std::string_view values[3];
+  if (!orvanex::codegen::Yaml_reader::find_plain_members(text, keys, values, 3)) return;
+  try {
+    json::t doc = orvanex::codegen::Yaml_reader::of_string(text);
+    const Art_utils::art_data a = Art_utils::yaml_to_art(doc);
+    if (a.kind != values[0]) disagree("kind");
+    if (a.data != values[1]) disagree("data");
+    if (json::to_string(json::member("api_version", doc)) != values[2]) disagree("api_version");
+  } catch (const orvanekit::common::Exn&) {
+    disagree("the reader fails on a text the quick look takes");
+  }
+}
+
 void one_input(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
+  compare_quick_look(text);
   guarded([&] {
     json::t doc = json::from_string(text);
     convert(Art_utils::json_to_art_data(doc));

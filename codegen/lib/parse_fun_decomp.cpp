@@ -208,13 +208,23 @@ std::string format_invariant_constraints_as_markdown_list(const std::string& inv
   return out;
 }
 
-std::vector<stmt> parse_fun_decomp(const Fun_decomp::t_poly<Mir_term::t, Mir_type::t>& fd, bool as_dict) {
+namespace {
+
+// The conversion; with `owned` (the decomposition itself, handed over), each
+// part of the work is let go as soon as what follows no longer needs it (the
+// regions once read, the regions' data once their terms are converted, each
+// test's name, text and arguments once its function holds copies), so that
+// their memory goes to the statements.
+std::vector<stmt> convert(const Fun_decomp::t_poly<Mir_term::t, Mir_type::t>& fd,
+                          Fun_decomp::t_poly<Mir_term::t, Mir_type::t>* owned, bool as_dict) {
+  const bool release = owned != nullptr;
   const std::string& f = fd.f_id.name();
   const std::size_t n = fd.regions.size();
 
   std::vector<region_data> data;
   data.reserve(n);
   for (const auto& r : fd.regions) data.push_back(parse_region(r));
+  if (release) decltype(owned->regions)().swap(owned->regions);
 
   std::vector<Ast::kwargs> args(n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -227,15 +237,19 @@ std::vector<stmt> parse_fun_decomp(const Fun_decomp::t_poly<Mir_term::t, Mir_typ
   names.reserve(n);
   for (std::size_t i = 1; i <= n; ++i) names.push_back("test_" + std::to_string(i));
 
+  // The docstrings go into the test functions only.
   std::vector<std::string> docs;
-  docs.reserve(n);
-  for (std::size_t i = 0; i < n; ++i)
-    docs.push_back(names[i] + "\n\n" +
-                   format_invariant_constraints_as_markdown_list(data[i].invariant, data[i].constraints));
+  if (!as_dict) {
+    docs.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+      docs.push_back(names[i] + "\n\n" +
+                     format_invariant_constraints_as_markdown_list(data[i].invariant, data[i].constraints));
+  }
 
   std::vector<Parse_common::conversion> expected;
   expected.reserve(n);
   for (const auto& d : data) expected.push_back(Parse_common::unwrap(Parse_term::parse_term(d.expected)));
+  if (release) std::vector<region_data>().swap(data);
 
   if (as_dict) {
     std::vector<expr> values;
@@ -245,10 +259,27 @@ std::vector<stmt> parse_fun_decomp(const Fun_decomp::t_poly<Mir_term::t, Mir_typ
   }
   std::vector<stmt> out;
   out.reserve(n);
-  for (std::size_t i = 0; i < n; ++i)
+  for (std::size_t i = 0; i < n; ++i) {
     out.push_back(
         Ast::mk_test_function_def(names[i], f, docs[i], args[i], expected[i].annot, std::move(expected[i].value)));
+    if (release) {
+      std::string().swap(names[i]);
+      std::string().swap(docs[i]);
+      Ast::kwargs().swap(args[i]);
+      expected[i].annot.reset();
+    }
+  }
   return out;
+}
+
+}  // namespace
+
+std::vector<stmt> parse_fun_decomp(const Fun_decomp::t_poly<Mir_term::t, Mir_type::t>& fd, bool as_dict) {
+  return convert(fd, nullptr, as_dict);
+}
+
+std::vector<stmt> parse_fun_decomp(Fun_decomp::t_poly<Mir_term::t, Mir_type::t>&& fd, bool as_dict) {
+  return convert(fd, &fd, as_dict);
 }
 
 }  // namespace orvanex::codegen::Parse_fun_decomp

@@ -76,5 +76,8 @@ std::string format_invariant_constraints_as_markdown_list(const std::string& inv
 
 // One test function per region, or with `as_dict` the one table of tests.
 std::vector<stmt> parse_fun_decomp(const Fun_decomp::t_poly<Mir_term::t, Mir_type::t>& fd, bool as_dict = false);
+// The same from a decomposition handed over: its regions are released once
+// read, so that their decoded form and the statements are not held at once.
+std::vector<stmt> parse_fun_decomp(Fun_decomp::t_poly<Mir_term::t, Mir_type::t>&& fd, bool as_dict = false);
 
 }  // namespace orvanex::codegen::Parse_fun_decomp

@@ -38,11 +38,37 @@ payload decode_for_mode(mode m, const json::t& doc, Doc_to_model to_model, Doc_t
   throw orvanekit::common::Failure("Never: unknown mode");
 }
 
+// The members of a document the intake reads, in the order it reads them.
+constexpr std::string_view kMemberKeys[] = {"kind", "data", "api_version"};
+
+// Decodes the payload for the mode from the kind and data texts found in
+// `text`, releasing the text once the data is decoded.
+payload decode_members(mode m, const std::string_view (&members)[3], std::string& text) {
+  switch (m) {
+    case mode::Model:
+      return payload(std::in_place_type<model_payload>,
+                     Art_utils::art_data_to_model(members[1], members[0], false, &text));
+    case mode::Fun_decomp:
+      return payload(std::in_place_type<fun_decomp_payload>,
+                     Art_utils::art_data_to_fun_decomp(members[1], members[0], false, &text));
+    case mode::Decl:
+      return payload(std::in_place_type<decl_payload>,
+                     Art_utils::art_data_to_decl(members[1], members[0], false, &text));
+  }
+  throw orvanekit::common::Failure("Never: unknown mode");
+}
+
 payload parse_yaml_input(mode m, const input_source& src, bool quiet, std::size_t& input_size) {
   log(quiet, "Parsing YAML file...\n");
   std::string text = read_content(src);
   input_size = text.size();
   validate_content(text);
+  // A document of plain `key: value` lines is decoded from its text in place,
+  // as a plain JSON document is; anything else goes through libyaml, which
+  // reports every error as always.
+  std::string_view members[3];
+  if (orvanex::codegen::Yaml_reader::find_plain_members(text, kMemberKeys, members, 3))
+    return decode_members(m, members, text);
   json::t doc = orvanex::codegen::Yaml_reader::of_string(text);
   return decode_for_mode(m, doc, Art_utils::yaml_to_model, Art_utils::yaml_to_fun_decomp, Art_utils::yaml_to_decl);
 }
@@ -55,21 +81,8 @@ payload parse_json_input(mode m, const input_source& src, bool quiet, std::size_
   // A plain document is decoded from its text in place: the "data" string is
   // not copied into a value tree first.  Anything else is read in full, which
   // reports every error as always.
-  static constexpr std::string_view keys[] = {"kind", "data", "api_version"};
   std::string_view members[3];
-  if (json::find_plain_strings(text, keys, members, 3)) {
-    switch (m) {
-      case mode::Model:
-        return payload(std::in_place_type<model_payload>,
-                       Art_utils::art_data_to_model(members[1], members[0], false, &text));
-      case mode::Fun_decomp:
-        return payload(std::in_place_type<fun_decomp_payload>,
-                       Art_utils::art_data_to_fun_decomp(members[1], members[0], false, &text));
-      case mode::Decl:
-        return payload(std::in_place_type<decl_payload>,
-                       Art_utils::art_data_to_decl(members[1], members[0], false, &text));
-    }
-  }
+  if (json::find_plain_strings(text, kMemberKeys, members, 3)) return decode_members(m, members, text);
   json::t doc = json::from_string(text);
   return decode_for_mode(m, doc, Art_utils::json_to_model, Art_utils::json_to_fun_decomp, Art_utils::json_to_decl);
 }
@@ -82,11 +95,12 @@ payload parse_input(const config& cfg, bool quiet, std::size_t& input_size) {
 namespace Ast_types = orvanex::codegen::Ast_types;
 namespace Conv = orvanex::codegen::Parse;
 
-std::vector<Ast_types::stmt> convert_to_ast(const payload& p, bool quiet, bool as_dict) {
+// A decomposition is handed over, so that its regions go once read.
+std::vector<Ast_types::stmt> convert_to_ast(payload& p, bool quiet, bool as_dict) {
   log(quiet, "Converting to Python AST...\n");
   return orvanekit::common::match(
       p, [](const model_payload& m) { return Conv::parse_model(m); },
-      [&](const fun_decomp_payload& d) { return Conv::parse_fun_decomp(d, as_dict); },
+      [&](fun_decomp_payload& d) { return Conv::parse_fun_decomp(std::move(d), as_dict); },
       [](const decl_payload& d) {
         auto r = Conv::parse_decl(d);
         if (!r.is_ok()) throw orvanekit::common::Failure(r.error());

@@ -2,8 +2,11 @@
 
 #include <yaml.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
@@ -20,11 +23,44 @@ using orvanekit::common::invalid_arg;
 
 namespace {
 
-bool one_of(std::string_view s, std::initializer_list<std::string_view> words) {
+// The words a plain scalar resolves by.
+constexpr std::string_view kNullWords[] = {"", "~", "null", "Null", "NULL"};
+constexpr std::string_view kTrueWords[] = {"y", "Y", "yes", "Yes", "YES", "true", "True", "TRUE", "on", "On", "ON"};
+constexpr std::string_view kFalseWords[] = {"n",     "N",     "no",    "No",  "NO", "false",
+                                            "False", "FALSE", "off",   "Off", "OFF"};
+constexpr std::string_view kNanWords[] = {".nan", ".NaN", ".NAN"};
+constexpr std::string_view kInfWords[] = {".inf"};
+constexpr std::string_view kMinusInfWords[] = {"-.inf"};
+
+template <std::size_t N>
+bool one_of(std::string_view s, const std::string_view (&words)[N]) {
   for (auto w : words)
     if (s == w) return true;
   return false;
 }
+
+template <std::size_t N>
+constexpr std::size_t longest(const std::string_view (&words)[N]) {
+  std::size_t m = 0;
+  for (auto w : words) m = w.size() > m ? w.size() : m;
+  return m;
+}
+
+// No word is longer: a longer text is a number or a string.
+constexpr std::size_t kLongestWord =
+    std::max({longest(kNullWords), longest(kTrueWords), longest(kFalseWords), longest(kNanWords),
+              longest(kInfWords), longest(kMinusInfWords)});
+
+// The bytes strtod may read as part of a number before any "(" (a NaN's
+// payload in parentheses may hold any letter or digit), and the underscores
+// removed before it reads: leading white space, signs, digits, the point,
+// exponents, hexadecimal digits and prefixes, and the letters of "inf",
+// "infinity" and "nan" in either case.
+constexpr std::array<bool, 256> kNumberBytes = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : std::string_view(" \t\n\v\f\r+-._0123456789eExXpPabcdefABCDEFiInNfFtTyY")) t[c] = true;
+  return t;
+}();
 
 // strtod in the "C" locale, whatever the process's locale is.
 locale_t c_locale() {
@@ -98,14 +134,12 @@ struct Frame {
 }  // namespace
 
 json::t resolve_scalar(std::string_view s) {
-  if (one_of(s, {"", "~", "null", "Null", "NULL"})) return json::null();
-  if (one_of(s, {"y", "Y", "yes", "Yes", "YES", "true", "True", "TRUE", "on", "On", "ON"}))
-    return json::bool_(true);
-  if (one_of(s, {"n", "N", "no", "No", "NO", "false", "False", "FALSE", "off", "Off", "OFF"}))
-    return json::bool_(false);
-  if (one_of(s, {".nan", ".NaN", ".NAN"})) return json::float_(std::numeric_limits<double>::quiet_NaN());
-  if (s == ".inf") return json::float_(std::numeric_limits<double>::infinity());
-  if (s == "-.inf") return json::float_(-std::numeric_limits<double>::infinity());
+  if (one_of(s, kNullWords)) return json::null();
+  if (one_of(s, kTrueWords)) return json::bool_(true);
+  if (one_of(s, kFalseWords)) return json::bool_(false);
+  if (one_of(s, kNanWords)) return json::float_(std::numeric_limits<double>::quiet_NaN());
+  if (one_of(s, kInfWords)) return json::float_(std::numeric_limits<double>::infinity());
+  if (one_of(s, kMinusInfWords)) return json::float_(-std::numeric_limits<double>::infinity());
 
   std::string digits;
   digits.reserve(s.size());
@@ -118,6 +152,109 @@ json::t resolve_scalar(std::string_view s) {
     if (end == digits.c_str() + digits.size() && end != digits.c_str()) return json::float_(d);
   }
   return json::string(std::string(s));
+}
+
+bool plain_scalar_is_string(std::string_view s) {
+  // A text longer than every word is a number only if strtod reads all of it:
+  // a byte no number holds, met before any "(", settles it at once.
+  if (s.size() > kLongestWord) {
+    for (char ch : s) {
+      const auto c = static_cast<unsigned char>(ch);
+      if (!kNumberBytes[c]) {
+        if (c != '(') return true;
+        break;
+      }
+    }
+  }
+  return resolve_scalar(s).is_string();
+}
+
+namespace {
+
+// Bytes checked between two looks for a stray byte in a long plain value:
+// enough for the compiler to check them side by side, few enough that a bad
+// byte ends the look soon (chosen on the YAML form of model_list in
+// bench/large_artifacts.py).
+constexpr std::size_t kPlainBlock = 64;
+
+// The longest key the quick look takes; libyaml refuses a simple key longer
+// than 1024 bytes, and no key the command reads comes near either.
+constexpr std::size_t kMaxQuickKey = 256;
+
+bool is_key_start(unsigned char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26 || c == '_'; }
+bool is_key_byte(unsigned char c) { return is_key_start(c) || static_cast<unsigned char>(c - '0') < 10; }
+// The bytes of a plain value the quick look takes (Base64 text, kind names,
+// version numbers); a value starts with any of them but "-".
+bool is_plain_byte(unsigned char c) {
+  return static_cast<unsigned char>((c | 0x20) - 'a') < 26 || static_cast<unsigned char>(c - '0') < 10 ||
+         c == '+' || c == '/' || c == '=' || c == '.' || c == '_' || c == '-';
+}
+// Printable ASCII, the bytes of a quoted value but its quote (and, between
+// double quotes, the backslash).
+bool is_printable(unsigned char c) { return c >= 0x20 && c < 0x7f; }
+
+bool all_plain(const char* p, const char* end) {
+  while (static_cast<std::size_t>(end - p) >= kPlainBlock) {
+    bool bad = false;
+    for (std::size_t i = 0; i < kPlainBlock; ++i) bad |= !is_plain_byte(static_cast<unsigned char>(p[i]));
+    if (bad) return false;
+    p += kPlainBlock;
+  }
+  for (; p < end; ++p)
+    if (!is_plain_byte(static_cast<unsigned char>(*p))) return false;
+  return true;
+}
+
+}  // namespace
+
+bool find_plain_members(std::string_view text, const std::string_view* keys, std::string_view* values,
+                        std::size_t n, const Read_options& opts) {
+  // The root mapping is one level deep.
+  if (opts.max_depth < 1 || text.empty()) return false;
+  std::vector<bool> found(n, false);
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    // A plain key at the left margin, then ": ".
+    const char* key = p;
+    if (!is_key_start(static_cast<unsigned char>(*p))) return false;
+    while (p < end && is_key_byte(static_cast<unsigned char>(*p))) ++p;
+    const std::string_view key_text(key, static_cast<std::size_t>(p - key));
+    if (key_text.size() > kMaxQuickKey) return false;
+    if (end - p < 3 || p[0] != ':' || p[1] != ' ') return false;
+    p += 2;
+
+    // The value, up to the end of its line.
+    const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    if (eol == nullptr) eol = end;
+    std::string_view value;
+    enum { Plain, Quoted } style;
+    const char quote = *p;
+    if (quote == '\'' || quote == '"') {
+      // The closing quote ends the line; no quote (or backslash) before it.
+      if (eol - p < 2 || eol[-1] != quote) return false;
+      for (const char* q = p + 1; q < eol - 1; ++q) {
+        const auto c = static_cast<unsigned char>(*q);
+        if (!is_printable(c) || c == static_cast<unsigned char>(quote) || (quote == '"' && c == '\\')) return false;
+      }
+      value = std::string_view(p + 1, static_cast<std::size_t>(eol - p - 2));
+      style = Quoted;
+    } else {
+      if (*p == '-' || !all_plain(p, eol)) return false;
+      value = std::string_view(p, static_cast<std::size_t>(eol - p));
+      style = Plain;
+    }
+    if (value.empty() && style == Plain) return false;
+    p = eol == end ? end : eol + 1;
+
+    for (std::size_t i = 0; i < n; ++i) {
+      if (found[i] || keys[i] != key_text) continue;
+      if (style == Plain && !plain_scalar_is_string(value)) return false;
+      found[i] = true;
+      values[i] = value;
+    }
+  }
+  return std::find(found.begin(), found.end(), false) == found.end();
 }
 
 json::t of_string(std::string_view text, const Read_options& opts) {

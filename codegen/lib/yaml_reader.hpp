@@ -41,4 +41,20 @@ orvanekit::json::t of_string(std::string_view text, const Read_options& opts = {
 // The value of a plain (or tagged) scalar with this text, by the table above.
 orvanekit::json::t resolve_scalar(std::string_view text);
 
+// Whether a plain scalar with this text stays a string: the same answer as
+// `resolve_scalar(text).is_string()`, without copying a long text first.
+bool plain_scalar_is_string(std::string_view text);
+
+// A quick look at a document for the string members of its root mapping,
+// without libyaml.  True only when the text is certainly a document that
+// `of_string` (with `opts`) reads without error into a mapping whose first
+// member under each of the `n` keys is a string: the form the command sees in
+// practice, lines of `key: value` at the left margin (a plain key; a plain,
+// single-quoted or double-quoted value on the same line, without escapes,
+// spaces in plain values, tabs, comments or bytes outside printable ASCII)
+// ended by line feeds.  `values[i]` is then a view into `text` of that
+// string.  False otherwise (nothing is raised): read the text with `of_string`.
+bool find_plain_members(std::string_view text, const std::string_view* keys, std::string_view* values,
+                        std::size_t n, const Read_options& opts = {});
+
 }  // namespace orvanex::codegen::Yaml_reader

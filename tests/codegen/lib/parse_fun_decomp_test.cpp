@@ -107,6 +107,22 @@ TEST(ParseFunDecomp, AsDict) {
             "[" + jx::ann(jx::name("tests"), annot, jx::dict({})) + "]");
 }
 
+// A decomposition handed over converts as a borrowed one does, in both
+// forms, and gives its regions up.
+TEST(ParseFunDecomp, HandedOverConvertsTheSame) {
+  Mk m;
+  auto fd = decomp(m, {region_of(m, meta_of({{"x", m.z(1)}, {"y", m.str("a")}}, m.z(3), "z = 1", {"x > 0"})),
+                       region_of(m, meta_of({}, m.list({}, m.int_t()), "true", {})),
+                       region_of(m, meta_of({{"x", m.z(2)}}, m.str("s"), "b", {"c", "d"}))});
+  for (bool as_dict : {false, true}) {
+    auto handed = fd;
+    const std::string borrowed = json_of(PF::parse_fun_decomp(fd, as_dict));
+    EXPECT_EQ(json_of(PF::parse_fun_decomp(std::move(handed), as_dict)), borrowed) << as_dict;
+    EXPECT_TRUE(handed.regions.empty());  // NOLINT: released on purpose
+    EXPECT_EQ(fd.regions.size(), 3U);
+  }
+}
+
 TEST(ParseFunDecomp, MetadataShapes) {
   Mk m;
   term one = m.z(1);

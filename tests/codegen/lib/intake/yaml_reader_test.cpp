@@ -3,9 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
+#include <vector>
 
+#ifndef ORVANEX_SOURCE_DIR
+#define ORVANEX_SOURCE_DIR "."
+#endif
+
+#include "codegen/lib/art_utils.hpp"
 #include "kit/common/exn.hpp"
 
 namespace {
@@ -207,6 +216,158 @@ TEST(YamlReader, LargeFlatDocument) {
   json::t doc = Y::of_string(yaml);
   EXPECT_EQ(json::to_string(json::member("data", doc)).size(), std::size_t{1} << 20);
   EXPECT_EQ(json::to_list(json::member("items", doc)).size(), 20000u);
+}
+
+// ---- The quick look for the members, against libyaml's reading ----
+
+constexpr std::string_view kKeys[] = {"kind", "data", "api_version"};
+
+// The three members as the reader and the intake find them, or nothing when
+// either fails.
+std::optional<std::vector<std::string>> members_by_reader(const std::string& yaml, const Y::Read_options& opts = {}) {
+  try {
+    json::t doc = Y::of_string(yaml, opts);
+    auto a = orvanex::codegen::Art_utils::yaml_to_art(doc);
+    std::string version = std::string(json::to_string(json::member("api_version", doc)));
+    return std::vector<std::string>{std::string(a.kind), std::string(a.data), version};
+  } catch (const orvanekit::common::Exn&) {
+    return std::nullopt;
+  }
+}
+
+// Checks the quick look on one text: when it takes the text, the reader must
+// read it and find the same members (views into the text); returns whether
+// it took it.
+bool check_quick_look(const std::string& yaml, const Y::Read_options& opts = {}) {
+  std::string_view values[3];
+  const bool took = Y::find_plain_members(yaml, kKeys, values, 3, opts);
+  if (!took) return false;
+  auto expected = members_by_reader(yaml, opts);
+  EXPECT_TRUE(expected.has_value()) << "taken but the reader fails: " << yaml;
+  if (!expected) return true;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(values[i], (*expected)[i]) << yaml;
+    EXPECT_TRUE(values[i].data() >= yaml.data() && values[i].data() + values[i].size() <= yaml.data() + yaml.size());
+  }
+  return true;
+}
+
+const std::string kPlainDoc = "kind: show\ndata: QUJD+/9=\napi_version: '1.0'\n";
+
+TEST(YamlQuickLook, TakesThePlainFormsAndAgreesWithTheReader) {
+  struct Case {
+    std::string yaml;
+    bool taken;
+  };
+  const std::string big = "kind: mir.model\ndata: " + std::string(100000, 'Q') + "==\napi_version: \"1.0\"\n";
+  const Case cases[] = {
+      {kPlainDoc, true},
+      {big, true},
+      {"kind: show\ndata: QUJD\napi_version: v17", true},  // no final line feed
+      {"api_version: \"x\"\nother: 12\ndata: ''\nkind: 'show'\n", true},
+      {"kind: show\ndata: QUJD\napi_version: '1'\nkind: other\ndata: 42\n", true},  // the first counts
+      {"kind: 'it''s'\ndata: QUJD\napi_version: '1'\n", false},                      // an escaped quote
+      {"kind: \"a\\tb\"\ndata: QUJD\napi_version: '1'\n", false},                   // an escape
+      {"kind: show\ndata: QUJD\napi_version: 1.0\n", false},      // a number: the reader's error
+      {"kind: show\ndata: 1234\napi_version: '1'\n", false},      // a number
+      {"kind: show\ndata: INFINITY\napi_version: '1'\n", false},  // strtod reads it all
+      {"kind: show\ndata: off\napi_version: '1'\n", false},       // a boolean
+      {"kind: show\ndata:\napi_version: '1'\n", false},           // null
+      {"kind: show\napi_version: '1'\n", false},                  // missing
+      {"kind: show\r\ndata: QUJD\r\napi_version: '1'\r\n", false},
+      {"kind: show\ndata: QU\n  JD\napi_version: '1'\n", false},  // folded over two lines
+      {"kind: show\ndata: >-\n  QUJD\napi_version: '1'\n", false},
+      {"kind: show\ndata: |-\n  QUJD\napi_version: '1'\n", false},
+      {"# comment\nkind: show\ndata: QUJD\napi_version: '1'\n", false},
+      {"kind: show # comment\ndata: QUJD\napi_version: '1'\n", false},
+      {"{kind: show, data: QUJD, api_version: '1'}\n", false},
+      {"kind: &a show\ndata: QUJD\napi_version: '1'\n", false},
+      {"kind: show\ndata: *a\napi_version: '1'\n", false},
+      {"kind:\tshow\ndata: QUJD\napi_version: '1'\n", false},
+      {"---\nkind: show\ndata: QUJD\napi_version: '1'\n", false},
+      {"kind: show\ndata: QUJD\napi_version: '1'\n---\nkind: x\n", false},
+      {"\xef\xbb\xbfkind: show\ndata: QUJD\napi_version: '1'\n", false},
+      {"kind: sh\xc3\xa9\ndata: QUJD\napi_version: '1'\n", false},
+      {"kind: show\ndata: QUJD\napi_version: '1'\n\n", false},
+      {"kind: show\ndata: QU#D\napi_version: '1'\n", false},
+      {"kind: -show\ndata: QUJD\napi_version: '1'\n", false},
+      {std::string("kind: show\ndata: QU\0D\napi_version: '1'\n", 39), false},
+      {std::string(300, 'k') + ": x\n" + kPlainDoc, false},  // a long key
+  };
+  for (const auto& c : cases) EXPECT_EQ(check_quick_look(c.yaml), c.taken) << c.yaml;
+}
+
+TEST(YamlQuickLook, DepthLimitHoldsOnBothRoads) {
+  Y::Read_options none;
+  none.max_depth = 0;
+  EXPECT_FALSE(check_quick_look(kPlainDoc, none));
+  EXPECT_EQ(failure_of(kPlainDoc, none), "YAML error: nesting deeper than 0 levels");
+  Y::Read_options one;
+  one.max_depth = 1;
+  EXPECT_TRUE(check_quick_look(kPlainDoc, one));
+}
+
+// Every byte of a few documents replaced by, and preceded by, each byte that
+// means something to YAML: whatever the quick look takes, the reader reads the
+// same way.
+TEST(YamlQuickLook, AgreesWithTheReaderOnEveryOneByteChange) {
+  const std::string bases[] = {
+      kPlainDoc,
+      "kind: \"show\"\ndata: 'QUJD'\napi_version: v1\nextra: a.b_c-d\n",
+      "kind: show\ndata: QUJDREVG\napi_version: '1'",
+  };
+  const std::string bytes = std::string(" \t\n\r#:'\"\\-?,[]{}&*!|>%@`~.=_+/0eEnNyY(") + std::string(1, '\0') + "\x80\xff";
+  int taken = 0;
+  for (const auto& base : bases) {
+    for (std::size_t i = 0; i <= base.size(); ++i) {
+      for (char b : bytes) {
+        std::string replaced = base;
+        if (i < base.size()) {
+          replaced[i] = b;
+          taken += check_quick_look(replaced);
+        }
+        taken += check_quick_look(base.substr(0, i) + b + base.substr(i));
+      }
+      if (i < base.size()) taken += check_quick_look(base.substr(0, i) + base.substr(i + 1));
+    }
+  }
+  EXPECT_GT(taken, 0);
+}
+
+TEST(YamlQuickLook, CommittedDocumentsGiveTheSameMembers) {
+  namespace fs = std::filesystem;
+  int files = 0;
+  for (const char* dir : {"/examples", "/tests/fixtures/intake", "/tests/fixtures/examples", "/fuzz/corpus/intake"}) {
+    const fs::path folder = fs::path(ORVANEX_SOURCE_DIR + std::string(dir));
+    if (!fs::is_directory(folder)) continue;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      const auto ext = entry.path().extension();
+      if (ext != ".yaml" && ext != ".yml" && ext != ".json") continue;
+      std::FILE* f = std::fopen(entry.path().c_str(), "rb");
+      ASSERT_NE(f, nullptr);
+      std::string text;
+      char buf[4096];
+      std::size_t n;
+      while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+      std::fclose(f);
+      check_quick_look(text);
+      ++files;
+    }
+  }
+  EXPECT_GT(files, 0);
+  // The generated form of every example is taken.
+  EXPECT_TRUE(check_quick_look("kind: mir.model\ndata: AQID\napi_version: \"1.0\"\n"));
+}
+
+TEST(YamlQuickLook, PlainScalarIsStringAgreesWithResolution) {
+  const std::string texts[] = {
+      "", "~", "null", "yes", "OFF", ".nan", "-.inf", "FALSE", "12", "1_000_000_000", "+1.5e300",
+      "0x1.8p3333", "  123456789", "\t\n1234567", "infinity", "-INFINITY", "INFINITY_", "nan(abcdefgh)",
+      "_n_a_n_(x)", "nan(abc", "123456789a", "QUJDREVGR0hJ", "AAAAAAAAAAAA", "EEEEEEEEEEEE", "1e10000000",
+      std::string(100000, '9'), std::string(100000, '9') + "Z", std::string("1234567\0", 8),
+      "a_b_c_d_e_f_", "deadbeef", "0xdeadbeef",
+  };
+  for (const auto& t : texts) EXPECT_EQ(Y::plain_scalar_is_string(t), Y::resolve_scalar(t).is_string()) << t;
 }
 
 }  // namespace
