@@ -172,9 +172,9 @@ bool plain_scalar_is_string(std::string_view s) {
 namespace {
 
 // Bytes checked between two looks for a stray byte in a long plain value:
-// enough for the compiler to check them side by side, few enough that a bad
-// byte ends the look soon (chosen on the YAML form of model_list in
-// bench/large_artifacts.py).
+// one cache line, enough for the compiler to check them side by side, few
+// enough that a bad byte ends the look soon. A reasoned size, not one tuned
+// on a benchmark case.
 constexpr std::size_t kPlainBlock = 64;
 
 // The longest key the quick look takes; libyaml refuses a simple key longer
