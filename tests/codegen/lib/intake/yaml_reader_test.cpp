@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kit/common/exn.hpp"
+#include "tests/support/support.hpp"
 
 namespace {
 
@@ -23,12 +24,7 @@ json::t value_of(const std::string& yaml) {
 }
 
 std::string failure_of(const std::string& yaml, const Y::Read_options& opts = {}) {
-  try {
-    (void)Y::of_string(yaml, opts);
-  } catch (const orvanekit::common::Invalid_argument& e) {
-    return e.message();
-  }
-  return "<no failure>";
+  return orvanex_test::failure_text<orvanekit::common::Invalid_argument>([&] { (void)Y::of_string(yaml, opts); });
 }
 
 const double kInf = std::numeric_limits<double>::infinity();
