@@ -51,7 +51,11 @@ std::vector<Cname::t> names(std::size_t n) {
   std::vector<H::t> hs;
   for (int i = 0; i < 1000; ++i) hs.push_back(H::make(H::string, std::to_string(i)));
   std::vector<Cname::t> cs;
-  for (std::size_t i = 0; i < n; ++i) cs.push_back(Cname::t{"f" + std::to_string(i % 5000), hs[i % 1000], i % 2 == 0});
+  for (std::size_t i = 0; i < n; ++i) {
+    std::string name = "f";  // appended to, not inserted before: g++ 12 -O3 takes that insert for an overlapping copy
+    name += std::to_string(i % 5000);
+    cs.push_back(Cname::t{std::move(name), hs[i % 1000], i % 2 == 0});
+  }
   return cs;
 }
 

@@ -5,6 +5,7 @@
 #include "api/ca_store/key.hpp"
 #include "kit/braxel/sharing.hpp"
 #include "kit/common/exn.hpp"
+#include "kit/pp/escape.hpp"
 
 namespace orvanex::api::artifact::Artifact {
 
@@ -135,7 +136,7 @@ std::string any_kind_to_string(any_kind k) { return kind_to_string(k.k); }
 Bu::result<any_kind, std::string> kind_of_string(std::string_view name) {
   for (std::size_t i = 0; i < num_kinds; ++i)
     if (name == kNames[i]) return Bu::ok<any_kind, std::string>(any_kind{static_cast<kind>(i)});
-  return Bu::error<any_kind, std::string>("Unknown artifact kind: " + orvanekit::common::quoted(name));
+  return Bu::error<any_kind, std::string>("Unknown artifact kind: " + orvanekit::pp::quoted_string(name));
 }
 
 bool is_term(std::string_view n) noexcept { return n == kNames[0]; }

@@ -18,7 +18,7 @@
 #include "kit/braxel/decode.hpp"
 #include "kit/braxel/encode.hpp"
 #include "kit/top/codec.hpp"
-#include "kit/log/trace.hpp"
+#include "kit/logs/trace.hpp"
 
 namespace orvanex::api::Ca_codec {
 

@@ -63,7 +63,13 @@ std::string full_suffix(const t& u) {
     if (g->gen_kind.index() == 1) s += "[temp]";
     return s;
   }
-  if (const auto* c = std::get_if<Cname>(&v)) return "/" + Chash::to_string(c->cname.chash);
+  if (const auto* c = std::get_if<Cname>(&v)) {
+    // Appended to a "/" rather than inserted before the hash's text: the same bytes, without the insert at the
+    // front that g++ 12 -O3 mistakes for an overlapping copy.
+    std::string s = "/";
+    s += Chash::to_string(c->cname.chash);
+    return s;
+  }
   return {};
 }
 

@@ -31,8 +31,8 @@
 #include "kit/common/exn.hpp"
 #include "kit/derive/ops.hpp"
 #include "kit/error/error.hpp"
-#include "kit/log/logs.hpp"
-#include "kit/log/trace.hpp"
+#include "kit/logs/logs.hpp"
+#include "kit/logs/trace.hpp"
 #include "kit/log/trace_async.hpp"
 #include "kit/pp/pp.hpp"
 

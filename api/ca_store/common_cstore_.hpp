@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "kit/log/logs.hpp"
+#include "kit/logs/logs.hpp"
 
 namespace orvanex::api::ca_store {
 

@@ -4,6 +4,8 @@
 #include <new>
 #include <typeinfo>
 
+#include "kit/pp/escape.hpp"
+
 namespace orvanekit::common {
 
 const char* Exn::what() const noexcept {
@@ -18,7 +20,7 @@ const char* Exn::what() const noexcept {
 std::string Message_exn::to_string() const {
   std::string out = name();
   out += '(';
-  out += quoted(message_);
+  out += pp::quoted_string(message_);
   out += ')';
   return out;
 }
@@ -37,7 +39,7 @@ std::string exn_to_string(const std::exception& e) {
   if (auto* x = dynamic_cast<const Exn*>(&e)) return x->to_string();
   if (dynamic_cast<const std::bad_alloc*>(&e)) return "Out of memory";
   std::string out = "Failure(";
-  out += quoted(e.what());
+  out += pp::quoted_string(e.what());
   out += ')';
   return out;
 }

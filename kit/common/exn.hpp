@@ -4,14 +4,13 @@
 // text a top-level handler prints for it ("Unexpected error: %s",
 // "Fatal error: exception %s"): the exception's name followed, when it carries
 // values, by the values in parentheses (strings quoted and escaped as
-// `escaped` does), e.g. `Invalid_argument("Malformed input")`, `Not_found`.
+// `pp::escaped_string` does), e.g. `Invalid_argument("Malformed input")`, `Not_found`.
 #pragma once
 
 #include <exception>
 #include <string>
 #include <string_view>
 
-#include "kit/common/escape.hpp"
 
 namespace orvanekit::common {
 

@@ -4,6 +4,7 @@
 
 #include "kit/common/exn.hpp"
 #include "kit/common/shared_cell.hpp"
+#include "kit/pp/escape.hpp"
 
 namespace orvanekit::error::Data {
 
@@ -77,7 +78,7 @@ t of_braxel(braxel::Decode::t& d, braxel::Decode::offset o) {
     auto [ko, vo] = Dec::Dict_cursor::current(c);
     std::string name = Dec::string(d, ko);
     auto f = find(name);
-    if (!f) Dec::fail("cannot find error field named " + common::quoted(name));
+    if (!f) Dec::fail("cannot find error field named " + pp::quoted_string(name));
     bs.push_back(binding{*f, (*f)->read_any(d, vo)});
     Dec::Dict_cursor::consume(c);
   }

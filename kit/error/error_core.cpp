@@ -3,8 +3,8 @@
 #include <atomic>
 
 #include "kit/common/process.hpp"
-#include "kit/log/logs.hpp"
-#include "kit/log/trace.hpp"
+#include "kit/logs/logs.hpp"
+#include "kit/logs/trace.hpp"
 #include "kit/typereg/typereg.hpp"
 
 namespace orvanekit::error::Error_core {

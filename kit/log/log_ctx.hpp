@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "kit/common/containers.hpp"
-#include "kit/log/logs.hpp"
+#include "kit/logs/logs.hpp"
 #include "kit/log/task_pool.hpp"
 #include "kit/pp/pp.hpp"
 

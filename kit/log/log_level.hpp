@@ -11,7 +11,7 @@
 #include "kit/braxel/decode.hpp"
 #include "kit/braxel/encode.hpp"
 #include "kit/json/json.hpp"
-#include "kit/log/logs.hpp"
+#include "kit/logs/logs.hpp"
 #include "kit/pp/pp.hpp"
 
 namespace orvanekit::log::Log_level {

@@ -14,7 +14,7 @@
 #include "kit/braxel/encode.hpp"
 #include "kit/error/kind.hpp"
 #include "kit/json/json.hpp"
-#include "kit/log/trace.hpp"
+#include "kit/logs/trace.hpp"
 #include "kit/pp/pp.hpp"
 
 namespace orvanekit::log::Log_meta {

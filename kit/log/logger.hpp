@@ -28,8 +28,8 @@
 #include "kit/log/log_event.hpp"
 #include "kit/log/log_level.hpp"
 #include "kit/log/log_meta.hpp"
-#include "kit/log/logs.hpp"
-#include "kit/log/trace.hpp"
+#include "kit/logs/logs.hpp"
+#include "kit/logs/trace.hpp"
 #include "kit/pp/pp.hpp"
 
 namespace orvanekit::log::Logger {

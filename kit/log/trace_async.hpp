@@ -17,7 +17,7 @@
 
 #include "kit/braxel/decode.hpp"
 #include "kit/braxel/encode.hpp"
-#include "kit/log/trace.hpp"
+#include "kit/logs/trace.hpp"
 #include "kit/pp/pp.hpp"
 
 namespace orvanekit::log::Trace_async {

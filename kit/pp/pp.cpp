@@ -6,7 +6,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "kit/common/escape.hpp"
 
 namespace orvanekit::pp {
 
@@ -39,8 +38,6 @@ std::string_view color_sequence(std::string_view name) {
 }
 
 constexpr std::string_view sgr_reset = "\x1b[0m";
-
-using common::append_escaped;
 
 void append_char_literal(std::string& out, char ch) {
   out += '\'';
@@ -116,10 +113,6 @@ const char* err_text(detail::Err e) {
 
 void set_color_enabled(bool on) noexcept { g_color.store(on, std::memory_order_relaxed); }
 bool color_enabled() noexcept { return g_color.load(std::memory_order_relaxed); }
-
-std::string escaped_string(std::string_view s) { return common::escaped(s); }
-
-std::string quoted_string(std::string_view s) { return common::quoted(s); }
 
 std::string float_text(double x) {
   std::string out;

@@ -81,6 +81,8 @@
 #include <utility>
 #include <vector>
 
+#include "kit/pp/escape.hpp"
+
 namespace orvanekit::pp {
 
 class Formatter;
@@ -101,8 +103,7 @@ struct runtime_format {
 inline runtime_format runtime(std::string_view s) noexcept { return {s}; }
 
 // Conversions, usable on their own.
-std::string escaped_string(std::string_view s);  // %S without the quotes
-std::string quoted_string(std::string_view s);   // %S
+// escaped_string (%S without the quotes) and quoted_string (%S): kit/pp/escape.hpp
 std::string float_text(double x);                // %F
 
 namespace detail {

@@ -19,7 +19,7 @@
 
 #include "kit/common/exn.hpp"
 #include "kit/common/shared_cell.hpp"
-#include "kit/log/trace.hpp"
+#include "kit/logs/trace.hpp"
 
 namespace orvanekit::Apool {
 

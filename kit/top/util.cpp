@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "kit/common/exn.hpp"
+#include "kit/pp/escape.hpp"
 
 namespace orvanekit::Util {
 
@@ -255,7 +256,7 @@ Ip_addr ipv4_loopback() {
 
 std::variant<Tcp_addr, std::string> parse_tcp_addr(std::string_view s) {
   auto failure = [&](const std::string& why) -> std::variant<Tcp_addr, std::string> {
-    return "cannot parse address " + common::quoted(s) + ": " + why;
+    return "cannot parse address " + pp::quoted_string(s) + ": " + why;
   };
   std::string_view host = s;
   std::int64_t port = 1234;
@@ -264,7 +265,7 @@ std::variant<Tcp_addr, std::string> parse_tcp_addr(std::string_view s) {
     host = s.substr(0, colon);
     std::string_view ptext = s.substr(colon + 1);
     auto p = parse_int_literal(ptext);
-    if (!p) return failure("invalid port " + common::quoted(ptext));
+    if (!p) return failure("invalid port " + pp::quoted_string(ptext));
     port = *p;
   }
   Tcp_addr out;
@@ -282,7 +283,7 @@ std::variant<Tcp_addr, std::string> parse_tcp_addr(std::string_view s) {
     out.addr.v6 = true;
     return out;
   }
-  return failure("not a numeric IP address: " + common::quoted(host));
+  return failure("not a numeric IP address: " + pp::quoted_string(host));
 }
 
 // ---- UUIDs ----

@@ -1,6 +1,7 @@
 #include "kit/typereg/typereg.hpp"
 
 #include "kit/common/exn.hpp"
+#include "kit/pp/escape.hpp"
 
 namespace orvanekit::typereg {
 
@@ -27,8 +28,8 @@ void declare(t& reg, std::string_view loc, group grp) {
   for (const auto& d : *g) {
     std::string k = key_of_d_(d);
     if (reg.table.count(k) != 0) {
-      common::fail("typereg collision in '" + std::string(loc) + "': type def " + common::quoted(d.name) + " in " +
-                   common::quoted(d.path) + " is already present.");
+      common::fail("typereg collision in '" + std::string(loc) + "': type def " + pp::quoted_string(d.name) + " in " +
+                   pp::quoted_string(d.path) + " is already present.");
     }
     reg.table.emplace(std::move(k), entry{d, g});
   }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -415,6 +416,56 @@ TEST_F(E2e_success, SharedLongStringsStopAtTheBudgets) {
     EXPECT_EQ(o.err.rfind(c.expected_prefix, 0), 0u) << o.err.substr(0, 300);
     EXPECT_EQ(o.err.find('\n'), o.err.size() - 1);
   }
+}
+
+// A value nested far deeper than the pretty form's indentation cap, written to a file: no line starts past column
+// 68, the deepest lines start at it, and the file reads back as the value the command prints on standard output.
+TEST_F(E2e_success, DeepOutputFileKeepsTheIndentationCap) {
+  if (!have_python()) GTEST_SKIP() << "python3 not installed";
+  const std::string doc = dir_ + "/deep.json";
+  auto g = e2e::run({"/usr/bin/env", "python3", kSrc + "/tests/tools/fixture_examples.py", "--large", "deep_tuple",
+                     "--count", "40", "--out", doc},
+                    "", dir_);
+  ASSERT_EQ(g.status, 0) << g.err;
+  const auto compact = run({doc, "--mode", "model"});
+  ASSERT_EQ(compact.status, 0) << compact.err;
+  const auto o = run({doc, "out.json", "--mode", "model"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::string text = e2e::read_file(dir_ + "/out.json");
+
+  // Two columns a level would take the deepest value far past the cap.
+  int depth = 0, deepest = 0;
+  const std::string flat = minified(text);
+  for (std::size_t i = 0; i < flat.size(); ++i) {
+    if (flat[i] == '"') {
+      while (++i < flat.size() && flat[i] != '"') i += flat[i] == '\\';
+    } else if (flat[i] == '[' || flat[i] == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if (flat[i] == ']' || flat[i] == '}') {
+      --depth;
+    }
+  }
+  EXPECT_GT(2 * deepest, 2 * 68);
+  std::size_t past_cap = 0, at_cap = 0, start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::size_t blanks = text.find_first_not_of(' ', start) - start;
+    past_cap += blanks > 68;
+    at_cap += blanks == 68;
+    start = end + 1;
+  }
+  EXPECT_EQ(past_cap, 0u);
+  EXPECT_GT(at_cap, 0u);
+
+  EXPECT_EQ(flat + "\n", compact.out);
+  // Read back by another JSON reader, as the same value.
+  auto same = e2e::run({"/usr/bin/env", "python3", "-c",
+                        "import json, sys\n"
+                        "sys.exit(0 if json.load(open(sys.argv[1])) == json.loads(sys.stdin.read()) else 3)",
+                        dir_ + "/out.json"},
+                       compact.out, dir_);
+  EXPECT_EQ(same.status, 0) << same.err;
 }
 
 }  // namespace

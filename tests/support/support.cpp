@@ -49,6 +49,15 @@ std::string rep(std::string_view s, int n) {
   return out;
 }
 
+std::string shifted(std::string_view block, int by) {
+  std::string out;
+  for (char ch : block) {
+    out += ch;
+    if (ch == '\n') out.append(static_cast<std::size_t>(by), ' ');
+  }
+  return out;
+}
+
 std::string base64_encode(std::string_view in) {
   std::string out;
   std::size_t i = 0;

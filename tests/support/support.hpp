@@ -23,6 +23,10 @@ std::string unhex(std::string_view text);
 // `s` repeated `n` times.
 std::string rep(std::string_view s, int n);
 
+// A printed block as it comes out inside a box indented `by` more: every line but the first moved right by `by`
+// blanks (the first line goes where the enclosing text puts it). shifted("{ a;\n  b }", 3) is "{ a;\n     b }".
+std::string shifted(std::string_view block, int by);
+
 // Base64 with padding, and its inverse (which skips anything that is not a Base64 digit).
 std::string base64_encode(std::string_view bytes);
 std::string base64_decode(std::string_view text);
@@ -52,6 +56,16 @@ std::string failure_text(F&& f, std::string_view none = "<no error>") {
       return e.what();
   }
   return std::string(none);
+}
+
+// As `failure_text`, with any other exception's text as "<other error: WHAT>" instead of passing it through.
+template <class E, class F>
+std::string failure_or_other(F&& f, std::string_view none = "<no error>") {
+  try {
+    return failure_text<E>(std::forward<F>(f), none);
+  } catch (const std::exception& e) {
+    return std::string("<other error: ") + e.what() + ">";
+  }
 }
 
 // The message of the braxel codec error raised by `f`, or "<no error>".

@@ -656,6 +656,20 @@ def large_fun_decomp(count: int) -> bytes:
     return w.finish(w.array([M.write_uid(w, f), args, w.array(regions)]))
 
 
+def deep_tuple(count: int) -> bytes:
+    """One constant: `count` pairs, each the first element of the next, (((1, 1), 1), ..., 1)."""
+    w = Writer()
+    int_ty = M.write_ty(w, INT)
+    one = M.write_term(w, z(1))
+    t = one
+    ty = int_ty
+    for _ in range(count):
+        ty = w.cstor(2, [w.array([ty, int_ty])])
+        view = w.cstor(8, [w.array([t, one])])
+        t = w.array([view, ty, NULL])
+    return _model_with_raw_constant(w, t.target)
+
+
 def large_decl(count: int) -> bytes:
     """A variant type with `count` constructors of two arguments each."""
     t = local("big", 1)
@@ -666,6 +680,7 @@ def large_decl(count: int) -> bytes:
 
 LARGE = {"model": ("mir.model", large_model), "fun_decomp": ("mir.fun_decomp", large_fun_decomp),
          "decl": ("mir.decl", large_decl), "map": ("mir.model", large_map),
+         "deep_tuple": ("mir.model", deep_tuple),
          "shared_string": ("mir.model", large_shared_string),
          "shared_string_term": ("mir.model", lambda count: large_shared_string(count, one_term=True))}
 

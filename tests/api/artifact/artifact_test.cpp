@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kit/common/exn.hpp"
+#include "tests/support/support.hpp"
 
 namespace {
 
@@ -27,16 +28,7 @@ auto decode_top(const std::string& bytes, F&& f) {
   return f(d, Decode::get_entrypoint(d));
 }
 
-// The braxel codec error's text raised by f, or "<no failure>".
-template <class F>
-std::string codec_failure(F&& f) {
-  try {
-    f();
-  } catch (const orvanekit::common::Braxel_error& e) {
-    return e.message();
-  }
-  return "<no failure>";
-}
+using orvanex_test::codec_error;
 
 const std::vector<std::pair<kind, const char*>> kKinds = {
     {kind::term, "term"},           {kind::type, "ty"},
@@ -130,7 +122,7 @@ TEST(ArtifactShow, ReadInPlaceOrBehindPointers) {
     EXPECT_EQ(A::as_show(a), "hi");
   }
   // Anything but a string fails in the string reader.
-  EXPECT_EQ(codec_failure([] { decode_top(with_trailer("\x61\x02", 0), A::show_of_braxel); }),
+  EXPECT_EQ(codec_error([] { decode_top(with_trailer("\x61\x02", 0), A::show_of_braxel); }),
             "Braxel: decode: expected string at offset=0x0");
 }
 
@@ -153,7 +145,7 @@ TEST(ArtifactRows, TaskResultAndReportKindsRefuseBytesOfAnotherShape) {
                  kind::report}) {
     auto d = Decode::of_string(garbage);
     orvanex::api::mir::Term::add_to_dec(d, orvanex::api::mir::Term::create());
-    EXPECT_NE(codec_failure([&] { A::of_braxel(k)(d, Decode::get_entrypoint(d)); }), "<no failure>")
+    EXPECT_NE(codec_error([&] { A::of_braxel(k)(d, Decode::get_entrypoint(d)); }), "<no error>")
         << A::kind_to_string(k);
   }
 }
@@ -203,7 +195,7 @@ TEST(ArtifactStorage, HandWrittenLayoutAndRefusals) {
       {with_trailer(std::string("\x02", 1), 0), "Braxel: decode: expected array at offset=0x0"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(codec_failure([&] { decode_top(c.bytes, A::storage_of_braxel); }), c.error);
+    EXPECT_EQ(codec_error([&] { decode_top(c.bytes, A::storage_of_braxel); }), c.error);
 }
 
 }  // namespace

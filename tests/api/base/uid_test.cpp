@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <vector>
 
 #include "api/base/hash.hpp"
 #include "tests/api/base/vocab_support.hpp"
+#include "tests/support/support.hpp"
 
 namespace {
 
@@ -237,6 +239,85 @@ TEST_F(Uid, MemoTables) {
     EXPECT_TRUE(weak.mem(copy));
   }
   EXPECT_EQ(weak.length(), 0u);
+}
+
+// Both tables over keys of every view, each reached through an equal key on another node. Two content-addressed
+// identifiers with different names hash alike, so the tables must tell apart keys that share a bucket.
+TEST_F(Uid, TablesOverEveryView) {
+  const auto keys = [] {
+    return std::vector<U::t>{local("x", 1), temp("x", 1),  pers("x"),
+                             cname_uid("a"), cname_uid("b"), builtin("x", Bd::Special{"int"})};
+  };
+  auto again = [](const U::t& u) { return U::make(u.name(), u.view()); };
+  const std::vector<U::t> held = keys();
+  ASSERT_EQ(U::hash(held[3]), U::hash(held[4]));
+
+  auto tbl = U::Tbl::create<int>();
+  for (std::size_t i = 0; i < held.size(); ++i) tbl.add(held[i], static_cast<int>(i));
+  auto weak = U::Weak_tbl::create<int>();
+  for (std::size_t i = 0; i < held.size(); ++i) weak.add(held[i], static_cast<int>(i));
+  EXPECT_EQ(tbl.length(), held.size());
+  EXPECT_EQ(weak.length(), held.size());
+
+  std::vector<U::t> shadows;
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    SCOPED_TRACE(U::show(held[i]));
+    const int n = static_cast<int>(i);
+    EXPECT_EQ(tbl.find(again(held[i])), n);
+    EXPECT_EQ(weak.find(again(held[i])), n);
+    // A later binding of an equal key hides the first one until it goes.
+    shadows.push_back(again(held[i]));
+    tbl.add(shadows.back(), 100 + n);
+    weak.add(shadows.back(), 100 + n);
+    EXPECT_EQ(tbl.find(held[i]), 100 + n);
+    EXPECT_EQ(weak.find(held[i]), 100 + n);
+    EXPECT_EQ(tbl.find_all(again(held[i])), (std::vector<int>{100 + n, n}));
+    EXPECT_EQ(weak.find_all(again(held[i])), (std::vector<int>{100 + n, n}));
+  }
+  // The weak table's later bindings go with the nodes that keyed them; the first ones stay with theirs.
+  shadows.clear();
+  EXPECT_EQ(weak.length(), held.size());
+  for (std::size_t i = 0; i < held.size(); ++i) EXPECT_EQ(weak.find(again(held[i])), static_cast<int>(i));
+
+  // Removing through an equal key takes the latest binding of that key only, not its bucket neighbour's.
+  tbl.remove(again(held[4]));
+  weak.remove(again(held[4]));
+  EXPECT_EQ(tbl.find(held[4]), 4);
+  EXPECT_FALSE(weak.mem(held[4]));
+  EXPECT_EQ(weak.find(held[3]), 3);
+  EXPECT_EQ(orvanex_test::failure_text<orvanekit::common::Not_found>([&] { weak.find(again(held[4])); }),
+            "Not_found");
+  EXPECT_EQ(orvanex_test::failure_text<orvanekit::common::Not_found>([&] { tbl.find(pers("y")); }), "Not_found");
+
+  // Bindings keyed by new nodes equal to held ones go with those nodes; `replace` through an equal key
+  // overwrites the binding in place, which stays with the node that keyed it.
+  {
+    const std::vector<U::t> more = keys();
+    for (std::size_t i = 0; i < more.size(); ++i) weak.add(more[i], 200 + static_cast<int>(i));
+    EXPECT_EQ(weak.find(held[0]), 200);
+  }
+  EXPECT_EQ(weak.find(held[0]), 0);
+  weak.replace(again(held[0]), 50);
+  EXPECT_EQ(weak.find(held[0]), 50);
+  weak.clean();
+  EXPECT_EQ(weak.stats().num_bindings, held.size() - 1);
+}
+
+// The weak reference of an identifier does not hold its node, and gives back that very node while someone else
+// holds it: a view set through it is seen by every holder.
+TEST_F(Uid, WeakReferenceToTheNode) {
+  using W = orvanex::api::WeakHashtblCache::Weak_ref<U::t>;
+  std::optional<U::t> u = pers("w");
+  const W::type w = W::downgrade(*u);
+  std::optional<U::t> back = W::upgrade(w);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_TRUE(back->same(*u));
+  U::set_view(*back, U::Generative{5, U::Local{}});
+  EXPECT_EQ(U::show_full(*u), "w/5");
+  u.reset();
+  EXPECT_TRUE(W::upgrade(w).has_value());  // `back` holds it still
+  back.reset();
+  EXPECT_FALSE(W::upgrade(w).has_value());
 }
 
 }  // namespace

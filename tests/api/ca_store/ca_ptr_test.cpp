@@ -7,7 +7,7 @@
 
 #include "kit/braxel/encode_immediate.hpp"
 #include "kit/derive/reg.hpp"
-#include "kit/log/trace.hpp"
+#include "kit/logs/trace.hpp"
 #include "kit/log/trace_async.hpp"
 #include "tests/api/ca_store/store_support.hpp"
 

@@ -32,12 +32,7 @@ using core_support::structured_error;
 // The message of the Invalid_argument raised by f.
 template <class F>
 std::string invalid_argument(F&& f) {
-  try {
-    f();
-  } catch (const orvanekit::common::Invalid_argument& e) {
-    return e.message();
-  }
-  return "<no error>";
+  return orvanex_test::failure_text<orvanekit::common::Invalid_argument>(std::forward<F>(f));
 }
 
 // A store in memory that counts the calls made to it.

@@ -14,6 +14,7 @@
 #include "api/tasks/po_res.hpp"
 #include "tests/api/common/stand_in.hpp"
 #include "tests/api/tasks/start.hpp"
+#include "tests/support/support.hpp"
 
 namespace {
 
@@ -136,267 +137,186 @@ std::vector<Sample> samples() {
   };
 }
 
+// ---- Expected texts ----
+// Blocks that several forms print alike, written once. Mapped values print their terms times ten (`k`) and their
+// types primed; a block printed inside a deeper box is shifted right by the box's indentation.
+
+using orvanex_test::shifted;
+
+const std::string rule = "|" + std::string(70, '-');  // a sequent's line between hypotheses and conclusion
+
+std::string num(int k, int n) { return std::to_string(k * n); }
+
+std::string sub_ok_text(int k) {
+  return "{ sub_anchor = { fname = \"f.iml\"; anchor = 1 };\n"
+         "  goal =\n"
+         "  \n"
+         "   H0. " + num(k, 1) + "\n"
+         "  " + rule + "\n"
+         "   " + num(k, 2) + "\n"
+         "  ; sub_goals = []; res = (Ok ()) }";
+}
+
+std::string sub_err_text(int k) {
+  return "{ sub_anchor = { fname = \"f.iml\"; anchor = 2 };\n"
+         "  goal =\n"
+         "  \n"
+         "  " + rule + "\n"
+         "   " + num(k, 3) + "\n"
+         "  ;\n"
+         "  sub_goals =\n"
+         "  [\n"
+         "    " + rule + "\n"
+         "     " + num(k, 4) + "\n"
+         "    ;\n"
+         "    \n"
+         "     H0. " + num(k, 5) + "\n"
+         "    " + rule + "\n"
+         "     false\n"
+         "    ];\n"
+         "  res = (Error \"bad \\\"x\\\"\") }";
+}
+
+// The sub-results of po_shallow (sub_ok, sub_err, then an empty group) and of po_full (sub_err), closing the record.
+std::string shallow_subs_text(int k) {
+  return "  sub_res =\n"
+         "  [[" + shifted(sub_ok_text(k), 4) + ";\n"
+         "     " + shifted(sub_err_text(k), 5) + "\n"
+         "     ];\n"
+         "    []]\n"
+         "  }";
+}
+std::string full_subs_text(int k) {
+  return "  sub_res =\n"
+         "  [[" + shifted(sub_err_text(k), 4) + "\n"
+         "     ]\n"
+         "    ]\n"
+         "  }";
+}
+
+// The `from` of po_full: the obligation.
+std::string obligation_text(const std::string& ty, int k) {
+  return "{ from =\n"
+         "  { descr = \"goal\"; goal = ([{ id = x/1; ty = " + ty + " }], " + num(k, 10) + ");\n"
+         "    tactic = Default_thm {max_steps = 5; upto = None}; is_instance = false;\n"
+         "    anchor = (Eval 3); timeout = None; upto = None };\n";
+}
+
+// proof_found() as a `res`.
+std::string proof_found_text(int k) {
+  return "  (Ok (Proof\n"
+         "         { anchor = (Eval 1);\n"
+         "           proof =\n"
+         "           { id = 7;\n"
+         "             concl =\n"
+         "             \n"
+         "              H0. " + num(k, 20) + "\n"
+         "             " + rule + "\n"
+         "              " + num(k, 21) + "\n"
+         "             ; view = T_assume };\n"
+         "           sub_anchor = (Some { fname = \"g.iml\"; anchor = 9 }) }));\n";
+}
+
+// no_proof() as a `res`.
+const std::string no_proof_text =
+    "  (Error (No_proof\n"
+    "            { err = Error{ Kind.name = \"SomeKind\" }:\n"
+    "                      none;\n"
+    "              counter_model =\n"
+    "              (Some { tys = []; consts = []; funs = [];\n"
+    "                      representable = false; completed = false; ty_subst = []\n"
+    "                      });\n"
+    "              subgoals = []; sub_anchor = None }));\n";
+
+// d_ok() as a `res`.
+std::string d_ok_text(const std::string& ty) {
+  return "  (Ok { anchor = (Eval 4);\n"
+         "        decomp =\n"
+         "        { f_id = f/2; f_args = [{ id = a/3; ty = " + ty + " }];\n"
+         "          regions = [(0 elements) ] }\n"
+         "        });\n";
+}
+
+const std::string po_shallow_from = "{ from = (cstore.key hash:po:k);\n";
+const std::string po_shallow_stats =
+    "  stats = { time_s = 1.5s };\n"
+    "  report = { ty = \"Report.t\"; compressed = true; data = <data :size 3B> };\n";
+const std::string po_full_stats =
+    "  stats = { time_s = 250.0ms };\n"
+    "  report = { ty = \"Report.t\"; compressed = false; data = <data :size 1B> };\n";
+const std::string decomp_merge_from_30 =
+    "{ from = (Decomp_task.Merge ((Decomp_task.Term 30), (Decomp_task.Get \"g\")));\n";
+
 struct Want {
   const char* name;
-  const char* text;
+  std::string text;
   const char* hex;
 };
 
-const Want wants[] = {
-    {"sub_res ok",
-     "{ sub_anchor = { fname = \"f.iml\"; anchor = 1 };\n"
-     "  goal =\n"
-     "  \n"
-     "   H0. 1\n"
-     "  |----------------------------------------------------------------------\n"
-     "   2\n"
-     "  ; sub_goals = []; res = (Ok ()) }",
-     "B0 02 60 61 12 61 11 62 F2 F5 62 45 66 2E 69 6D 6C 11 64 F8 FC FF 03 FF 07 06"},
-    {"sub_res error",
-     "{ sub_anchor = { fname = \"f.iml\"; anchor = 2 };\n"
-     "  goal =\n"
-     "  \n"
-     "  |----------------------------------------------------------------------\n"
-     "   3\n"
-     "  ;\n"
-     "  sub_goals =\n"
-     "  [\n"
-     "    |----------------------------------------------------------------------\n"
-     "     4\n"
-     "    ;\n"
-     "    \n"
-     "     H0. 5\n"
-     "    |----------------------------------------------------------------------\n"
-     "     false\n"
-     "    ];\n"
-     "  res = (Error \"bad \\\"x\\\"\") }",
-     "B1 47 62 61 64 20 22 78 22 61 14 60 62 F1 F4 60 61 15 62 F2 F4 62 F9 F4 61 13 60 62 F1 F4 62 45 66 2E 69 6D 6C 12 64 F8 FC FF 04 FF 1B 06"},
-    {"po shallow proof",
-     "{ from = (cstore.key hash:po:k);\n"
-     "  res =\n"
-     "  (Ok (Proof\n"
-     "         { anchor = (Eval 1);\n"
-     "           proof =\n"
-     "           { id = 7;\n"
-     "             concl =\n"
-     "             \n"
-     "              H0. 20\n"
-     "             |----------------------------------------------------------------------\n"
-     "              21\n"
-     "             ; view = T_assume };\n"
-     "           sub_anchor = (Some { fname = \"g.iml\"; anchor = 9 }) }));\n"
-     "  stats = { time_s = 1.5s };\n"
-     "  report = { ty = \"Report.t\"; compressed = true; data = <data :size 3B> };\n"
-     "  sub_res =\n"
-     "  [[{ sub_anchor = { fname = \"f.iml\"; anchor = 1 };\n"
-     "      goal =\n"
-     "      \n"
-     "       H0. 1\n"
-     "      |----------------------------------------------------------------------\n"
-     "       2\n"
-     "      ; sub_goals = []; res = (Ok ()) };\n"
-     "     { sub_anchor = { fname = \"f.iml\"; anchor = 2 };\n"
-     "       goal =\n"
-     "       \n"
-     "       |----------------------------------------------------------------------\n"
-     "        3\n"
-     "       ;\n"
-     "       sub_goals =\n"
-     "       [\n"
-     "         |----------------------------------------------------------------------\n"
-     "          4\n"
-     "         ;\n"
-     "         \n"
-     "          H0. 5\n"
-     "         |----------------------------------------------------------------------\n"
-     "          false\n"
-     "         ];\n"
-     "       res = (Error \"bad \\\"x\\\"\") }\n"
-     "     ];\n"
-     "    []]\n"
-     "  }",
-     "B0 02 60 61 12 61 11 62 F2 F5 62 45 66 2E 69 6D 6C 11 64 F8 FC FF 03 FF 07 B1 47 62 61 64 20 22 78 22 61 14 60 62 F1 F4 60 61 15 62 F2 F4 62 F9 F4 61 13 60 62 F1 F4 62 45 66 2E 69 6D 6C 12 64 F8 FC FF 04 FF 1B 62 FF 25 F9 60 62 F5 F2 63 48 52 65 70 6F 72 74 2E 74 01 53 00 01 FF 62 45 67 2E 69 6D 6C 19 61 F8 61 1F 06 61 1F 05 62 F3 F7 63 17 F4 A0 B1 11 63 F2 F7 FF 04 B0 F5 B0 F2 87 49 68 61 73 68 3A 70 6F 3A 6B 65 FB FE 31 00 00 00 00 00 00 F8 3F FF 38 FF 3D 0F"},
-    {"po shallow no proof",
-     "{ from = (cstore.key hash:po:k);\n"
-     "  res =\n"
-     "  (Error (No_proof\n"
-     "            { err = Error{ Kind.name = \"SomeKind\" }:\n"
-     "                      none;\n"
-     "              counter_model =\n"
-     "              (Some { tys = []; consts = []; funs = [];\n"
-     "                      representable = false; completed = false; ty_subst = []\n"
-     "                      });\n"
-     "              subgoals = []; sub_anchor = None }));\n"
-     "  stats = { time_s = 1.5s };\n"
-     "  report = { ty = \"Report.t\"; compressed = true; data = <data :size 3B> };\n"
-     "  sub_res =\n"
-     "  [[{ sub_anchor = { fname = \"f.iml\"; anchor = 1 };\n"
-     "      goal =\n"
-     "      \n"
-     "       H0. 1\n"
-     "      |----------------------------------------------------------------------\n"
-     "       2\n"
-     "      ; sub_goals = []; res = (Ok ()) };\n"
-     "     { sub_anchor = { fname = \"f.iml\"; anchor = 2 };\n"
-     "       goal =\n"
-     "       \n"
-     "       |----------------------------------------------------------------------\n"
-     "        3\n"
-     "       ;\n"
-     "       sub_goals =\n"
-     "       [\n"
-     "         |----------------------------------------------------------------------\n"
-     "          4\n"
-     "         ;\n"
-     "         \n"
-     "          H0. 5\n"
-     "         |----------------------------------------------------------------------\n"
-     "          false\n"
-     "         ];\n"
-     "       res = (Error \"bad \\\"x\\\"\") }\n"
-     "     ];\n"
-     "    []]\n"
-     "  }",
-     "B0 02 60 61 12 61 11 62 F2 F5 62 45 66 2E 69 6D 6C 11 64 F8 FC FF 03 FF 07 B1 47 62 61 64 20 22 78 22 61 14 60 62 F1 F4 60 61 15 62 F2 F4 62 F9 F4 61 13 60 62 F1 F4 62 45 66 2E 69 6D 6C 12 64 F8 FC FF 04 FF 1B 62 FF 25 F9 60 62 F5 F2 63 48 52 65 70 6F 72 74 2E 74 01 53 00 01 FF 60 60 60 60 60 66 F1 F3 F5 00 00 F9 61 F7 60 70 63 44 6E 6F 6E 65 F6 02 64 44 70 72 6F 63 48 53 6F 6D 65 4B 69 6E 64 FF 07 FF 0B 64 FF 04 FF 12 FF 20 02 B0 F8 B1 F2 87 49 68 61 73 68 3A 70 6F 3A 6B 65 FB FE 31 00 00 00 00 00 00 F8 3F FF 4D FF 52 0F"},
-    {"po shallow invalid model",
-     "{ from = (cstore.key hash:po:k);\n"
-     "  res =\n"
-     "  (Error (Invalid_model (Error{ Kind.name = \"SomeKind\" }:\n"
-     "                           m,\n"
-     "            { tys = []; consts = []; funs = []; representable = false;\n"
-     "              completed = false; ty_subst = [] }\n"
-     "            )));\n"
-     "  stats = { time_s = 1.5s };\n"
-     "  report = { ty = \"Report.t\"; compressed = true; data = <data :size 3B> };\n"
-     "  sub_res =\n"
-     "  [[{ sub_anchor = { fname = \"f.iml\"; anchor = 1 };\n"
-     "      goal =\n"
-     "      \n"
-     "       H0. 1\n"
-     "      |----------------------------------------------------------------------\n"
-     "       2\n"
-     "      ; sub_goals = []; res = (Ok ()) };\n"
-     "     { sub_anchor = { fname = \"f.iml\"; anchor = 2 };\n"
-     "       goal =\n"
-     "       \n"
-     "       |----------------------------------------------------------------------\n"
-     "        3\n"
-     "       ;\n"
-     "       sub_goals =\n"
-     "       [\n"
-     "         |----------------------------------------------------------------------\n"
-     "          4\n"
-     "         ;\n"
-     "         \n"
-     "          H0. 5\n"
-     "         |----------------------------------------------------------------------\n"
-     "          false\n"
-     "         ];\n"
-     "       res = (Error \"bad \\\"x\\\"\") }\n"
-     "     ];\n"
-     "    []]\n"
-     "  }",
-     "B0 02 60 61 12 61 11 62 F2 F5 62 45 66 2E 69 6D 6C 11 64 F8 FC FF 03 FF 07 B1 47 62 61 64 20 22 78 22 61 14 60 62 F1 F4 60 61 15 62 F2 F4 62 F9 F4 61 13 60 62 F1 F4 62 45 66 2E 69 6D 6C 12 64 F8 FC FF 04 FF 1B 62 FF 25 F9 60 62 F5 F2 63 48 52 65 70 6F 72 74 2E 74 01 53 00 01 FF 60 60 60 60 66 F1 F3 F5 00 00 F9 60 70 63 41 6D F3 02 64 44 70 72 6F 63 48 53 6F 6D 65 4B 69 6E 64 FF 04 FF 08 C2 02 FF 05 FF 15 B1 F6 87 49 68 61 73 68 3A 70 6F 3A 6B 65 FB FE 31 00 00 00 00 00 00 F8 3F FF 43 FF 48 0F"},
-    {"po full verified",
-     "{ from =\n"
-     "  { descr = \"goal\"; goal = ([{ id = x/1; ty = int }], 10);\n"
-     "    tactic = Default_thm {max_steps = 5; upto = None}; is_instance = false;\n"
-     "    anchor = (Eval 3); timeout = None; upto = None };\n"
-     "  res = (Ok (Verified_upto { anchor = (Eval 2); upto = (N_steps 3) }));\n"
-     "  stats = { time_s = 250.0ms };\n"
-     "  report = { ty = \"Report.t\"; compressed = false; data = <data :size 1B> };\n"
-     "  sub_res =\n"
-     "  [[{ sub_anchor = { fname = \"f.iml\"; anchor = 2 };\n"
-     "      goal =\n"
-     "      \n"
-     "      |----------------------------------------------------------------------\n"
-     "       3\n"
-     "      ;\n"
-     "      sub_goals =\n"
-     "      [\n"
-     "        |----------------------------------------------------------------------\n"
-     "         4\n"
-     "        ;\n"
-     "        \n"
-     "         H0. 5\n"
-     "        |----------------------------------------------------------------------\n"
-     "         false\n"
-     "        ];\n"
-     "      res = (Error \"bad \\\"x\\\"\") }\n"
-     "     ]\n"
-     "    ]\n"
-     "  }",
-     "B1 47 62 61 64 20 22 78 22 61 14 60 62 F1 F4 60 61 15 62 F2 F4 62 F9 F4 61 13 60 62 F1 F4 62 45 66 2E 69 6D 6C 12 64 F8 FC FF 04 FF 1B 61 F7 61 F2 63 48 52 65 70 6F 72 74 2E 74 00 51 72 B0 13 B1 12 62 F2 F5 B2 F3 B0 F2 B1 13 C1 02 15 02 C0 02 11 A0 62 41 78 F6 62 F4 43 69 6E 74 61 F6 62 F2 1A 67 44 67 6F 61 6C F8 FF 0E 00 FF 13 02 02 65 FE FF 1B 31 00 00 00 00 00 00 D0 3F FF 3C FF 40 10"},
-    {"po full error",
-     "{ from =\n"
-     "  { descr = \"goal\"; goal = ([{ id = x/1; ty = int }], 10);\n"
-     "    tactic = Default_thm {max_steps = 5; upto = None}; is_instance = false;\n"
-     "    anchor = (Eval 3); timeout = None; upto = None };\n"
-     "  res = (Error (Error Error{ Kind.name = \"SomeKind\" }:\n"
-     "                        plain));\n"
-     "  stats = { time_s = 250.0ms };\n"
-     "  report = { ty = \"Report.t\"; compressed = false; data = <data :size 1B> };\n"
-     "  sub_res =\n"
-     "  [[{ sub_anchor = { fname = \"f.iml\"; anchor = 2 };\n"
-     "      goal =\n"
-     "      \n"
-     "      |----------------------------------------------------------------------\n"
-     "       3\n"
-     "      ;\n"
-     "      sub_goals =\n"
-     "      [\n"
-     "        |----------------------------------------------------------------------\n"
-     "         4\n"
-     "        ;\n"
-     "        \n"
-     "         H0. 5\n"
-     "        |----------------------------------------------------------------------\n"
-     "         false\n"
-     "        ];\n"
-     "      res = (Error \"bad \\\"x\\\"\") }\n"
-     "     ]\n"
-     "    ]\n"
-     "  }",
-     "B1 47 62 61 64 20 22 78 22 61 14 60 62 F1 F4 60 61 15 62 F2 F4 62 F9 F4 61 13 60 62 F1 F4 62 45 66 2E 69 6D 6C 12 64 F8 FC FF 04 FF 1B 61 F7 61 F2 63 48 52 65 70 6F 72 74 2E 74 00 51 72 60 70 63 45 70 6C 61 69 6E F7 02 64 44 70 72 6F 63 48 53 6F 6D 65 4B 69 6E 64 FF 08 FF 0C B3 FF 04 B1 F3 B1 13 C1 02 15 02 C0 02 11 A0 62 41 78 F6 62 F4 43 69 6E 74 61 F6 62 F2 1A 67 44 67 6F 61 6C F8 FF 0E 00 FF 13 02 02 65 FE FF 1B 31 00 00 00 00 00 00 D0 3F FF 54 FF 58 10"},
-    {"decomp shallow ok",
-     "{ from = (cstore.key hash:d:k);\n"
-     "  res =\n"
-     "  (Ok { anchor = (Eval 4);\n"
-     "        decomp =\n"
-     "        { f_id = f/2; f_args = [{ id = a/3; ty = bool }];\n"
-     "          regions = [(0 elements) ] }\n"
-     "        });\n"
-     "  stats = { time_s = 500.0ms };\n"
-     "  report = { ty = \"Report.t\"; compressed = false; data = <data :size 3B> } }",
-     "63 48 52 65 70 6F 72 74 2E 74 00 53 61 62 63 60 C0 02 13 A0 62 41 61 F6 62 F4 44 62 6F 6F 6C 61 F7 C0 02 12 A0 62 41 66 F6 63 F4 FB FF 0D B1 14 62 F2 F8 B0 F3 87 48 68 61 73 68 3A 64 3A 6B 64 FA FD 31 00 00 00 00 00 00 E0 3F FF 3B 0D"},
-    {"decomp shallow error",
-     "{ from = (cstore.key hash:d:k);\n"
-     "  res = (Error (Error Error{ Kind.name = \"SomeKind\" }:\n"
-     "                        e));\n"
-     "  stats = { time_s = 500.0ms };\n"
-     "  report = { ty = \"Report.t\"; compressed = false; data = <data :size 3B> } }",
-     "63 48 52 65 70 6F 72 74 2E 74 00 53 61 62 63 60 70 63 41 65 F3 02 64 44 70 72 6F 63 48 53 6F 6D 65 4B 69 6E 64 FF 04 FF 08 B0 FF 04 B1 F3 87 48 68 61 73 68 3A 64 3A 6B 64 FA FD 31 00 00 00 00 00 00 E0 3F FF 34 0D"},
-    {"decomp full ok",
-     "{ from = (Decomp_task.Merge ((Decomp_task.Term 30), (Decomp_task.Get \"g\")));\n"
-     "  res =\n"
-     "  (Ok { anchor = (Eval 4);\n"
-     "        decomp =\n"
-     "        { f_id = f/2; f_args = [{ id = a/3; ty = bool }];\n"
-     "          regions = [(0 elements) ] }\n"
-     "        });\n"
-     "  stats = { time_s = 2s };\n"
-     "  report = { ty = \"Report.t\"; compressed = true; data = <data :size 0B> } }",
-     "63 48 52 65 70 6F 72 74 2E 74 01 50 60 C0 02 13 A0 62 41 61 F6 62 F4 44 62 6F 6F 6C 61 F7 C0 02 12 A0 62 41 66 F6 63 F4 FB FF 0D B1 14 62 F2 F8 B0 F3 B7 41 67 B1 1F 0F C4 02 F4 F8 64 F4 FD 31 00 00 00 00 00 00 00 40 FF 38 0D"},
-    {"eval ok",
-     "{ res = (Ok { v = (V_string \"v\") });\n"
-     "  stats = { compile_time = 4.20ms; exec_time = 1s } }",
-     "62 31 15 8C 4A EA 04 34 71 3F 31 00 00 00 00 00 00 F0 3F B4 41 76 B0 F3 62 F2 FF 0A 03"},
-    {"eval error",
-     "{ res = (Error Error{ Kind.name = \"SomeKind\" }:\n"
-     "                 boom);\n"
-     "  stats = { compile_time = 250.0ms; exec_time = 1m0s } }",
-     "62 31 00 00 00 00 00 00 D0 3F 31 00 00 00 00 00 00 4E 40 60 70 63 44 62 6F 6F 6D F6 02 64 44 70 72 6F 63 48 53 6F 6D 65 4B 69 6E 64 FF 07 FF 0B B1 FF 04 62 F3 FF 25 03"},
-};
+std::vector<Want> wants() {
+  return {
+      {"sub_res ok",
+       sub_ok_text(1),
+       "B0 02 60 61 12 61 11 62 F2 F5 62 45 66 2E 69 6D 6C 11 64 F8 FC FF 03 FF 07 06"},
+      {"sub_res error",
+       sub_err_text(1),
+       "B1 47 62 61 64 20 22 78 22 61 14 60 62 F1 F4 60 61 15 62 F2 F4 62 F9 F4 61 13 60 62 F1 F4 62 45 66 2E 69 6D 6C 12 64 F8 FC FF 04 FF 1B 06"},
+      {"po shallow proof",
+       po_shallow_from + "  res =\n" + proof_found_text(1) + po_shallow_stats + shallow_subs_text(1),
+       "B0 02 60 61 12 61 11 62 F2 F5 62 45 66 2E 69 6D 6C 11 64 F8 FC FF 03 FF 07 B1 47 62 61 64 20 22 78 22 61 14 60 62 F1 F4 60 61 15 62 F2 F4 62 F9 F4 61 13 60 62 F1 F4 62 45 66 2E 69 6D 6C 12 64 F8 FC FF 04 FF 1B 62 FF 25 F9 60 62 F5 F2 63 48 52 65 70 6F 72 74 2E 74 01 53 00 01 FF 62 45 67 2E 69 6D 6C 19 61 F8 61 1F 06 61 1F 05 62 F3 F7 63 17 F4 A0 B1 11 63 F2 F7 FF 04 B0 F5 B0 F2 87 49 68 61 73 68 3A 70 6F 3A 6B 65 FB FE 31 00 00 00 00 00 00 F8 3F FF 38 FF 3D 0F"},
+      {"po shallow no proof",
+       po_shallow_from + "  res =\n" + no_proof_text + po_shallow_stats + shallow_subs_text(1),
+       "B0 02 60 61 12 61 11 62 F2 F5 62 45 66 2E 69 6D 6C 11 64 F8 FC FF 03 FF 07 B1 47 62 61 64 20 22 78 22 61 14 60 62 F1 F4 60 61 15 62 F2 F4 62 F9 F4 61 13 60 62 F1 F4 62 45 66 2E 69 6D 6C 12 64 F8 FC FF 04 FF 1B 62 FF 25 F9 60 62 F5 F2 63 48 52 65 70 6F 72 74 2E 74 01 53 00 01 FF 60 60 60 60 60 66 F1 F3 F5 00 00 F9 61 F7 60 70 63 44 6E 6F 6E 65 F6 02 64 44 70 72 6F 63 48 53 6F 6D 65 4B 69 6E 64 FF 07 FF 0B 64 FF 04 FF 12 FF 20 02 B0 F8 B1 F2 87 49 68 61 73 68 3A 70 6F 3A 6B 65 FB FE 31 00 00 00 00 00 00 F8 3F FF 4D FF 52 0F"},
+      {"po shallow invalid model",
+       po_shallow_from +
+           "  res =\n"
+           "  (Error (Invalid_model (Error{ Kind.name = \"SomeKind\" }:\n"
+           "                           m,\n"
+           "            { tys = []; consts = []; funs = []; representable = false;\n"
+           "              completed = false; ty_subst = [] }\n"
+           "            )));\n" +
+           po_shallow_stats + shallow_subs_text(1),
+       "B0 02 60 61 12 61 11 62 F2 F5 62 45 66 2E 69 6D 6C 11 64 F8 FC FF 03 FF 07 B1 47 62 61 64 20 22 78 22 61 14 60 62 F1 F4 60 61 15 62 F2 F4 62 F9 F4 61 13 60 62 F1 F4 62 45 66 2E 69 6D 6C 12 64 F8 FC FF 04 FF 1B 62 FF 25 F9 60 62 F5 F2 63 48 52 65 70 6F 72 74 2E 74 01 53 00 01 FF 60 60 60 60 66 F1 F3 F5 00 00 F9 60 70 63 41 6D F3 02 64 44 70 72 6F 63 48 53 6F 6D 65 4B 69 6E 64 FF 04 FF 08 C2 02 FF 05 FF 15 B1 F6 87 49 68 61 73 68 3A 70 6F 3A 6B 65 FB FE 31 00 00 00 00 00 00 F8 3F FF 43 FF 48 0F"},
+      {"po full verified",
+       obligation_text("int", 1) +
+           "  res = (Ok (Verified_upto { anchor = (Eval 2); upto = (N_steps 3) }));\n" +
+           po_full_stats + full_subs_text(1),
+       "B1 47 62 61 64 20 22 78 22 61 14 60 62 F1 F4 60 61 15 62 F2 F4 62 F9 F4 61 13 60 62 F1 F4 62 45 66 2E 69 6D 6C 12 64 F8 FC FF 04 FF 1B 61 F7 61 F2 63 48 52 65 70 6F 72 74 2E 74 00 51 72 B0 13 B1 12 62 F2 F5 B2 F3 B0 F2 B1 13 C1 02 15 02 C0 02 11 A0 62 41 78 F6 62 F4 43 69 6E 74 61 F6 62 F2 1A 67 44 67 6F 61 6C F8 FF 0E 00 FF 13 02 02 65 FE FF 1B 31 00 00 00 00 00 00 D0 3F FF 3C FF 40 10"},
+      {"po full error",
+       obligation_text("int", 1) +
+           "  res = (Error (Error Error{ Kind.name = \"SomeKind\" }:\n"
+           "                        plain));\n" +
+           po_full_stats + full_subs_text(1),
+       "B1 47 62 61 64 20 22 78 22 61 14 60 62 F1 F4 60 61 15 62 F2 F4 62 F9 F4 61 13 60 62 F1 F4 62 45 66 2E 69 6D 6C 12 64 F8 FC FF 04 FF 1B 61 F7 61 F2 63 48 52 65 70 6F 72 74 2E 74 00 51 72 60 70 63 45 70 6C 61 69 6E F7 02 64 44 70 72 6F 63 48 53 6F 6D 65 4B 69 6E 64 FF 08 FF 0C B3 FF 04 B1 F3 B1 13 C1 02 15 02 C0 02 11 A0 62 41 78 F6 62 F4 43 69 6E 74 61 F6 62 F2 1A 67 44 67 6F 61 6C F8 FF 0E 00 FF 13 02 02 65 FE FF 1B 31 00 00 00 00 00 00 D0 3F FF 54 FF 58 10"},
+      {"decomp shallow ok",
+       "{ from = (cstore.key hash:d:k);\n"
+           "  res =\n" + d_ok_text("bool") +
+           "  stats = { time_s = 500.0ms };\n"
+           "  report = { ty = \"Report.t\"; compressed = false; data = <data :size 3B> } }",
+       "63 48 52 65 70 6F 72 74 2E 74 00 53 61 62 63 60 C0 02 13 A0 62 41 61 F6 62 F4 44 62 6F 6F 6C 61 F7 C0 02 12 A0 62 41 66 F6 63 F4 FB FF 0D B1 14 62 F2 F8 B0 F3 87 48 68 61 73 68 3A 64 3A 6B 64 FA FD 31 00 00 00 00 00 00 E0 3F FF 3B 0D"},
+      {"decomp shallow error",
+       "{ from = (cstore.key hash:d:k);\n"
+       "  res = (Error (Error Error{ Kind.name = \"SomeKind\" }:\n"
+       "                        e));\n"
+       "  stats = { time_s = 500.0ms };\n"
+       "  report = { ty = \"Report.t\"; compressed = false; data = <data :size 3B> } }",
+       "63 48 52 65 70 6F 72 74 2E 74 00 53 61 62 63 60 70 63 41 65 F3 02 64 44 70 72 6F 63 48 53 6F 6D 65 4B 69 6E 64 FF 04 FF 08 B0 FF 04 B1 F3 87 48 68 61 73 68 3A 64 3A 6B 64 FA FD 31 00 00 00 00 00 00 E0 3F FF 34 0D"},
+      {"decomp full ok",
+       decomp_merge_from_30 + "  res =\n" + d_ok_text("bool") +
+           "  stats = { time_s = 2s };\n"
+           "  report = { ty = \"Report.t\"; compressed = true; data = <data :size 0B> } }",
+       "63 48 52 65 70 6F 72 74 2E 74 01 50 60 C0 02 13 A0 62 41 61 F6 62 F4 44 62 6F 6F 6C 61 F7 C0 02 12 A0 62 41 66 F6 63 F4 FB FF 0D B1 14 62 F2 F8 B0 F3 B7 41 67 B1 1F 0F C4 02 F4 F8 64 F4 FD 31 00 00 00 00 00 00 00 40 FF 38 0D"},
+      {"eval ok",
+       "{ res = (Ok { v = (V_string \"v\") });\n"
+       "  stats = { compile_time = 4.20ms; exec_time = 1s } }",
+       "62 31 15 8C 4A EA 04 34 71 3F 31 00 00 00 00 00 00 F0 3F B4 41 76 B0 F3 62 F2 FF 0A 03"},
+      {"eval error",
+       "{ res = (Error Error{ Kind.name = \"SomeKind\" }:\n"
+       "                 boom);\n"
+       "  stats = { compile_time = 250.0ms; exec_time = 1m0s } }",
+       "62 31 00 00 00 00 00 00 D0 3F 31 00 00 00 00 00 00 4E 40 60 70 63 44 62 6F 6F 6D F6 02 64 44 70 72 6F 63 48 53 6F 6D 65 4B 69 6E 64 FF 07 FF 0B B1 FF 04 62 F3 FF 25 03"},
+  };
+}
 
 TEST_F(ResultForms, TextsAndBytes) {
   for (const Sample& s : samples()) {
@@ -404,7 +324,8 @@ TEST_F(ResultForms, TextsAndBytes) {
     std::string text = s.show();
     std::string bytes = s.write();
     const Want* w = nullptr;
-    for (const Want& x : wants)
+    const std::vector<Want> all = wants();
+    for (const Want& x : all)
       if (s.name == x.name) w = &x;
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(text, w->text);
@@ -454,158 +375,38 @@ TEST_F(ResultForms, MapAndIterationOrder) {
              [](auto f, auto g, const auto& x) { PR::iter_full_poly(f, g, x); }, po_full(proof_found()),
              [](const auto& x) { return PR::show_full_poly(pp_term, pp_ty, x); }),
         "t4 t5 t3 t21 t20 t10 yint", "yint t10 t20 t21 t3 t4 t5",
-        "{ from =\n"
-     "  { descr = \"goal\"; goal = ([{ id = x/1; ty = int' }], 100);\n"
-     "    tactic = Default_thm {max_steps = 5; upto = None}; is_instance = false;\n"
-     "    anchor = (Eval 3); timeout = None; upto = None };\n"
-     "  res =\n"
-     "  (Ok (Proof\n"
-     "         { anchor = (Eval 1);\n"
-     "           proof =\n"
-     "           { id = 7;\n"
-     "             concl =\n"
-     "             \n"
-     "              H0. 200\n"
-     "             |----------------------------------------------------------------------\n"
-     "              210\n"
-     "             ; view = T_assume };\n"
-     "           sub_anchor = (Some { fname = \"g.iml\"; anchor = 9 }) }));\n"
-     "  stats = { time_s = 250.0ms };\n"
-     "  report = { ty = \"Report.t\"; compressed = false; data = <data :size 1B> };\n"
-     "  sub_res =\n"
-     "  [[{ sub_anchor = { fname = \"f.iml\"; anchor = 2 };\n"
-     "      goal =\n"
-     "      \n"
-     "      |----------------------------------------------------------------------\n"
-     "       30\n"
-     "      ;\n"
-     "      sub_goals =\n"
-     "      [\n"
-     "        |----------------------------------------------------------------------\n"
-     "         40\n"
-     "        ;\n"
-     "        \n"
-     "         H0. 50\n"
-     "        |----------------------------------------------------------------------\n"
-     "         false\n"
-     "        ];\n"
-     "      res = (Error \"bad \\\"x\\\"\") }\n"
-     "     ]\n"
-     "    ]\n"
-     "  }");
+        obligation_text("int'", 10) + "  res =\n" + proof_found_text(10) + po_full_stats + full_subs_text(10));
   check("po full through Full",
         walk([](auto f, auto g, const auto& x) { return PR::Full::map_t_poly(f, g, x); },
              [](auto f, auto g, const auto& x) { PR::Full::iter_t_poly(f, g, x); }, po_full(no_proof()),
              [](const auto& x) { return PR::Full::show_t_poly(pp_term, pp_ty, x); }),
         "t4 t5 t3 t10 yint", "yint t10 t3 t4 t5",
-        "{ from =\n"
-     "  { descr = \"goal\"; goal = ([{ id = x/1; ty = int' }], 100);\n"
-     "    tactic = Default_thm {max_steps = 5; upto = None}; is_instance = false;\n"
-     "    anchor = (Eval 3); timeout = None; upto = None };\n"
-     "  res =\n"
-     "  (Error (No_proof\n"
-     "            { err = Error{ Kind.name = \"SomeKind\" }:\n"
-     "                      none;\n"
-     "              counter_model =\n"
-     "              (Some { tys = []; consts = []; funs = [];\n"
-     "                      representable = false; completed = false; ty_subst = []\n"
-     "                      });\n"
-     "              subgoals = []; sub_anchor = None }));\n"
-     "  stats = { time_s = 250.0ms };\n"
-     "  report = { ty = \"Report.t\"; compressed = false; data = <data :size 1B> };\n"
-     "  sub_res =\n"
-     "  [[{ sub_anchor = { fname = \"f.iml\"; anchor = 2 };\n"
-     "      goal =\n"
-     "      \n"
-     "      |----------------------------------------------------------------------\n"
-     "       30\n"
-     "      ;\n"
-     "      sub_goals =\n"
-     "      [\n"
-     "        |----------------------------------------------------------------------\n"
-     "         40\n"
-     "        ;\n"
-     "        \n"
-     "         H0. 50\n"
-     "        |----------------------------------------------------------------------\n"
-     "         false\n"
-     "        ];\n"
-     "      res = (Error \"bad \\\"x\\\"\") }\n"
-     "     ]\n"
-     "    ]\n"
-     "  }");
+        obligation_text("int'", 10) + "  res =\n" + no_proof_text + po_full_stats + full_subs_text(10));
   check("po shallow",
         walk([](auto f, auto g, const auto& x) { return PR::map_shallow_poly(f, g, x); },
              [](auto f, auto g, const auto& x) { PR::iter_shallow_poly(f, g, x); }, po_shallow(proof_found()),
              [](const auto& x) { return PR::show_shallow_poly(pp_term, pp_ty, x); }),
         "t2 t1 t4 t5 t3 t21 t20", "t20 t21 t1 t2 t3 t4 t5",
-        "{ from = (cstore.key hash:po:k);\n"
-     "  res =\n"
-     "  (Ok (Proof\n"
-     "         { anchor = (Eval 1);\n"
-     "           proof =\n"
-     "           { id = 7;\n"
-     "             concl =\n"
-     "             \n"
-     "              H0. 200\n"
-     "             |----------------------------------------------------------------------\n"
-     "              210\n"
-     "             ; view = T_assume };\n"
-     "           sub_anchor = (Some { fname = \"g.iml\"; anchor = 9 }) }));\n"
-     "  stats = { time_s = 1.5s };\n"
-     "  report = { ty = \"Report.t\"; compressed = true; data = <data :size 3B> };\n"
-     "  sub_res =\n"
-     "  [[{ sub_anchor = { fname = \"f.iml\"; anchor = 1 };\n"
-     "      goal =\n"
-     "      \n"
-     "       H0. 10\n"
-     "      |----------------------------------------------------------------------\n"
-     "       20\n"
-     "      ; sub_goals = []; res = (Ok ()) };\n"
-     "     { sub_anchor = { fname = \"f.iml\"; anchor = 2 };\n"
-     "       goal =\n"
-     "       \n"
-     "       |----------------------------------------------------------------------\n"
-     "        30\n"
-     "       ;\n"
-     "       sub_goals =\n"
-     "       [\n"
-     "         |----------------------------------------------------------------------\n"
-     "          40\n"
-     "         ;\n"
-     "         \n"
-     "          H0. 50\n"
-     "         |----------------------------------------------------------------------\n"
-     "          false\n"
-     "         ];\n"
-     "       res = (Error \"bad \\\"x\\\"\") }\n"
-     "     ];\n"
-     "    []]\n"
-     "  }");
+        po_shallow_from + "  res =\n" + proof_found_text(10) + po_shallow_stats + shallow_subs_text(10));
   check("decomp full",
         walk([](auto f, auto g, const auto& x) { return DR::Full::map_t_poly(f, g, x); },
              [](auto f, auto g, const auto& x) { DR::Full::iter_t_poly(f, g, x); }, d_full(d_ok()),
              [](const auto& x) { return DR::show_full_poly(pp_term, pp_ty, x); }),
         "ybool t30", "t30 ybool",
         "{ from = (Decomp_task.Merge ((Decomp_task.Term 300), (Decomp_task.Get \"g\")));\n"
-     "  res =\n"
-     "  (Ok { anchor = (Eval 4);\n"
-     "        decomp =\n"
-     "        { f_id = f/2; f_args = [{ id = a/3; ty = bool' }];\n"
-     "          regions = [(0 elements) ] }\n"
-     "        });\n"
-     "  stats = { time_s = 2s };\n"
-     "  report = { ty = \"Report.t\"; compressed = true; data = <data :size 0B> } }");
+        "  res =\n" + d_ok_text("bool'") +
+            "  stats = { time_s = 2s };\n"
+            "  report = { ty = \"Report.t\"; compressed = true; data = <data :size 0B> } }");
   check("decomp shallow",
         walk([](auto f, auto g, const auto& x) { return DR::Shallow::map_t_poly(f, g, x); },
              [](auto f, auto g, const auto& x) { DR::Shallow::iter_t_poly(f, g, x); }, d_shallow(d_err()),
              [](const auto& x) { return DR::show_shallow_poly(pp_term, pp_ty, x); }),
         "", "",
         "{ from = (cstore.key hash:d:k);\n"
-     "  res = (Error (Error Error{ Kind.name = \"SomeKind\" }:\n"
-     "                        e));\n"
-     "  stats = { time_s = 500.0ms };\n"
-     "  report = { ty = \"Report.t\"; compressed = false; data = <data :size 3B> } }");
+        "  res = (Error (Error Error{ Kind.name = \"SomeKind\" }:\n"
+        "                        e));\n"
+        "  stats = { time_s = 500.0ms };\n"
+        "  report = { ty = \"Report.t\"; compressed = false; data = <data :size 3B> } }");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "kit/common/exn.hpp"
 #include "tests/codegen/lib/ast_test_util.hpp"
+#include "tests/support/support.hpp"
 
 namespace {
 
@@ -13,12 +14,7 @@ namespace C = orvanekit::common;
 
 template <class E, class F>
 std::string error_of(F&& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.message();
-  }
-  return "<no error>";
+  return orvanex_test::failure_text<E>(std::forward<F>(f));
 }
 
 #define NAME(id) R"(["Name", {"id": ")" id R"(", "ctx": ["Load"]}])"

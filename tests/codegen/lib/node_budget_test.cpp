@@ -10,6 +10,7 @@
 #include "codegen/lib/parse_term.hpp"
 #include "kit/common/exn.hpp"
 #include "tests/codegen/lib/parse_test_util.hpp"
+#include "tests/support/support.hpp"
 
 namespace {
 
@@ -21,12 +22,7 @@ using conv_test::Mk;
 Ast_types::expr leaf() { return Ast_types::Name{Ast_types::name_expr{"x", Ast_types::expr_context::Load}}; }
 
 std::string failure_text(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const orvanekit::common::Failure& e) {
-    return e.message();
-  }
-  return "";
+  return orvanex_test::failure_text<orvanekit::common::Failure>(f, "");
 }
 
 TEST(NodeBudget, CountsNodesAndJsonUntilTheLimit) {

@@ -23,25 +23,11 @@ inline std::unique_ptr<D::t> dec(const std::string& hex, const D::Options& opts 
 
 // The message of the braxel codec error raised by f, or a marker.
 inline std::string braxel_error(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const orvanekit::common::Braxel_error& e) {
-    return e.message();
-  } catch (const std::exception& e) {
-    return std::string("<other error: ") + e.what() + ">";
-  }
-  return "<no error>";
+  return orvanex_test::failure_or_other<orvanekit::common::Braxel_error>(f);
 }
 
 inline std::string invalid_arg(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const orvanekit::common::Invalid_argument& e) {
-    return e.message();
-  } catch (const std::exception& e) {
-    return std::string("<other error: ") + e.what() + ">";
-  }
-  return "<no error>";
+  return orvanex_test::failure_or_other<orvanekit::common::Invalid_argument>(f);
 }
 
 }  // namespace decode_fixtures

@@ -5,6 +5,7 @@
 #include "kit/braxel/decode.hpp"
 #include "kit/common/stack.hpp"
 #include "tests/kit/braxel/decode_fixtures.hpp"
+#include "tests/support/support.hpp"
 
 namespace {
 
@@ -36,12 +37,7 @@ std::int64_t walk(D::t& d, D::offset o) {
 }
 
 std::string any_error(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const orvanekit::common::Exn& e) {
-    return e.to_string();
-  }
-  return "<no error>";
+  return orvanex_test::failure_text<orvanekit::common::Exn>(f);
 }
 
 TEST(DecodeHostile, PayloadsRunningPastTheEnd) {

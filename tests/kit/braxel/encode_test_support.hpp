@@ -37,14 +37,7 @@ inline bool asserts(const std::function<void()>& f) {
 
 // The message of the braxel codec error raised by f, or a marker.
 inline std::string braxel_error(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const orvanekit::common::Braxel_error& e) {
-    return e.message();
-  } catch (const std::exception& e) {
-    return std::string("<other error: ") + e.what() + ">";
-  }
-  return "<no error>";
+  return orvanex_test::failure_or_other<orvanekit::common::Braxel_error>(f);
 }
 
 }  // namespace encode_support

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/common/exn.hpp"
+#include "tests/support/support.hpp"
 
 namespace {
 
@@ -14,12 +15,7 @@ using namespace orvanekit::bytes;
 using orvanekit::common::Invalid_argument;
 
 std::string invalid_text(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Invalid_argument& e) {
-    return e.message();
-  }
-  return "<no error>";
+  return orvanex_test::failure_text<Invalid_argument>(f);
 }
 
 TEST(ByteBuf, GrowthSequence) {

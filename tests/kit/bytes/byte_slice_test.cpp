@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/common/exn.hpp"
+#include "tests/support/support.hpp"
 
 namespace {
 
@@ -10,12 +11,7 @@ using namespace orvanekit::bytes;
 using orvanekit::common::Invalid_argument;
 
 std::string invalid_text(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Invalid_argument& e) {
-    return e.message();
-  }
-  return "<no error>";
+  return orvanex_test::failure_text<Invalid_argument>(f);
 }
 
 Bytes five() { return Bytes::copy_of("abcde"); }

@@ -5,7 +5,10 @@
 #include <new>
 #include <stdexcept>
 
+#include "kit/pp/escape.hpp"
+
 namespace oc = orvanekit::common;
+namespace pp = orvanekit::pp;
 
 TEST(Exn, HandlerTexts) {
   EXPECT_EQ(oc::Failure("boom").to_string(), "Failure(\"boom\")");
@@ -20,9 +23,9 @@ TEST(Exn, HandlerTexts) {
 }
 
 TEST(Exn, EscapedBytes) {
-  EXPECT_EQ(oc::escaped(std::string("a\tb\rc\bd\\", 8)), "a\\tb\\rc\\bd\\\\");
-  EXPECT_EQ(oc::escaped(std::string("\x01\x7f\xc3\xa9", 4)), "\\001\\127\\195\\169");
-  EXPECT_EQ(oc::quoted(""), "\"\"");
+  EXPECT_EQ(pp::escaped_string(std::string("a\tb\rc\bd\\", 8)), "a\\tb\\rc\\bd\\\\");
+  EXPECT_EQ(pp::escaped_string(std::string("\x01\x7f\xc3\xa9", 4)), "\\001\\127\\195\\169");
+  EXPECT_EQ(pp::quoted_string(""), "\"\"");
 }
 
 TEST(Exn, ForeignExceptions) {

@@ -9,6 +9,7 @@
 
 #include "kit/braxel/encode_immediate.hpp"
 #include "kit/common/exn.hpp"
+#include "tests/support/support.hpp"
 
 namespace {
 
@@ -23,12 +24,7 @@ Dv::Immediate write_int(Dv::Encoder&, const std::int64_t& n) { return Imm::int64
 std::int64_t read_int(Dv::Decoder& d, Dv::Offset o) { return Dec::int_truncate(d, o); }
 
 std::string failure_text(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const orvanekit::common::Assert_failure& e) {
-    return e.to_string();
-  }
-  return "no failure";
+  return orvanex_test::failure_text<orvanekit::common::Assert_failure>(run);
 }
 
 TEST(CodecCell, PlaceholderUntilFilledThenTheBodies) {

@@ -11,6 +11,7 @@
 #include "kit/braxel/decode.hpp"
 #include "kit/braxel/encode.hpp"
 #include "kit/common/exn.hpp"
+#include "tests/support/support.hpp"
 
 namespace Data = orvanekit::error::Data;
 namespace E = orvanekit::braxel::Encode;
@@ -54,12 +55,7 @@ std::string printed(const Data::t& m) {
 std::string bytes_of(const Data::t& m) { return E::encode_to_string(Data::to_braxel, m); }
 
 std::string decode_error(const std::string& bytes) {
-  try {
-    D::decode_string(Data::of_braxel, bytes);
-  } catch (const oc::Braxel_error& e) {
-    return e.message();
-  }
-  return "(no error)";
+  return orvanex_test::codec_error([&] { D::decode_string(Data::of_braxel, bytes); });
 }
 
 }  // namespace

@@ -77,12 +77,7 @@ std::string raw(W w) {
 
 template <class R>
 std::string decode_error(R reader, const std::string& bytes) {
-  try {
-    D::decode_string(reader, bytes);
-  } catch (const oc::Braxel_error& e) {
-    return e.message();
-  }
-  return "(no error)";
+  return orvanex_test::codec_error([&] { D::decode_string(reader, bytes); });
 }
 
 }  // namespace

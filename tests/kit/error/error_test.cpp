@@ -8,7 +8,7 @@
 
 #include "kit/common/exn.hpp"
 #include "kit/common/process.hpp"
-#include "kit/log/logs.hpp"
+#include "kit/logs/logs.hpp"
 
 namespace Data = orvanekit::error::Data;
 

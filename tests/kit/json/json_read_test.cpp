@@ -8,6 +8,7 @@
 
 #include "kit/common/exn.hpp"
 #include "kit/json/json.hpp"
+#include "tests/support/support.hpp"
 
 namespace json = orvanekit::json;
 using json::t;
@@ -16,12 +17,7 @@ using orvanekit::common::Json_syntax_error;
 namespace {
 
 std::string syntax_message(std::string_view text, const json::Read_options& opts = {}) {
-  try {
-    json::from_string(text, opts);
-  } catch (const Json_syntax_error& e) {
-    return e.message();
-  }
-  return "(accepted)";
+  return orvanex_test::failure_text<Json_syntax_error>([&] { json::from_string(text, opts); }, "(accepted)");
 }
 
 TEST(JsonRead, KeepsRepeatedMembersInOrder) {

@@ -9,6 +9,7 @@
 
 #include "kit/common/exn.hpp"
 #include "kit/common/stack.hpp"
+#include "tests/support/support.hpp"
 
 namespace json = orvanekit::json;
 using json::t;
@@ -18,12 +19,7 @@ namespace {
 
 template <class F>
 std::string type_error_of(F&& f) {
-  try {
-    f();
-  } catch (const Json_type_error& e) {
-    return e.message();
-  }
-  return "(no error)";
+  return orvanex_test::failure_text<Json_type_error>(std::forward<F>(f));
 }
 
 TEST(JsonTree, KindsAndTheirNames) {

@@ -23,12 +23,7 @@ bytes::Byte_slice::t of_bytes(std::vector<int> v) {
 }
 
 std::string invalid_text(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Invalid_argument& e) {
-    return e.message();
-  }
-  return "<no error>";
+  return orvanex_test::failure_text<Invalid_argument>(f);
 }
 
 TEST(Leb128, VarintSize) {

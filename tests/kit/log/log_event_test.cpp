@@ -15,6 +15,7 @@
 #include "kit/log/log_level.hpp"
 #include "kit/log/log_meta.hpp"
 #include "kit/log/startup.hpp"
+#include "tests/support/support.hpp"
 
 namespace {
 
@@ -43,12 +44,7 @@ auto decode(R r, const std::string& bytes) {
 // The braxel message of decoding `bytes` with r.
 template <class R>
 std::string decode_error(R r, const std::string& bytes) {
-  try {
-    decode(r, bytes);
-  } catch (const Braxel_error& e) {
-    return e.message();
-  }
-  return "<no error>";
+  return orvanex_test::codec_error([&] { decode(r, bytes); });
 }
 // A buffer whose top value is made by `make`.
 template <class F>

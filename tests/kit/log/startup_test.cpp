@@ -8,7 +8,7 @@
 #include "kit/braxel/decode.hpp"
 #include "kit/braxel/encode.hpp"
 #include "kit/log/log_level.hpp"
-#include "kit/log/logs.hpp"
+#include "kit/logs/logs.hpp"
 #include "kit/pp/pp.hpp"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "kit/log/log_ctx.hpp"
 #include "kit/log/startup.hpp"
 #include "kit/log/task_pool.hpp"
-#include "kit/log/trace.hpp"
+#include "kit/logs/trace.hpp"
 #include "kit/log/trace_async.hpp"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kit/common/exn.hpp"
-#include "kit/log/trace.hpp"
+#include "kit/logs/trace.hpp"
 
 namespace {
 

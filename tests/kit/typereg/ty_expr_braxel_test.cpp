@@ -38,12 +38,7 @@ std::string raw(W w) {
 }
 
 std::string decode_error(std::string bytes) {
-  try {
-    decode(std::move(bytes));
-  } catch (const oc::Braxel_error& e) {
-    return e.message();
-  }
-  return "(no error)";
+  return orvanex_test::codec_error([&] { decode(std::move(bytes)); });
 }
 
 std::string hex(std::string_view s) { return orvanex_test::hex(s, orvanex_test::Hex_case::upper); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kit/common/exn.hpp"
+#include "tests/support/support.hpp"
 
 namespace tr = orvanekit::typereg;
 namespace te = orvanekit::typereg::Ty_expr;
@@ -19,12 +20,7 @@ td::t record(std::string path, std::string name) {
 }
 
 std::string collision_text(tr::t& reg, std::string_view loc, tr::group g) {
-  try {
-    tr::declare(reg, loc, std::move(g));
-  } catch (const oc::Failure& e) {
-    return e.message();
-  }
-  return "(no failure)";
+  return orvanex_test::failure_text<oc::Failure>([&] { tr::declare(reg, loc, std::move(g)); });
 }
 
 std::vector<std::string> listed_names(const tr::t& reg) {

@@ -9,6 +9,7 @@
 #include "codegen/lib/art_utils.hpp"
 #include "codegen/lib/yaml_reader.hpp"
 #include "kit/common/exn.hpp"
+#include "kit/pp/escape.hpp"
 
 #ifndef ORVANEX_SOURCE_DIR
 #define ORVANEX_SOURCE_DIR "."
@@ -54,7 +55,7 @@ std::string outcome(const std::function<std::string()>& f) {
 
 std::string show_payload(const Artifact::t& a) {
   auto text = Artifact::as_show(a);
-  return text ? "show " + orvanekit::common::quoted(*text) : std::string("another kind");
+  return text ? "show " + orvanekit::pp::quoted_string(*text) : std::string("another kind");
 }
 
 struct Expect {
@@ -64,7 +65,7 @@ struct Expect {
 };
 
 TEST(ArtFixtures, EveryOperationOnEachDocument) {
-  const std::string show = "show " + orvanekit::common::quoted(kShowText);
+  const std::string show = "show " + orvanekit::pp::quoted_string(kShowText);
   const std::string malformed = "Invalid_argument(\"Malformed input\")";
   const std::string padding = "Invalid_argument(\"Wrong padding\")";
   const std::string empty = "File \"src/braxel/decode\", line 567, characters 2-8: Assertion failed";

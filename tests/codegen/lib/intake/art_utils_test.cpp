@@ -7,6 +7,7 @@
 #include "api/base/base64.hpp"
 #include "codegen/lib/yaml_reader.hpp"
 #include "kit/common/exn.hpp"
+#include "tests/support/support.hpp"
 
 namespace {
 
@@ -25,15 +26,10 @@ const std::string kShowData = Base64::encode(kShowBytes);  // "QmhpAg=="
 json::t json_doc(const std::string& text) { return json::from_string(text); }
 json::t yaml_doc(const std::string& text) { return orvanex::codegen::Yaml_reader::of_string(text); }
 
-// The message of the exception E that f raises, or "<no failure>".
+// The message of the exception E that f raises.
 template <class E, class F>
 std::string failure(F&& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.message();
-  }
-  return "<no failure>";
+  return orvanex_test::failure_text<E>(std::forward<F>(f));
 }
 
 TEST(ArtUtilsJson, ReadsTheThreeMembers) {

@@ -16,6 +16,7 @@
 
 #include "codegen/lib/art_utils.hpp"
 #include "kit/common/exn.hpp"
+#include "tests/support/support.hpp"
 
 namespace {
 
@@ -32,12 +33,7 @@ json::t value_of(const std::string& yaml) {
 }
 
 std::string failure_of(const std::string& yaml, const Y::Read_options& opts = {}) {
-  try {
-    (void)Y::of_string(yaml, opts);
-  } catch (const orvanekit::common::Invalid_argument& e) {
-    return e.message();
-  }
-  return "<no failure>";
+  return orvanex_test::failure_text<orvanekit::common::Invalid_argument>([&] { (void)Y::of_string(yaml, opts); });
 }
 
 const double kInf = std::numeric_limits<double>::infinity();

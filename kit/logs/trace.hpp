@@ -1,8 +1,11 @@
 // The tracing facility: an optional process-wide trace collector, levels,
 // manual spans with data, trace messages and extension events.
 //
-// Header-only, so that the kit's lowest modules can open spans without
-// depending on the logging library.  The command installs no collector, so
+// With the logging front end (kit/logs/logs.hpp) it makes the `logs` module:
+// header-only, beneath the structured errors and the kit's top module, so that
+// they can open spans without depending on the logging library (kit/log),
+// which is built on top of them.  The namespace stays the logging library's.
+// The command installs no collector, so
 // every span is inert: `with_span` costs one atomic read and a call.
 //
 // A collector is any implementation of `Collector`; install it with

@@ -1,8 +1,9 @@
 // The logging front end: named log sources with their own level, message
 // tags, and one process-wide reporter that receives every enabled message.
 //
-// Header-only, so that the kit's lowest modules (the structured errors) can log
-// without depending on the logging library built on top of it.  Inert by
+// With the tracing facility (kit/logs/trace.hpp) it makes the `logs` module:
+// header-only, beneath the structured errors, so that they can log without
+// depending on the logging library (kit/log) built on top of them.  Inert by
 // default: the default source lets nothing below warnings through and no
 // reporter is installed, so a run logs nothing and debug messages are never
 // even formatted.

@@ -1,5 +1,5 @@
 // One escaping rule for quoted strings, shared by "%S" and the exception texts.
-#include "kit/common/escape.hpp"
+#include "kit/pp/escape.hpp"
 
 #include <gtest/gtest.h>
 
@@ -42,12 +42,11 @@ TEST(Escape, TrickyBytes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.out);
     const std::string q = std::string("\"") + c.out + "\"";
-    EXPECT_EQ(oc::escaped(c.in), c.out);
-    EXPECT_EQ(oc::quoted(c.in), q);
-    std::string appended = "x";
-    oc::append_escaped(appended, c.in);
-    EXPECT_EQ(appended, std::string("x") + c.out);
     EXPECT_EQ(pp::escaped_string(c.in), c.out);
+    EXPECT_EQ(pp::quoted_string(c.in), q);
+    std::string appended = "x";
+    pp::append_escaped(appended, c.in);
+    EXPECT_EQ(appended, std::string("x") + c.out);
     EXPECT_EQ(pp::spf("%S", c.in), q);
     EXPECT_EQ(oc::Failure(c.in).to_string(), "Failure(" + q + ")");
   }
@@ -57,7 +56,7 @@ TEST(Escape, TrickyBytes) {
 TEST(Escape, EveryByteAgrees) {
   for (int b = 0; b < 256; ++b) {
     const std::string in(1, static_cast<char>(b));
-    const std::string e = oc::escaped(in);
+    const std::string e = pp::escaped_string(in);
     EXPECT_EQ(pp::spf("%S", in), "\"" + e + "\"") << b;
     EXPECT_EQ(oc::Invalid_argument(in).to_string(), "Invalid_argument(\"" + e + "\")") << b;
     const bool plain = b >= 32 && b <= 126 && b != '"' && b != '\\';

@@ -1,6 +1,6 @@
-#include "kit/common/escape.hpp"
+#include "kit/pp/escape.hpp"
 
-namespace orvanekit::common {
+namespace orvanekit::pp {
 
 void append_escaped(std::string& out, std::string_view s) {
   for (unsigned char c : s) {
@@ -24,14 +24,14 @@ void append_escaped(std::string& out, std::string_view s) {
   }
 }
 
-std::string escaped(std::string_view s) {
+std::string escaped_string(std::string_view s) {
   std::string out;
   out.reserve(s.size() + 2);
   append_escaped(out, s);
   return out;
 }
 
-std::string quoted(std::string_view s) {
+std::string quoted_string(std::string_view s) {
   std::string out;
   out.reserve(s.size() + 2);
   out += '"';
@@ -40,4 +40,4 @@ std::string quoted(std::string_view s) {
   return out;
 }
 
-}  // namespace orvanekit::common
+}  // namespace orvanekit::pp
