@@ -9,7 +9,7 @@
 //                     field("name", &my_type::name), field("count", &my_type::count));
 //     }
 //
-// and the generic walkers (pp.hpp, compare.hpp, map.hpp, braxel.hpp, reg.hpp)
+// and the generic walkers (print.hpp, eq.hpp, map.hpp, write.hpp, read.hpp, reg.hpp)
 // produce its printer, equality, order, map, iteration, braxel codecs and
 // registered declaration from it.  Shapes:
 //
