@@ -126,11 +126,11 @@ constexpr auto describe(orvanekit::derive::Tag<t_poly<Tm, Ty>>) {
                 field("anchor", &T::anchor).as("Orvanex_api.Anchor.t"), field("timeout", &T::timeout));
 }
 
-ORVANEKIT_DERIVE_POLY2_PP(decomp_poly, pp_decomp_poly, show_decomp_poly)
-ORVANEKIT_DERIVE_POLY2_MAP(decomp_poly, map_decomp_poly, iter_decomp_poly)
-ORVANEKIT_DERIVE_POLY2_BRAXEL(decomp_poly, decomp_poly_to_braxel, decomp_poly_of_braxel)
-ORVANEKIT_DERIVE_POLY2_PP(t_poly, pp_t_poly, show_t_poly)
-ORVANEKIT_DERIVE_POLY2_BRAXEL(t_poly, t_poly_to_braxel, t_poly_of_braxel)
+ORVANEKIT_DERIVE_POLY_PP(2, decomp_poly, pp_decomp_poly, show_decomp_poly)
+ORVANEKIT_DERIVE_POLY_MAP(2, decomp_poly, map_decomp_poly, iter_decomp_poly)
+ORVANEKIT_DERIVE_POLY_BRAXEL(2, decomp_poly, decomp_poly_to_braxel, decomp_poly_of_braxel)
+ORVANEKIT_DERIVE_POLY_PP(2, t_poly, pp_t_poly, show_t_poly)
+ORVANEKIT_DERIVE_POLY_BRAXEL(2, t_poly, t_poly_to_braxel, t_poly_of_braxel)
 
 // ---- The MIR instances ----
 

@@ -34,8 +34,8 @@ constexpr auto describe(orvanekit::derive::Tag<t_poly<Tm, Ty>>) {
                 field("po", &T::po).as("Orvanex_api_common.Proof_obligation.t_poly"));
 }
 
-ORVANEKIT_DERIVE_POLY2_PP(t_poly, pp_t_poly, show_t_poly)
-ORVANEKIT_DERIVE_POLY2_BRAXEL(t_poly, t_poly_to_braxel, t_poly_of_braxel)
+ORVANEKIT_DERIVE_POLY_PP(2, t_poly, pp_t_poly, show_t_poly)
+ORVANEKIT_DERIVE_POLY_BRAXEL(2, t_poly, t_poly_to_braxel, t_poly_of_braxel)
 
 namespace Mir {
 inline constexpr Mir_module this_module{"Orvanex_api_tasks__PO_task", "Mir.t", "t_poly"};

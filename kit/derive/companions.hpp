@@ -132,109 +132,84 @@ braxel::Decode::cache_key<T> share(Writer_cell<T>& w, Reader_cell<T>& r, Eq eq, 
   ORVANEKIT_DERIVE_DEFINE_(T, pp, show, equal, compare, to_braxel_ref, of_braxel_ref, to_braxel_impl,          \
                            of_braxel_impl, codec_cell, FILE, LINE)
 
-// Companions of a described class template with one or two parameters, as
-// templates taking one function per parameter first (pp_t_poly, show_t_poly,
-// map_t_poly, iter_t_poly, equal_t_poly, compare_t_poly, t_poly_to_braxel,
-// t_poly_of_braxel).  In the type's header, after its describe():
-//     ORVANEKIT_DERIVE_POLY2(t_poly)      ORVANEKIT_DERIVE_POLY1(tree)
-// (the _T forms for a template named t: pp, show, map, iter, ...).
+// Companions of a described class template with N parameters (N = 1, 2 or
+// 3), as templates taking one function per parameter first (pp_t_poly,
+// show_t_poly, map_t_poly, iter_t_poly, equal_t_poly, compare_t_poly,
+// t_poly_to_braxel, t_poly_of_braxel).  In the type's header, after its
+// describe():
+//     ORVANEKIT_DERIVE_POLY(2, t_poly)      ORVANEKIT_DERIVE_POLY(1, tree)
+// (ORVANEKIT_DERIVE_POLY_T for a template named t: pp, show, map, iter, ...).
 // A template that has only some companions publishes each group under names
-// of its choice, e.g. ORVANEKIT_DERIVE_POLY2_PP(t_poly, pp_t_poly, show_t_poly)
-// (groups _PP, _MAP, _EQ, _CMP, _BRAXEL, with 1 or 2 parameters).
-#define ORVANEKIT_DERIVE_POLY1_PP(TMPL, PP, SHOW)                                                              \
-  template <class F0, class A>                                                                                 \
-  void PP(const F0& f0, ::orvanekit::pp::Formatter& f, const TMPL<A>& v) {                                     \
-    ::orvanekit::derive::pp(f, v, f0);                                                                         \
-  }                                                                                                            \
-  template <class F0, class A>                                                                                 \
-  std::string SHOW(const F0& f0, const TMPL<A>& v) {                                                           \
-    return ::orvanekit::derive::show(v, f0);                                                                   \
-  }
-#define ORVANEKIT_DERIVE_POLY1_MAP(TMPL, MAP, ITER)                                                            \
-  template <class F0, class A>                                                                                 \
-  auto MAP(const F0& f0, const TMPL<A>& v) {                                                                   \
-    return ::orvanekit::derive::map(v, f0);                                                                    \
-  }                                                                                                            \
-  template <class F0, class A>                                                                                 \
-  void ITER(const F0& f0, const TMPL<A>& v) {                                                                  \
-    ::orvanekit::derive::iter(v, f0);                                                                          \
-  }
-#define ORVANEKIT_DERIVE_POLY1_EQ(TMPL, EQ)                                                                    \
-  template <class F0, class A>                                                                                 \
-  bool EQ(const F0& f0, const TMPL<A>& a, const TMPL<A>& b) {                                                  \
-    return ::orvanekit::derive::equal(a, b, f0);                                                               \
-  }
-#define ORVANEKIT_DERIVE_POLY1_CMP(TMPL, CMP)                                                                  \
-  template <class F0, class A>                                                                                 \
-  int CMP(const F0& f0, const TMPL<A>& a, const TMPL<A>& b) {                                                  \
-    return ::orvanekit::derive::compare(a, b, f0);                                                             \
-  }
-#define ORVANEKIT_DERIVE_POLY1_BRAXEL(TMPL, TO, OF)                                                            \
-  template <class F0, class A>                                                                                 \
-  ::orvanekit::derive::Immediate TO(const F0& f0, ::orvanekit::derive::Encoder& e, const TMPL<A>& v) {         \
-    return ::orvanekit::derive::to_braxel(e, v, f0);                                                           \
-  }                                                                                                            \
-  template <class F0>                                                                                          \
-  auto OF(const F0& f0, ::orvanekit::derive::Decoder& d, ::orvanekit::derive::Offset o) {                      \
-    return ::orvanekit::derive::of_braxel_tmpl<TMPL>(d, o, f0);                                                \
-  }
-#define ORVANEKIT_DERIVE_POLY1_(TMPL, PP, SHOW, MAP, ITER, EQ, CMP, TO, OF)                                     \
-  ORVANEKIT_DERIVE_POLY1_PP(TMPL, PP, SHOW)                                                                    \
-  ORVANEKIT_DERIVE_POLY1_MAP(TMPL, MAP, ITER)                                                                  \
-  ORVANEKIT_DERIVE_POLY1_EQ(TMPL, EQ)                                                                          \
-  ORVANEKIT_DERIVE_POLY1_CMP(TMPL, CMP)                                                                        \
-  ORVANEKIT_DERIVE_POLY1_BRAXEL(TMPL, TO, OF)
+// of its choice, e.g. ORVANEKIT_DERIVE_POLY_PP(2, t_poly, pp_t_poly, show_t_poly)
+// (groups _PP, _MAP, _EQ, _CMP, _BRAXEL).  The template is named as written
+// (an alias template works), so its parameters are spelled out from N: the
+// functions F0..., the template's arguments A0... .
+#define ORVANEKIT_DERIVE_POLY_EACH_1(X) X(0)
+#define ORVANEKIT_DERIVE_POLY_EACH_2(X) X(0), X(1)
+#define ORVANEKIT_DERIVE_POLY_EACH_3(X) X(0), X(1), X(2)
+#define ORVANEKIT_DERIVE_POLY_EACH(N, X) ORVANEKIT_DERIVE_POLY_EACH_##N(X)
+#define ORVANEKIT_DERIVE_POLY_F_CLASS(I) class F##I
+#define ORVANEKIT_DERIVE_POLY_A_CLASS(I) class A##I
+#define ORVANEKIT_DERIVE_POLY_F_PARAM(I) const F##I& f##I
+#define ORVANEKIT_DERIVE_POLY_F_ARG(I) f##I
+#define ORVANEKIT_DERIVE_POLY_A_ARG(I) A##I
+// template <class F0, ..., class A0, ...>; (const F0& f0, ...); f0, ...; TMPL<A0, ...>
+#define ORVANEKIT_DERIVE_POLY_TEMPLATE(N)                                                                      \
+  template <ORVANEKIT_DERIVE_POLY_EACH(N, ORVANEKIT_DERIVE_POLY_F_CLASS),                                      \
+            ORVANEKIT_DERIVE_POLY_EACH(N, ORVANEKIT_DERIVE_POLY_A_CLASS)>
+#define ORVANEKIT_DERIVE_POLY_FS(N) ORVANEKIT_DERIVE_POLY_EACH(N, ORVANEKIT_DERIVE_POLY_F_PARAM)
+#define ORVANEKIT_DERIVE_POLY_FARGS(N) ORVANEKIT_DERIVE_POLY_EACH(N, ORVANEKIT_DERIVE_POLY_F_ARG)
+#define ORVANEKIT_DERIVE_POLY_AT(N, TMPL) TMPL<ORVANEKIT_DERIVE_POLY_EACH(N, ORVANEKIT_DERIVE_POLY_A_ARG)>
 
-#define ORVANEKIT_DERIVE_POLY2_PP(TMPL, PP, SHOW)                                                              \
-  template <class F0, class F1, class A, class B>                                                              \
-  void PP(const F0& f0, const F1& f1, ::orvanekit::pp::Formatter& f, const TMPL<A, B>& v) {                    \
-    ::orvanekit::derive::pp(f, v, f0, f1);                                                                     \
+#define ORVANEKIT_DERIVE_POLY_PP(N, TMPL, PP, SHOW)                                                            \
+  ORVANEKIT_DERIVE_POLY_TEMPLATE(N)                                                                            \
+  void PP(ORVANEKIT_DERIVE_POLY_FS(N), ::orvanekit::pp::Formatter& f, const ORVANEKIT_DERIVE_POLY_AT(N, TMPL)& v) { \
+    ::orvanekit::derive::pp(f, v, ORVANEKIT_DERIVE_POLY_FARGS(N));                                             \
   }                                                                                                            \
-  template <class F0, class F1, class A, class B>                                                              \
-  std::string SHOW(const F0& f0, const F1& f1, const TMPL<A, B>& v) {                                          \
-    return ::orvanekit::derive::show(v, f0, f1);                                                               \
+  ORVANEKIT_DERIVE_POLY_TEMPLATE(N)                                                                            \
+  std::string SHOW(ORVANEKIT_DERIVE_POLY_FS(N), const ORVANEKIT_DERIVE_POLY_AT(N, TMPL)& v) {                  \
+    return ::orvanekit::derive::show(v, ORVANEKIT_DERIVE_POLY_FARGS(N));                                       \
   }
-#define ORVANEKIT_DERIVE_POLY2_MAP(TMPL, MAP, ITER)                                                            \
-  template <class F0, class F1, class A, class B>                                                              \
-  auto MAP(const F0& f0, const F1& f1, const TMPL<A, B>& v) {                                                  \
-    return ::orvanekit::derive::map(v, f0, f1);                                                                \
+#define ORVANEKIT_DERIVE_POLY_MAP(N, TMPL, MAP, ITER)                                                          \
+  ORVANEKIT_DERIVE_POLY_TEMPLATE(N)                                                                            \
+  auto MAP(ORVANEKIT_DERIVE_POLY_FS(N), const ORVANEKIT_DERIVE_POLY_AT(N, TMPL)& v) {                          \
+    return ::orvanekit::derive::map(v, ORVANEKIT_DERIVE_POLY_FARGS(N));                                        \
   }                                                                                                            \
-  template <class F0, class F1, class A, class B>                                                              \
-  void ITER(const F0& f0, const F1& f1, const TMPL<A, B>& v) {                                                 \
-    ::orvanekit::derive::iter(v, f0, f1);                                                                      \
+  ORVANEKIT_DERIVE_POLY_TEMPLATE(N)                                                                            \
+  void ITER(ORVANEKIT_DERIVE_POLY_FS(N), const ORVANEKIT_DERIVE_POLY_AT(N, TMPL)& v) {                         \
+    ::orvanekit::derive::iter(v, ORVANEKIT_DERIVE_POLY_FARGS(N));                                              \
   }
-#define ORVANEKIT_DERIVE_POLY2_EQ(TMPL, EQ)                                                                    \
-  template <class F0, class F1, class A, class B>                                                              \
-  bool EQ(const F0& f0, const F1& f1, const TMPL<A, B>& a, const TMPL<A, B>& b) {                              \
-    return ::orvanekit::derive::equal(a, b, f0, f1);                                                           \
+#define ORVANEKIT_DERIVE_POLY_EQ(N, TMPL, EQ)                                                                  \
+  ORVANEKIT_DERIVE_POLY_TEMPLATE(N)                                                                            \
+  bool EQ(ORVANEKIT_DERIVE_POLY_FS(N), const ORVANEKIT_DERIVE_POLY_AT(N, TMPL)& a,                             \
+          const ORVANEKIT_DERIVE_POLY_AT(N, TMPL)& b) {                                                        \
+    return ::orvanekit::derive::equal(a, b, ORVANEKIT_DERIVE_POLY_FARGS(N));                                   \
   }
-#define ORVANEKIT_DERIVE_POLY2_CMP(TMPL, CMP)                                                                  \
-  template <class F0, class F1, class A, class B>                                                              \
-  int CMP(const F0& f0, const F1& f1, const TMPL<A, B>& a, const TMPL<A, B>& b) {                              \
-    return ::orvanekit::derive::compare(a, b, f0, f1);                                                         \
+#define ORVANEKIT_DERIVE_POLY_CMP(N, TMPL, CMP)                                                                \
+  ORVANEKIT_DERIVE_POLY_TEMPLATE(N)                                                                            \
+  int CMP(ORVANEKIT_DERIVE_POLY_FS(N), const ORVANEKIT_DERIVE_POLY_AT(N, TMPL)& a,                             \
+          const ORVANEKIT_DERIVE_POLY_AT(N, TMPL)& b) {                                                        \
+    return ::orvanekit::derive::compare(a, b, ORVANEKIT_DERIVE_POLY_FARGS(N));                                 \
   }
-#define ORVANEKIT_DERIVE_POLY2_BRAXEL(TMPL, TO, OF)                                                            \
-  template <class F0, class F1, class A, class B>                                                              \
-  ::orvanekit::derive::Immediate TO(const F0& f0, const F1& f1, ::orvanekit::derive::Encoder& e,               \
-                                    const TMPL<A, B>& v) {                                                     \
-    return ::orvanekit::derive::to_braxel(e, v, f0, f1);                                                       \
+#define ORVANEKIT_DERIVE_POLY_BRAXEL(N, TMPL, TO, OF)                                                          \
+  ORVANEKIT_DERIVE_POLY_TEMPLATE(N)                                                                            \
+  ::orvanekit::derive::Immediate TO(ORVANEKIT_DERIVE_POLY_FS(N), ::orvanekit::derive::Encoder& e,              \
+                                    const ORVANEKIT_DERIVE_POLY_AT(N, TMPL)& v) {                              \
+    return ::orvanekit::derive::to_braxel(e, v, ORVANEKIT_DERIVE_POLY_FARGS(N));                               \
   }                                                                                                            \
-  template <class F0, class F1>                                                                                \
-  auto OF(const F0& f0, const F1& f1, ::orvanekit::derive::Decoder& d, ::orvanekit::derive::Offset o) {        \
-    return ::orvanekit::derive::of_braxel_tmpl<TMPL>(d, o, f0, f1);                                            \
+  template <ORVANEKIT_DERIVE_POLY_EACH(N, ORVANEKIT_DERIVE_POLY_F_CLASS)>                                      \
+  auto OF(ORVANEKIT_DERIVE_POLY_FS(N), ::orvanekit::derive::Decoder& d, ::orvanekit::derive::Offset o) {       \
+    return ::orvanekit::derive::of_braxel_tmpl<TMPL>(d, o, ORVANEKIT_DERIVE_POLY_FARGS(N));                    \
   }
-#define ORVANEKIT_DERIVE_POLY2_(TMPL, PP, SHOW, MAP, ITER, EQ, CMP, TO, OF)                                     \
-  ORVANEKIT_DERIVE_POLY2_PP(TMPL, PP, SHOW)                                                                    \
-  ORVANEKIT_DERIVE_POLY2_MAP(TMPL, MAP, ITER)                                                                  \
-  ORVANEKIT_DERIVE_POLY2_EQ(TMPL, EQ)                                                                          \
-  ORVANEKIT_DERIVE_POLY2_CMP(TMPL, CMP)                                                                        \
-  ORVANEKIT_DERIVE_POLY2_BRAXEL(TMPL, TO, OF)
+#define ORVANEKIT_DERIVE_POLY_(N, TMPL, PP, SHOW, MAP, ITER, EQ, CMP, TO, OF)                                  \
+  ORVANEKIT_DERIVE_POLY_PP(N, TMPL, PP, SHOW)                                                                  \
+  ORVANEKIT_DERIVE_POLY_MAP(N, TMPL, MAP, ITER)                                                                \
+  ORVANEKIT_DERIVE_POLY_EQ(N, TMPL, EQ)                                                                        \
+  ORVANEKIT_DERIVE_POLY_CMP(N, TMPL, CMP)                                                                      \
+  ORVANEKIT_DERIVE_POLY_BRAXEL(N, TMPL, TO, OF)
 
-#define ORVANEKIT_DERIVE_POLY1(T)                                                                              \
-  ORVANEKIT_DERIVE_POLY1_(T, pp_##T, show_##T, map_##T, iter_##T, equal_##T, compare_##T, T##_to_braxel,       \
-                          T##_of_braxel)
-#define ORVANEKIT_DERIVE_POLY1_T(T) ORVANEKIT_DERIVE_POLY1_(T, pp, show, map, iter, equal, compare, to_braxel, of_braxel)
-#define ORVANEKIT_DERIVE_POLY2(T)                                                                              \
-  ORVANEKIT_DERIVE_POLY2_(T, pp_##T, show_##T, map_##T, iter_##T, equal_##T, compare_##T, T##_to_braxel,       \
-                          T##_of_braxel)
-#define ORVANEKIT_DERIVE_POLY2_T(T) ORVANEKIT_DERIVE_POLY2_(T, pp, show, map, iter, equal, compare, to_braxel, of_braxel)
+#define ORVANEKIT_DERIVE_POLY(N, T)                                                                            \
+  ORVANEKIT_DERIVE_POLY_(N, T, pp_##T, show_##T, map_##T, iter_##T, equal_##T, compare_##T, T##_to_braxel,     \
+                         T##_of_braxel)
+#define ORVANEKIT_DERIVE_POLY_T(N, T)                                                                          \
+  ORVANEKIT_DERIVE_POLY_(N, T, pp, show, map, iter, equal, compare, to_braxel, of_braxel)
