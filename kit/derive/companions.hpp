@@ -4,9 +4,8 @@
 // In the type's header, after its describe():
 //
 //     ORVANEKIT_DERIVE_COMPANIONS(kind)   // pp_kind, show_kind, equal_kind, compare_kind,
-//                                         // kind_to_braxel, kind_of_braxel, the cells
-//                                         // kind_to_braxel_ref / kind_of_braxel_ref and
-//                                         // the bodies kind_to_braxel_impl / kind_of_braxel_impl
+//                                         // the codec as ORVANEKIT_DERIVE_CODEC(kind) (cells.hpp)
+//                                         // and its bodies kind_to_braxel_impl / kind_of_braxel_impl
 //     ORVANEKIT_DERIVE_COMPANIONS_T(t)    // the same for a type named t: pp, show, equal, ...
 //
 // and in its source file, at namespace scope of the same namespace:
@@ -18,9 +17,11 @@
 // of the given source location (cells.hpp); the module's init() puts the
 // bodies in with `derive::fill(kind_codec_cell)`, then may wrap them with
 // `derive::share` (sharing caches), and registers the declarations (reg.hpp).
-// A type whose codec bodies are written by hand defines its cells, bound to
-// those bodies, with ORVANEKIT_DERIVE_CELLS(kind, FILE, LINE[, COLUMN]) or
-// ORVANEKIT_DERIVE_CELLS_T(t, FILE, LINE[, COLUMN]).
+// A type whose other companions are its own still gets its codec through its
+// cells: its header says ORVANEKIT_DERIVE_CODEC(kind) or _T(t) (cells.hpp)
+// and declares the bodies kind_to_braxel_impl / kind_of_braxel_impl, and its
+// source file defines the cells with ORVANEKIT_DERIVE_CELLS(kind, FILE,
+// LINE[, COLUMN]) or ORVANEKIT_DERIVE_CELLS_T(t, FILE, LINE[, COLUMN]).
 #pragma once
 
 #include <cstdint>
@@ -52,17 +53,14 @@ braxel::Decode::cache_key<T> share(Writer_cell<T>& w, Reader_cell<T>& r, Eq eq, 
 
 }  // namespace orvanekit::derive
 
-#define ORVANEKIT_DERIVE_COMPANIONS_(T, PP, SHOW, EQ, CMP, TO, OF, TO_REF, OF_REF, TO_IMPL, OF_IMPL)          \
+#define ORVANEKIT_DERIVE_COMPANIONS_(T, PP, SHOW, EQ, CMP, TO, OF, TO_REF, OF_REF, TO_IMPL, OF_IMPL, CELL)    \
   void PP(::orvanekit::pp::Formatter& f, const T& v);                                                          \
   std::string SHOW(const T& v);                                                                                \
   bool EQ(const T& a, const T& b);                                                                             \
   int CMP(const T& a, const T& b);                                                                             \
-  extern ::orvanekit::derive::Writer_cell<T> TO_REF;                                                           \
-  extern ::orvanekit::derive::Reader_cell<T> OF_REF;                                                           \
+  ORVANEKIT_DERIVE_CODEC_(T, TO, OF, TO_REF, OF_REF, CELL)                                                     \
   ::orvanekit::derive::Immediate TO_IMPL(::orvanekit::derive::Encoder& e, const T& v);                         \
   T OF_IMPL(::orvanekit::derive::Decoder& d, ::orvanekit::derive::Offset o);                                   \
-  inline ::orvanekit::derive::Immediate TO(::orvanekit::derive::Encoder& e, const T& v) { return TO_REF(e, v); } \
-  inline T OF(::orvanekit::derive::Decoder& d, ::orvanekit::derive::Offset o) { return OF_REF(d, o); }          \
   constexpr ::orvanekit::derive::Ops<T> derive_ops(::orvanekit::derive::Tag<T>) {                              \
     return {::orvanekit::derive::desc_of<T>.info.unit, ::orvanekit::derive::desc_of<T>.info.name, &PP, &EQ, &CMP, \
             &TO, &OF};                                                                                         \
@@ -70,10 +68,11 @@ braxel::Decode::cache_key<T> share(Writer_cell<T>& w, Reader_cell<T>& r, Eq eq, 
 
 #define ORVANEKIT_DERIVE_COMPANIONS(T)                                                                         \
   ORVANEKIT_DERIVE_COMPANIONS_(T, pp_##T, show_##T, equal_##T, compare_##T, T##_to_braxel, T##_of_braxel,      \
-                               T##_to_braxel_ref, T##_of_braxel_ref, T##_to_braxel_impl, T##_of_braxel_impl)
+                               T##_to_braxel_ref, T##_of_braxel_ref, T##_to_braxel_impl, T##_of_braxel_impl, \
+                               T##_codec_cell)
 #define ORVANEKIT_DERIVE_COMPANIONS_T(T)                                                                       \
   ORVANEKIT_DERIVE_COMPANIONS_(T, pp, show, equal, compare, to_braxel, of_braxel, to_braxel_ref, of_braxel_ref, \
-                               to_braxel_impl, of_braxel_impl)
+                               to_braxel_impl, of_braxel_impl, codec_cell)
 
 // Needs print.hpp, eq.hpp, write.hpp and read.hpp (derive.hpp includes them all).
 // The parts, for a type that writes some companions by hand (its header still
@@ -88,49 +87,44 @@ braxel::Decode::cache_key<T> share(Writer_cell<T>& w, Reader_cell<T>& r, Eq eq, 
 #define ORVANEKIT_DERIVE_DEFINE_EQ_(T, EQ, CMP)                                                                \
   bool EQ(const T& a, const T& b) { return ::orvanekit::derive::equal(a, b); }                                 \
   int CMP(const T& a, const T& b) { return ::orvanekit::derive::compare(a, b); }
-// The cells of T (placeholders pointing at FILE, LINE[, COLUMN]) and the Codec_cell
-// CELL binding them to the bodies TO_IMPL / OF_IMPL, which must be declared before.
-#define ORVANEKIT_DERIVE_CELLS_(T, TO_REF, OF_REF, TO_IMPL, OF_IMPL, CELL, ...)                                 \
-  ::orvanekit::derive::Writer_cell<T> TO_REF;                                                                  \
-  ::orvanekit::derive::Reader_cell<T> OF_REF;                                                                  \
-  [[maybe_unused]] const ::orvanekit::derive::Codec_cell<T> CELL{TO_REF, OF_REF, &TO_IMPL, &OF_IMPL, {__VA_ARGS__}};
+// The object CELL holding the cells of T (placeholders pointing at FILE,
+// LINE[, COLUMN]), bound to the bodies TO_IMPL / OF_IMPL, which must be
+// declared before.
+#define ORVANEKIT_DERIVE_CELLS_(T, TO_IMPL, OF_IMPL, CELL, ...)                                                 \
+  ::orvanekit::derive::Codec_cells<T> CELL{&TO_IMPL, &OF_IMPL, {__VA_ARGS__}};
 #define ORVANEKIT_DERIVE_CELLS(T, ...)                                                                         \
-  ORVANEKIT_DERIVE_CELLS_(T, T##_to_braxel_ref, T##_of_braxel_ref, T##_to_braxel_impl, T##_of_braxel_impl,     \
-                          T##_codec_cell, __VA_ARGS__)
+  ORVANEKIT_DERIVE_CELLS_(T, T##_to_braxel_impl, T##_of_braxel_impl, T##_codec_cell, __VA_ARGS__)
 #define ORVANEKIT_DERIVE_CELLS_T(T, ...)                                                                       \
-  ORVANEKIT_DERIVE_CELLS_(T, to_braxel_ref, of_braxel_ref, to_braxel_impl, of_braxel_impl, codec_cell, __VA_ARGS__)
+  ORVANEKIT_DERIVE_CELLS_(T, to_braxel_impl, of_braxel_impl, codec_cell, __VA_ARGS__)
 
-#define ORVANEKIT_DERIVE_DEFINE_CODEC_(T, TO_REF, OF_REF, TO_IMPL, OF_IMPL, CELL, FILE, LINE)                   \
+#define ORVANEKIT_DERIVE_DEFINE_CODEC_(T, TO_IMPL, OF_IMPL, CELL, FILE, LINE)                                  \
   ::orvanekit::derive::Immediate TO_IMPL(::orvanekit::derive::Encoder& e, const T& v) {                        \
     return ::orvanekit::derive::to_braxel(e, v);                                                               \
   }                                                                                                            \
   T OF_IMPL(::orvanekit::derive::Decoder& d, ::orvanekit::derive::Offset o) {                                  \
     return ::orvanekit::derive::of_braxel<T>(d, o);                                                            \
   }                                                                                                            \
-  ORVANEKIT_DERIVE_CELLS_(T, TO_REF, OF_REF, TO_IMPL, OF_IMPL, CELL, FILE, LINE)
+  ORVANEKIT_DERIVE_CELLS_(T, TO_IMPL, OF_IMPL, CELL, FILE, LINE)
 
-#define ORVANEKIT_DERIVE_DEFINE_(T, PP, SHOW, EQ, CMP, TO_REF, OF_REF, TO_IMPL, OF_IMPL, CELL, FILE, LINE)      \
+#define ORVANEKIT_DERIVE_DEFINE_(T, PP, SHOW, EQ, CMP, TO_IMPL, OF_IMPL, CELL, FILE, LINE)                     \
   ORVANEKIT_DERIVE_DEFINE_PP_(T, PP, SHOW)                                                                     \
   ORVANEKIT_DERIVE_DEFINE_EQ_(T, EQ, CMP)                                                                      \
-  ORVANEKIT_DERIVE_DEFINE_CODEC_(T, TO_REF, OF_REF, TO_IMPL, OF_IMPL, CELL, FILE, LINE)
+  ORVANEKIT_DERIVE_DEFINE_CODEC_(T, TO_IMPL, OF_IMPL, CELL, FILE, LINE)
 
 #define ORVANEKIT_DERIVE_DEFINE_PP(T) ORVANEKIT_DERIVE_DEFINE_PP_(T, pp_##T, show_##T)
 #define ORVANEKIT_DERIVE_DEFINE_PP_T(T) ORVANEKIT_DERIVE_DEFINE_PP_(T, pp, show)
 #define ORVANEKIT_DERIVE_DEFINE_EQ(T) ORVANEKIT_DERIVE_DEFINE_EQ_(T, equal_##T, compare_##T)
 #define ORVANEKIT_DERIVE_DEFINE_EQ_T(T) ORVANEKIT_DERIVE_DEFINE_EQ_(T, equal, compare)
 #define ORVANEKIT_DERIVE_DEFINE_CODEC(T, FILE, LINE)                                                           \
-  ORVANEKIT_DERIVE_DEFINE_CODEC_(T, T##_to_braxel_ref, T##_of_braxel_ref, T##_to_braxel_impl, T##_of_braxel_impl, \
-                                 T##_codec_cell, FILE, LINE)
+  ORVANEKIT_DERIVE_DEFINE_CODEC_(T, T##_to_braxel_impl, T##_of_braxel_impl, T##_codec_cell, FILE, LINE)
 #define ORVANEKIT_DERIVE_DEFINE_CODEC_T(T, FILE, LINE)                                                         \
-  ORVANEKIT_DERIVE_DEFINE_CODEC_(T, to_braxel_ref, of_braxel_ref, to_braxel_impl, of_braxel_impl, codec_cell,  \
-                                 FILE, LINE)
+  ORVANEKIT_DERIVE_DEFINE_CODEC_(T, to_braxel_impl, of_braxel_impl, codec_cell, FILE, LINE)
 
 #define ORVANEKIT_DERIVE_DEFINE(T, FILE, LINE)                                                                 \
-  ORVANEKIT_DERIVE_DEFINE_(T, pp_##T, show_##T, equal_##T, compare_##T, T##_to_braxel_ref, T##_of_braxel_ref,  \
-                           T##_to_braxel_impl, T##_of_braxel_impl, T##_codec_cell, FILE, LINE)
+  ORVANEKIT_DERIVE_DEFINE_(T, pp_##T, show_##T, equal_##T, compare_##T, T##_to_braxel_impl, T##_of_braxel_impl, \
+                           T##_codec_cell, FILE, LINE)
 #define ORVANEKIT_DERIVE_DEFINE_T(T, FILE, LINE)                                                               \
-  ORVANEKIT_DERIVE_DEFINE_(T, pp, show, equal, compare, to_braxel_ref, of_braxel_ref, to_braxel_impl,          \
-                           of_braxel_impl, codec_cell, FILE, LINE)
+  ORVANEKIT_DERIVE_DEFINE_(T, pp, show, equal, compare, to_braxel_impl, of_braxel_impl, codec_cell, FILE, LINE)
 
 // Companions of a described class template with N parameters (N = 1, 2 or
 // 3), as templates taking one function per parameter first (pp_t_poly,
