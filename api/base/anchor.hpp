@@ -43,12 +43,9 @@ int compare_fname(const fname& a, const fname& b);
 // "%S".
 void pp_fname(Formatter& f, const fname& n);
 std::string show_fname(const fname& n);
-extern orvanekit::derive::Writer_cell<fname> fname_to_braxel_ref;
-extern orvanekit::derive::Reader_cell<fname> fname_of_braxel_ref;
+ORVANEKIT_DERIVE_CODEC(fname)
 Immediate fname_to_braxel_impl(Encoder& e, const fname& n);
 fname fname_of_braxel_impl(Decoder& d, Offset o);
-inline Immediate fname_to_braxel(Encoder& e, const fname& n) { return fname_to_braxel_ref(e, n); }
-inline fname fname_of_braxel(Decoder& d, Offset o) { return fname_of_braxel_ref(d, o); }
 
 constexpr orvanekit::derive::Ops<fname> derive_ops(orvanekit::derive::Tag<fname>) {
   return {"Orvanex_api__Sub_anchor", "fname", &pp_fname, &equal_fname, &compare_fname, &fname_to_braxel,

@@ -41,12 +41,9 @@ constexpr auto describe(orvanekit::derive::Tag<t>) {
 void pp(Formatter& f, const t& v);
 std::string show(const t& v);
 bool equal(const t& a, const t& b);
-extern orvanekit::derive::Writer_cell<t> to_braxel_ref;
-extern orvanekit::derive::Reader_cell<t> of_braxel_ref;
+ORVANEKIT_DERIVE_CODEC_T(t)
 Immediate to_braxel_impl(Encoder& e, const t& v);
 t of_braxel_impl(Decoder& d, Offset o);
-inline Immediate to_braxel(Encoder& e, const t& v) { return to_braxel_ref(e, v); }
-inline t of_braxel(Decoder& d, Offset o) { return of_braxel_ref(d, o); }
 
 constexpr orvanekit::derive::Ops<t> derive_ops(orvanekit::derive::Tag<t>) {
   return {"Orvanex_api__Builtin", "Fun.t", &pp, &equal, nullptr, &to_braxel, &of_braxel};
@@ -69,12 +66,9 @@ constexpr auto describe(orvanekit::derive::Tag<t>) {
 void pp(Formatter& f, const t& v);
 std::string show(const t& v);
 bool equal(const t& a, const t& b);
-extern orvanekit::derive::Writer_cell<t> to_braxel_ref;
-extern orvanekit::derive::Reader_cell<t> of_braxel_ref;
+ORVANEKIT_DERIVE_CODEC_T(t)
 Immediate to_braxel_impl(Encoder& e, const t& v);
 t of_braxel_impl(Decoder& d, Offset o);
-inline Immediate to_braxel(Encoder& e, const t& v) { return to_braxel_ref(e, v); }
-inline t of_braxel(Decoder& d, Offset o) { return of_braxel_ref(d, o); }
 
 constexpr orvanekit::derive::Ops<t> derive_ops(orvanekit::derive::Tag<t>) {
   return {"Orvanex_api__Builtin", "Ty.t", &pp, &equal, nullptr, &to_braxel, &of_braxel};

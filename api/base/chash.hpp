@@ -39,12 +39,9 @@ struct t {
 
 inline constexpr std::size_t digest_size = 32;
 
-extern orvanekit::derive::Writer_cell<t> to_braxel_ref;
-extern orvanekit::derive::Reader_cell<t> of_braxel_ref;
+ORVANEKIT_DERIVE_CODEC_T(t)
 Immediate to_braxel_impl(Encoder& e, const t& h);
 t of_braxel_impl(Decoder& d, Offset o);
-inline Immediate to_braxel(Encoder& e, const t& h) { return to_braxel_ref(e, h); }
-inline t of_braxel(Decoder& d, Offset o) { return of_braxel_ref(d, o); }
 
 // Same bytes.
 bool equal(const t& a, const t& b);

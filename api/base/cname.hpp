@@ -48,12 +48,9 @@ struct t : t_ {
 // The separator of the slug form.
 inline constexpr char sep = '/';
 
-extern orvanekit::derive::Writer_cell<t> to_braxel_ref;
-extern orvanekit::derive::Reader_cell<t> of_braxel_ref;
+ORVANEKIT_DERIVE_CODEC_T(t)
 Immediate to_braxel_impl(Encoder& e, const t& c);
 t of_braxel_impl(Decoder& d, Offset o);
-inline Immediate to_braxel(Encoder& e, const t& c) { return to_braxel_ref(e, c); }
-inline t of_braxel(Decoder& d, Offset o) { return of_braxel_ref(d, o); }
 
 bool equal(const t& a, const t& b);
 int compare(const t& a, const t& b);

@@ -52,12 +52,9 @@ constexpr auto describe(orvanekit::derive::Tag<raw>) {
 
 void pp_raw(Formatter& f, const raw& r);
 std::string show_raw(const raw& r);
-extern orvanekit::derive::Writer_cell<raw> raw_to_braxel_ref;
-extern orvanekit::derive::Reader_cell<raw> raw_of_braxel_ref;
+ORVANEKIT_DERIVE_CODEC(raw)
 Immediate raw_to_braxel_impl(Encoder& e, const raw& r);
 raw raw_of_braxel_impl(Decoder& d, Offset o);
-inline Immediate raw_to_braxel(Encoder& e, const raw& r) { return raw_to_braxel_ref(e, r); }
-inline raw raw_of_braxel(Decoder& d, Offset o) { return raw_of_braxel_ref(d, o); }
 
 constexpr orvanekit::derive::Ops<raw> derive_ops(orvanekit::derive::Tag<raw>) {
   return {"Orvanex_api__In_mem_archive", "raw", &pp_raw, nullptr, nullptr, &raw_to_braxel, &raw_of_braxel};

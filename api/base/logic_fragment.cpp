@@ -22,11 +22,7 @@ std::string show(const t& s) { return orvanekit::pp::show(pp, s); }
 Immediate ser_(Encoder&, const t& s) { return orvanekit::braxel::Immediate::int64(s.bits); }
 t deser_(Decoder& d, Offset o) { return t{orvanekit::braxel::Decode::int_truncate(d, o)}; }
 
-Dv::Writer_cell<t> to_braxel_ref;
-Dv::Reader_cell<t> of_braxel_ref;
-namespace {
-const Dv::Codec_cell<t> codec_cell{to_braxel_ref, of_braxel_ref, &ser_, &deser_, {"src/core/logic_fragment", 12}};
-}  // namespace
+Dv::Codec_cells<t> codec_cell{&ser_, &deser_, {"src/core/logic_fragment", 12}};
 
 void init() {
   static std::once_flag once;

@@ -63,10 +63,7 @@ std::string show(const t& s);
 
 Immediate ser_(Encoder& e, const t& s);
 t deser_(Decoder& d, Offset o);
-extern orvanekit::derive::Writer_cell<t> to_braxel_ref;
-extern orvanekit::derive::Reader_cell<t> of_braxel_ref;
-inline Immediate to_braxel(Encoder& e, const t& s) { return to_braxel_ref(e, s); }
-inline t of_braxel(Decoder& d, Offset o) { return of_braxel_ref(d, o); }
+ORVANEKIT_DERIVE_CODEC_T(t)
 
 constexpr orvanekit::derive::Ops<t> derive_ops(orvanekit::derive::Tag<t>) {
   return {"Orvanex_api__Logic_fragment", "t", &pp, nullptr, nullptr, &to_braxel, &of_braxel};

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -37,10 +38,37 @@
 
 namespace orvanex::api {
 
+namespace memo_detail {
+
+// What the strong and the weak tables share: `create` and `cached`, over a
+// family Make whose tables Make::t<V> have `find_ptr` and `add`, with keys K.
+template <class Make, class K>
+struct Table_family {
+  // (The table type is named in the body, once Make is complete.)
+  template <class V>
+  static auto create(std::size_t initial_size = 16) {
+    return typename Make::template t<V>(initial_size);
+  }
+
+  // The value bound to `k`; on a miss, f(k), which is added to the table (a
+  // weak table's entry whose key was reclaimed is absent).  M names Make only
+  // where a call is checked, once Make is complete.
+  template <class V, template <class> class Tbl, class F, class M = Make>
+    requires std::is_same_v<Tbl<V>, typename M::template t<V>>
+  static V cached(Tbl<V>& tbl, F&& f, const K& k) {
+    if (const V* p = tbl.find_ptr(k)) return *p;
+    V v = f(k);
+    tbl.add(k, v);
+    return v;
+  }
+};
+
+}  // namespace memo_detail
+
 namespace HashtblCache {
 
 template <class K, class H>
-struct Make {
+struct Make : memo_detail::Table_family<Make<K, H>, K> {
   using key = K;
 
   struct Hasher {
@@ -128,19 +156,6 @@ struct Make {
     std::size_t size_ = 0;
   };
 
-  template <class V>
-  static t<V> create(std::size_t initial_size = 16) {
-    return t<V>(initial_size);
-  }
-
-  // The value bound to `k`; on a miss, f(k), which is added to the table.
-  template <class V, class F>
-  static V cached(t<V>& tbl, F&& f, const K& k) {
-    if (const V* p = tbl.find_ptr(k)) return *p;
-    V v = f(k);
-    tbl.add(k, v);
-    return v;
-  }
 };
 
 }  // namespace HashtblCache
@@ -170,7 +185,7 @@ struct stats {
 };
 
 template <class K, class H>
-struct Make {
+struct Make : memo_detail::Table_family<Make<K, H>, K> {
   using key = K;
   using W = Weak_ref<K>;
 
@@ -304,19 +319,6 @@ struct Make {
     std::size_t live_at_clean_ = 0;
   };
 
-  template <class V>
-  static t<V> create(std::size_t initial_size = 16) {
-    return t<V>(initial_size);
-  }
-
-  // As the strong table's `cached`; a key whose entry was reclaimed is absent.
-  template <class V, class F>
-  static V cached(t<V>& tbl, F&& f, const K& k) {
-    if (const V* p = tbl.find_ptr(k)) return *p;
-    V v = f(k);
-    tbl.add(k, v);
-    return v;
-  }
 };
 
 }  // namespace WeakHashtblCache

@@ -39,12 +39,9 @@ constexpr auto describe(orvanekit::derive::Tag<t>) {
 
 void pp(Formatter& f, const t& v);
 std::string show(const t& v);
-extern orvanekit::derive::Writer_cell<t> to_braxel_ref;
-extern orvanekit::derive::Reader_cell<t> of_braxel_ref;
+ORVANEKIT_DERIVE_CODEC_T(t)
 Immediate to_braxel_impl(Encoder& e, const t& v);
 t of_braxel_impl(Decoder& d, Offset o);
-inline Immediate to_braxel(Encoder& e, const t& v) { return to_braxel_ref(e, v); }
-inline t of_braxel(Decoder& d, Offset o) { return of_braxel_ref(d, o); }
 
 constexpr orvanekit::derive::Ops<t> derive_ops(orvanekit::derive::Tag<t>) {
   return {"Orvanex_api__Stat_time", "t", &pp, nullptr, nullptr, &to_braxel, &of_braxel};

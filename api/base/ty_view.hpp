@@ -206,13 +206,13 @@ constexpr auto describe(Tag<def_poly<Ty>>) {
 
 namespace Dv = orvanekit::derive;
 
-ORVANEKIT_DERIVE_POLY2_BRAXEL(adt_row, adt_row_to_braxel, adt_row_of_braxel)
-ORVANEKIT_DERIVE_POLY2_PP(adt_row, pp_adt_row, show_adt_row)
-ORVANEKIT_DERIVE_POLY2_MAP(adt_row, map_adt_row, iter_adt_row)
+ORVANEKIT_DERIVE_POLY_BRAXEL(2, adt_row, adt_row_to_braxel, adt_row_of_braxel)
+ORVANEKIT_DERIVE_POLY_PP(2, adt_row, pp_adt_row, show_adt_row)
+ORVANEKIT_DERIVE_POLY_MAP(2, adt_row, map_adt_row, iter_adt_row)
 
-ORVANEKIT_DERIVE_POLY2_BRAXEL(rec_row, rec_row_to_braxel, rec_row_of_braxel)
-ORVANEKIT_DERIVE_POLY2_PP(rec_row, pp_rec_row, show_rec_row)
-ORVANEKIT_DERIVE_POLY2_MAP(rec_row, map_rec_row, iter_rec_row)
+ORVANEKIT_DERIVE_POLY_BRAXEL(2, rec_row, rec_row_to_braxel, rec_row_of_braxel)
+ORVANEKIT_DERIVE_POLY_PP(2, rec_row, pp_rec_row, show_rec_row)
+ORVANEKIT_DERIVE_POLY_MAP(2, rec_row, map_rec_row, iter_rec_row)
 
 // The kit's companion groups stop at two parameters: decl and view name the
 // walkers themselves.
@@ -291,9 +291,9 @@ std::int64_t hash_view(const FL& hash_lbl, const FV& hash_var, const FT& hash_t,
 
 // map_def_poly maps the body's types by `ft` and keeps everything else;
 // iter_def_poly calls `ft` on every type of the body, in order.
-ORVANEKIT_DERIVE_POLY1_BRAXEL(def_poly, def_poly_to_braxel, def_poly_of_braxel)
-ORVANEKIT_DERIVE_POLY1_MAP(def_poly, map_def_poly, iter_def_poly)
-ORVANEKIT_DERIVE_POLY1_PP(def_poly, pp_def_poly, show_def_poly)
+ORVANEKIT_DERIVE_POLY_BRAXEL(1, def_poly, def_poly_to_braxel, def_poly_of_braxel)
+ORVANEKIT_DERIVE_POLY_MAP(1, def_poly, map_def_poly, iter_def_poly)
+ORVANEKIT_DERIVE_POLY_PP(1, def_poly, pp_def_poly, show_def_poly)
 // The defined type's identifier.
 template <class Ty>
 const Uid::t& name(const def_poly<Ty>& d) {

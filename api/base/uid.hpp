@@ -139,12 +139,9 @@ void pp(Formatter& f, const t& u);
 void pp_record(Formatter& f, const t& u);
 std::string show(const t& u);
 
-extern orvanekit::derive::Writer_cell<t> to_braxel_ref;
-extern orvanekit::derive::Reader_cell<t> of_braxel_ref;
+ORVANEKIT_DERIVE_CODEC_T(t)
 Immediate to_braxel_impl(Encoder& e, const t& u);
 t of_braxel_impl(Decoder& d, Offset o);
-inline Immediate to_braxel(Encoder& e, const t& u) { return to_braxel_ref(e, u); }
-inline t of_braxel(Decoder& d, Offset o) { return of_braxel_ref(d, o); }
 
 constexpr orvanekit::derive::Ops<t> derive_ops(orvanekit::derive::Tag<t>) {
   return {"Orvanex_api__Uid", "t", &pp, &equal, &compare, &to_braxel, &of_braxel};

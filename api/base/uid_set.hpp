@@ -24,12 +24,9 @@ using Decoder = orvanekit::braxel::Decode::t;
 using Offset = orvanekit::braxel::Types::offset;
 using Immediate = orvanekit::braxel::Immediate::t;
 
-extern orvanekit::derive::Writer_cell<t> to_braxel_ref;
-extern orvanekit::derive::Reader_cell<t> of_braxel_ref;
+ORVANEKIT_DERIVE_CODEC_T(t)
 Immediate to_braxel_impl(Encoder& e, const t& s);
 t of_braxel_impl(Decoder& d, Offset o);
-inline Immediate to_braxel(Encoder& e, const t& s) { return to_braxel_ref(e, s); }
-inline t of_braxel(Decoder& d, Offset o) { return of_braxel_ref(d, o); }
 
 // "{a/1 b c/2}", identifiers in their full form, in increasing order.
 void pp(Formatter& f, const t& s);
@@ -56,10 +53,7 @@ using Uid_set::Offset;
 
 void pp(Formatter& f, const t& s);
 std::string show(const t& s);
-extern orvanekit::derive::Writer_cell<t> to_braxel_ref;
-extern orvanekit::derive::Reader_cell<t> of_braxel_ref;
-inline Immediate to_braxel(Encoder& e, const t& s) { return to_braxel_ref(e, s); }
-inline t of_braxel(Decoder& d, Offset o) { return of_braxel_ref(d, o); }
+ORVANEKIT_DERIVE_CODEC_T(t)
 bool equal(const t& a, const t& b);
 
 // Fills the codec cells (delegating to the identifier set's) and registers t, once.

@@ -113,12 +113,9 @@ void pp(Formatter& f, const t& k);
 // Feeds the text's bytes to a content-hash builder, as they are.
 void chasher(::orvanex::api::Chash::builder& b, const t& k);
 
-extern orvanekit::derive::Writer_cell<t> to_braxel_ref;
-extern orvanekit::derive::Reader_cell<t> of_braxel_ref;
+ORVANEKIT_DERIVE_CODEC_T(t)
 Immediate to_braxel_impl(Encoder& e, const t& k);
 t of_braxel_impl(Decoder& d, Offset o);
-inline Immediate to_braxel(Encoder& e, const t& k) { return to_braxel_ref(e, k); }
-inline t of_braxel(Decoder& d, Offset o) { return of_braxel_ref(d, o); }
 
 constexpr orvanekit::derive::Ops<t> derive_ops(orvanekit::derive::Tag<t>) {
   return {"Orvanex_api_ca_store__Key", "t", &pp, &equal, &compare, &to_braxel, &of_braxel};

@@ -29,12 +29,9 @@ void pp(Formatter& f, const t& a);
 std::string show(const t& a);
 bool equal(const t& a, const t& b);
 
-extern orvanekit::derive::Writer_cell<t> to_braxel_ref;
-extern orvanekit::derive::Reader_cell<t> of_braxel_ref;
+ORVANEKIT_DERIVE_CODEC_T(t)
 Immediate to_braxel_impl(Encoder& e, const t& a);
 t of_braxel_impl(Decoder& d, Offset o);
-inline Immediate to_braxel(Encoder& e, const t& a) { return to_braxel_ref(e, a); }
-inline t of_braxel(Decoder& d, Offset o) { return of_braxel_ref(d, o); }
 
 constexpr orvanekit::derive::Ops<t> derive_ops(orvanekit::derive::Tag<t>) {
   return {"Orvanex_api_common__Admission", "t", &pp, &equal, nullptr, &to_braxel, &of_braxel};

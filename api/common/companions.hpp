@@ -6,12 +6,12 @@
 // names, taking one function per parameter first.  Only the companions a
 // record has are declared for it:
 //
-//   ORVANEKIT_DERIVE_POLY1_PP(Tmpl, pp_x, show_x)      printer and to-string
-//   ORVANEKIT_DERIVE_POLY1_MAP(Tmpl, map_x, iter_x)    map and iteration
-//   ORVANEKIT_DERIVE_POLY1_EQ(Tmpl, equal_x)           equality
-//   ORVANEKIT_DERIVE_POLY1_CMP(Tmpl, compare_x)        order
-//   ORVANEKIT_DERIVE_POLY1_BRAXEL(Tmpl, x_to_braxel, x_of_braxel)
-// and the same with POLY2 for two parameters.
+//   ORVANEKIT_DERIVE_POLY_PP(N, Tmpl, pp_x, show_x)      printer and to-string
+//   ORVANEKIT_DERIVE_POLY_MAP(N, Tmpl, map_x, iter_x)    map and iteration
+//   ORVANEKIT_DERIVE_POLY_EQ(N, Tmpl, equal_x)           equality
+//   ORVANEKIT_DERIVE_POLY_CMP(N, Tmpl, compare_x)        order
+//   ORVANEKIT_DERIVE_POLY_BRAXEL(N, Tmpl, x_to_braxel, x_of_braxel)
+// with N the number of parameters (1 or 2).
 #pragma once
 
 #include <string>

@@ -68,12 +68,9 @@ bool equal_t_(const t_& a, const t_& b);
 void pp_t_(Formatter& f, const t_& r);
 std::string show_t_(const t_& r);
 
-extern orvanekit::derive::Writer_cell<t_> t__to_braxel_ref;
-extern orvanekit::derive::Reader_cell<t_> t__of_braxel_ref;
+ORVANEKIT_DERIVE_CODEC(t_)
 Immediate t__to_braxel_impl(Encoder& e, const t_& r);
 t_ t__of_braxel_impl(Decoder& d, Offset o);
-inline Immediate t__to_braxel(Encoder& e, const t_& r) { return t__to_braxel_ref(e, r); }
-inline t_ t__of_braxel(Decoder& d, Offset o) { return t__of_braxel_ref(d, o); }
 
 constexpr orvanekit::derive::Ops<t_> derive_ops(orvanekit::derive::Tag<t_>) {
   return {"Orvanex_api_common__Decomp", "t_", &pp_t_, &equal_t_, nullptr, &t__to_braxel, &t__of_braxel};

@@ -161,16 +161,16 @@ std::conditional_t<Cmp, int, bool> described(const t_poly<Ty>& a, const t_poly<T
 
 // view_to_braxel(w_t, w_ty, e, v), view_of_braxel(r_t, r_ty, d, o), equal_view,
 // map_view, iter_view, pp_view, show_view: one function per parameter first.
-ORVANEKIT_DERIVE_POLY2_BRAXEL(view, view_to_braxel, view_of_braxel)
-ORVANEKIT_DERIVE_POLY2_EQ(view, equal_view)
-ORVANEKIT_DERIVE_POLY2_MAP(view, map_view, iter_view)
-ORVANEKIT_DERIVE_POLY2_PP(view, pp_view, show_view)
+ORVANEKIT_DERIVE_POLY_BRAXEL(2, view, view_to_braxel, view_of_braxel)
+ORVANEKIT_DERIVE_POLY_EQ(2, view, equal_view)
+ORVANEKIT_DERIVE_POLY_MAP(2, view, map_view, iter_view)
+ORVANEKIT_DERIVE_POLY_PP(2, view, pp_view, show_view)
 
 // The pattern companions close the recursion: sub-patterns are patterns.
-ORVANEKIT_DERIVE_POLY1_BRAXEL(t_poly, t_poly_to_braxel, t_poly_of_braxel)
-ORVANEKIT_DERIVE_POLY1_EQ(t_poly, equal_t_poly)
-ORVANEKIT_DERIVE_POLY1_MAP(t_poly, map_t_poly, iter_t_poly)
-ORVANEKIT_DERIVE_POLY1_PP(t_poly, pp_t_poly, show_t_poly)
+ORVANEKIT_DERIVE_POLY_BRAXEL(1, t_poly, t_poly_to_braxel, t_poly_of_braxel)
+ORVANEKIT_DERIVE_POLY_EQ(1, t_poly, equal_t_poly)
+ORVANEKIT_DERIVE_POLY_MAP(1, t_poly, map_t_poly, iter_t_poly)
+ORVANEKIT_DERIVE_POLY_PP(1, t_poly, pp_t_poly, show_t_poly)
 
 // Building patterns.
 template <class Ty>

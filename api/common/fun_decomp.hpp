@@ -95,9 +95,9 @@ constexpr auto describe(orvanekit::derive::Tag<t_poly<Tm, Ty>>) {
 // pp_t_poly, show_t_poly, t_poly_to_braxel, t_poly_of_braxel, map_t_poly and
 // iter_t_poly (the regions mapped first, then the arguments; the arguments'
 // types visited first, then each region).
-ORVANEKIT_DERIVE_POLY2_PP(t_poly, pp_t_poly, show_t_poly)
-ORVANEKIT_DERIVE_POLY2_BRAXEL(t_poly, t_poly_to_braxel, t_poly_of_braxel)
-ORVANEKIT_DERIVE_POLY2_MAP(t_poly, map_t_poly, iter_t_poly)
+ORVANEKIT_DERIVE_POLY_PP(2, t_poly, pp_t_poly, show_t_poly)
+ORVANEKIT_DERIVE_POLY_BRAXEL(2, t_poly, t_poly_to_braxel, t_poly_of_braxel)
+ORVANEKIT_DERIVE_POLY_MAP(2, t_poly, map_t_poly, iter_t_poly)
 
 // Registers list_with_len and t_poly (two groups, in this order), once.
 void init();

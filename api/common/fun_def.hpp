@@ -51,12 +51,9 @@ void pp_fun_kind(Formatter& f, const fun_kind& k);
 std::string show_fun_kind(const fun_kind& k);
 bool equal_fun_kind(const fun_kind& a, const fun_kind& b);
 
-extern orvanekit::derive::Writer_cell<fun_kind> fun_kind_to_braxel_ref;
-extern orvanekit::derive::Reader_cell<fun_kind> fun_kind_of_braxel_ref;
+ORVANEKIT_DERIVE_CODEC(fun_kind)
 Immediate fun_kind_to_braxel_impl(Encoder& e, const fun_kind& k);
 fun_kind fun_kind_of_braxel_impl(Decoder& d, Offset o);
-inline Immediate fun_kind_to_braxel(Encoder& e, const fun_kind& k) { return fun_kind_to_braxel_ref(e, k); }
-inline fun_kind fun_kind_of_braxel(Decoder& d, Offset o) { return fun_kind_of_braxel_ref(d, o); }
 
 constexpr orvanekit::derive::Ops<fun_kind> derive_ops(orvanekit::derive::Tag<fun_kind>) {
   return {"Orvanex_api_common__Fun_def", "fun_kind", &pp_fun_kind, &equal_fun_kind, nullptr, &fun_kind_to_braxel,
@@ -105,10 +102,10 @@ constexpr auto describe(orvanekit::derive::Tag<t_poly<Term, Ty>>) {
                 field("f_hints", &T::f_hints));
 }
 
-ORVANEKIT_DERIVE_POLY2_PP(t_poly, pp_t_poly, show_t_poly)
-ORVANEKIT_DERIVE_POLY2_MAP(t_poly, map_t_poly, iter_t_poly)
-ORVANEKIT_DERIVE_POLY2_EQ(t_poly, equal_t_poly)
-ORVANEKIT_DERIVE_POLY2_BRAXEL(t_poly, t_poly_to_braxel, t_poly_of_braxel)
+ORVANEKIT_DERIVE_POLY_PP(2, t_poly, pp_t_poly, show_t_poly)
+ORVANEKIT_DERIVE_POLY_MAP(2, t_poly, map_t_poly, iter_t_poly)
+ORVANEKIT_DERIVE_POLY_EQ(2, t_poly, equal_t_poly)
+ORVANEKIT_DERIVE_POLY_BRAXEL(2, t_poly, t_poly_to_braxel, t_poly_of_braxel)
 
 // The defined function's identifier.
 template <class Term, class Ty>

@@ -64,15 +64,15 @@ constexpr auto describe(orvanekit::derive::Tag<t_poly<Term, Ty>>) {
                 field("f_admission", &T::f_admission), field("f_decomp", &T::f_decomp));
 }
 
-ORVANEKIT_DERIVE_POLY2_PP(validation_strategy, pp_validation_strategy, show_validation_strategy)
-ORVANEKIT_DERIVE_POLY2_MAP(validation_strategy, map_validation_strategy, iter_validation_strategy)
-ORVANEKIT_DERIVE_POLY2_EQ(validation_strategy, equal_validation_strategy)
-ORVANEKIT_DERIVE_POLY2_BRAXEL(validation_strategy, validation_strategy_to_braxel, validation_strategy_of_braxel)
+ORVANEKIT_DERIVE_POLY_PP(2, validation_strategy, pp_validation_strategy, show_validation_strategy)
+ORVANEKIT_DERIVE_POLY_MAP(2, validation_strategy, map_validation_strategy, iter_validation_strategy)
+ORVANEKIT_DERIVE_POLY_EQ(2, validation_strategy, equal_validation_strategy)
+ORVANEKIT_DERIVE_POLY_BRAXEL(2, validation_strategy, validation_strategy_to_braxel, validation_strategy_of_braxel)
 
-ORVANEKIT_DERIVE_POLY2_PP(t_poly, pp_t_poly, show_t_poly)
-ORVANEKIT_DERIVE_POLY2_MAP(t_poly, map_t_poly, iter_t_poly)
-ORVANEKIT_DERIVE_POLY2_EQ(t_poly, equal_t_poly)
-ORVANEKIT_DERIVE_POLY2_BRAXEL(t_poly, t_poly_to_braxel, t_poly_of_braxel)
+ORVANEKIT_DERIVE_POLY_PP(2, t_poly, pp_t_poly, show_t_poly)
+ORVANEKIT_DERIVE_POLY_MAP(2, t_poly, map_t_poly, iter_t_poly)
+ORVANEKIT_DERIVE_POLY_EQ(2, t_poly, equal_t_poly)
+ORVANEKIT_DERIVE_POLY_BRAXEL(2, t_poly, t_poly_to_braxel, t_poly_of_braxel)
 
 // Registers validation_strategy and t_poly, once.
 void init();

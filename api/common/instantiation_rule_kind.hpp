@@ -31,12 +31,9 @@ std::string show(const t& k);
 void pp(Formatter& f, const t& k);
 bool equal(const t& a, const t& b);
 
-extern orvanekit::derive::Writer_cell<t> to_braxel_ref;
-extern orvanekit::derive::Reader_cell<t> of_braxel_ref;
+ORVANEKIT_DERIVE_CODEC_T(t)
 Immediate to_braxel_impl(Encoder& e, const t& k);
 t of_braxel_impl(Decoder& d, Offset o);
-inline Immediate to_braxel(Encoder& e, const t& k) { return to_braxel_ref(e, k); }
-inline t of_braxel(Decoder& d, Offset o) { return of_braxel_ref(d, o); }
 
 constexpr orvanekit::derive::Ops<t> derive_ops(orvanekit::derive::Tag<t>) {
   return {"Orvanex_api_common__Instantiation_rule_kind", "t", &pp, &equal, nullptr, &to_braxel, &of_braxel};

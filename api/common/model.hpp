@@ -81,20 +81,20 @@ constexpr auto describe(orvanekit::derive::Tag<t_poly<Term, Ty>>) {
                 field("completed", &T::completed), field("ty_subst", &T::ty_subst).as("Orvanex_api.Uid.t"));
 }
 
-ORVANEKIT_DERIVE_POLY2_PP(ty_def, pp_ty_def, show_ty_def)
-ORVANEKIT_DERIVE_POLY2_EQ(ty_def, equal_ty_def)
-ORVANEKIT_DERIVE_POLY2_MAP(ty_def, map_ty_def, iter_ty_def)
-ORVANEKIT_DERIVE_POLY2_BRAXEL(ty_def, ty_def_to_braxel, ty_def_of_braxel)
+ORVANEKIT_DERIVE_POLY_PP(2, ty_def, pp_ty_def, show_ty_def)
+ORVANEKIT_DERIVE_POLY_EQ(2, ty_def, equal_ty_def)
+ORVANEKIT_DERIVE_POLY_MAP(2, ty_def, map_ty_def, iter_ty_def)
+ORVANEKIT_DERIVE_POLY_BRAXEL(2, ty_def, ty_def_to_braxel, ty_def_of_braxel)
 
-ORVANEKIT_DERIVE_POLY2_PP(fi, pp_fi, show_fi)
-ORVANEKIT_DERIVE_POLY2_EQ(fi, equal_fi)
-ORVANEKIT_DERIVE_POLY2_MAP(fi, map_fi, iter_fi)
-ORVANEKIT_DERIVE_POLY2_BRAXEL(fi, fi_to_braxel, fi_of_braxel)
+ORVANEKIT_DERIVE_POLY_PP(2, fi, pp_fi, show_fi)
+ORVANEKIT_DERIVE_POLY_EQ(2, fi, equal_fi)
+ORVANEKIT_DERIVE_POLY_MAP(2, fi, map_fi, iter_fi)
+ORVANEKIT_DERIVE_POLY_BRAXEL(2, fi, fi_to_braxel, fi_of_braxel)
 
-ORVANEKIT_DERIVE_POLY2_PP(t_poly, pp_t_poly, show_t_poly)
-ORVANEKIT_DERIVE_POLY2_EQ(t_poly, equal_t_poly)
-ORVANEKIT_DERIVE_POLY2_MAP(t_poly, map_t_poly, iter_t_poly)
-ORVANEKIT_DERIVE_POLY2_BRAXEL(t_poly, t_poly_to_braxel, t_poly_of_braxel)
+ORVANEKIT_DERIVE_POLY_PP(2, t_poly, pp_t_poly, show_t_poly)
+ORVANEKIT_DERIVE_POLY_EQ(2, t_poly, equal_t_poly)
+ORVANEKIT_DERIVE_POLY_MAP(2, t_poly, map_t_poly, iter_t_poly)
+ORVANEKIT_DERIVE_POLY_BRAXEL(2, t_poly, t_poly_to_braxel, t_poly_of_braxel)
 
 // Registers ty_def, fi and t_poly (three groups, in this order), once.
 void init();

@@ -119,15 +119,15 @@ constexpr auto describe(orvanekit::derive::Tag<t_poly<Tm, Ty>>) {
                 field("status", &T::status));
 }
 
-ORVANEKIT_DERIVE_POLY1_PP(meta, pp_meta, show_meta)
-ORVANEKIT_DERIVE_POLY1_MAP(meta, map_meta, iter_meta)
-ORVANEKIT_DERIVE_POLY1_BRAXEL(meta, meta_to_braxel, meta_of_braxel)
-ORVANEKIT_DERIVE_POLY2_PP(status, pp_status, show_status)
-ORVANEKIT_DERIVE_POLY2_MAP(status, map_status, iter_status)
-ORVANEKIT_DERIVE_POLY2_BRAXEL(status, status_to_braxel, status_of_braxel)
-ORVANEKIT_DERIVE_POLY2_PP(t_poly, pp_t_poly, show_t_poly)
-ORVANEKIT_DERIVE_POLY2_MAP(t_poly, map_t_poly, iter_t_poly)
-ORVANEKIT_DERIVE_POLY2_BRAXEL(t_poly, t_poly_to_braxel, t_poly_of_braxel)
+ORVANEKIT_DERIVE_POLY_PP(1, meta, pp_meta, show_meta)
+ORVANEKIT_DERIVE_POLY_MAP(1, meta, map_meta, iter_meta)
+ORVANEKIT_DERIVE_POLY_BRAXEL(1, meta, meta_to_braxel, meta_of_braxel)
+ORVANEKIT_DERIVE_POLY_PP(2, status, pp_status, show_status)
+ORVANEKIT_DERIVE_POLY_MAP(2, status, map_status, iter_status)
+ORVANEKIT_DERIVE_POLY_BRAXEL(2, status, status_to_braxel, status_of_braxel)
+ORVANEKIT_DERIVE_POLY_PP(2, t_poly, pp_t_poly, show_t_poly)
+ORVANEKIT_DERIVE_POLY_MAP(2, t_poly, map_t_poly, iter_t_poly)
+ORVANEKIT_DERIVE_POLY_BRAXEL(2, t_poly, t_poly_to_braxel, t_poly_of_braxel)
 
 // The value type a reader yields.
 template <class R>

@@ -40,9 +40,9 @@ constexpr auto describe(orvanekit::derive::Tag<t_poly<Term, Ty>>) {
                 field("thm_is_axiom", &T::thm_is_axiom), field("thm_by", &T::thm_by));
 }
 
-ORVANEKIT_DERIVE_POLY2_BRAXEL(t_poly, t_poly_to_braxel, t_poly_of_braxel)
-ORVANEKIT_DERIVE_POLY2_MAP(t_poly, map_t_poly, iter_t_poly)
-ORVANEKIT_DERIVE_POLY2_PP(t_poly, pp_t_poly, show_t_poly)
+ORVANEKIT_DERIVE_POLY_BRAXEL(2, t_poly, t_poly_to_braxel, t_poly_of_braxel)
+ORVANEKIT_DERIVE_POLY_MAP(2, t_poly, map_t_poly, iter_t_poly)
+ORVANEKIT_DERIVE_POLY_PP(2, t_poly, pp_t_poly, show_t_poly)
 
 // The identifier of the linked definition.
 template <class Term, class Ty>

@@ -23,11 +23,11 @@ constexpr auto describe(orvanekit::derive::Tag<t_poly<Ty>>) {
                 field("id", &T::id).as("Orvanex_api.Uid.t"), field("ty", &T::ty));
 }
 
-ORVANEKIT_DERIVE_POLY1_BRAXEL(t_poly, t_poly_to_braxel, t_poly_of_braxel)
-ORVANEKIT_DERIVE_POLY1_EQ(t_poly, equal_t_poly)
-ORVANEKIT_DERIVE_POLY1_CMP(t_poly, compare_t_poly)
-ORVANEKIT_DERIVE_POLY1_MAP(t_poly, map_t_poly, iter_t_poly)
-ORVANEKIT_DERIVE_POLY1_PP(t_poly, pp_t_poly, show_t_poly)
+ORVANEKIT_DERIVE_POLY_BRAXEL(1, t_poly, t_poly_to_braxel, t_poly_of_braxel)
+ORVANEKIT_DERIVE_POLY_EQ(1, t_poly, equal_t_poly)
+ORVANEKIT_DERIVE_POLY_CMP(1, t_poly, compare_t_poly)
+ORVANEKIT_DERIVE_POLY_MAP(1, t_poly, map_t_poly, iter_t_poly)
+ORVANEKIT_DERIVE_POLY_PP(1, t_poly, pp_t_poly, show_t_poly)
 
 // The name of the symbol's identifier, without its suffix.
 template <class Ty>

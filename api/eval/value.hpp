@@ -210,12 +210,9 @@ using V = view<t, erased_closure>;
 
 inline t make(V x) { return t(std::move(x)); }
 
-extern orvanekit::derive::Writer_cell<t> to_braxel_ref;
-extern orvanekit::derive::Reader_cell<t> of_braxel_ref;
+ORVANEKIT_DERIVE_CODEC_T(t)
 Immediate to_braxel_impl(Encoder& e, const t& x);
 t of_braxel_impl(Decoder& d, Offset o);
-inline Immediate to_braxel(Encoder& e, const t& x) { return to_braxel_ref(e, x); }
-inline t of_braxel(Decoder& d, Offset o) { return of_braxel_ref(d, o); }
 
 // The view with closures printed "<closure missing=%d>".
 void pp(Formatter& f, const t& x);

@@ -68,7 +68,7 @@ constexpr auto describe(orvanekit::derive::Tag<t<Tm, Ty>>) {
                  args<A_seq<Tm, Ty>>("A_seq", arg(&A_seq<Tm, Ty>::s).as("Orvanex_api_common.Sequent.t_poly")));
 }
 
-ORVANEKIT_DERIVE_POLY2_T(t)
+ORVANEKIT_DERIVE_POLY_T(2, t)
 
 // Registers t, once.
 void init();

@@ -22,10 +22,10 @@ constexpr auto describe(orvanekit::derive::Tag<t<Ty>>) {
 }
 
 // equal, pp, show, to_braxel, of_braxel, map, iter: the generic walkers.
-ORVANEKIT_DERIVE_POLY1_EQ(t, equal)
-ORVANEKIT_DERIVE_POLY1_PP(t, pp, show)
-ORVANEKIT_DERIVE_POLY1_BRAXEL(t, to_braxel, of_braxel)
-ORVANEKIT_DERIVE_POLY1_MAP(t, map, iter)
+ORVANEKIT_DERIVE_POLY_EQ(1, t, equal)
+ORVANEKIT_DERIVE_POLY_PP(1, t, pp, show)
+ORVANEKIT_DERIVE_POLY_BRAXEL(1, t, to_braxel, of_braxel)
+ORVANEKIT_DERIVE_POLY_MAP(1, t, map, iter)
 
 // Registers t, once.
 void init();

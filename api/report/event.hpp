@@ -91,8 +91,8 @@ constexpr auto describe(orvanekit::derive::Tag<t_tree<Ev, Sub>>) {
 
 // pp_t_linear, show_t_linear, map_t_linear, iter_t_linear, t_linear_to_braxel,
 // t_linear_of_braxel, and the same for t_tree: the generic walkers.
-ORVANEKIT_DERIVE_POLY1(t_linear)
-ORVANEKIT_DERIVE_POLY2(t_tree)
+ORVANEKIT_DERIVE_POLY(1, t_linear)
+ORVANEKIT_DERIVE_POLY(2, t_tree)
 
 // Registers t_linear and t_tree (from their descriptions), once.
 void init();

@@ -22,6 +22,6 @@ constexpr auto describe(orvanekit::derive::Tag<t<Tm>>) {
                 field("rhs", &t<Tm>::rhs));
 }
 
-ORVANEKIT_DERIVE_POLY1_T(t)
+ORVANEKIT_DERIVE_POLY_T(1, t)
 
 }  // namespace orvanex::api::report::Expansion

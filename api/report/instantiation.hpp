@@ -20,6 +20,6 @@ constexpr auto describe(orvanekit::derive::Tag<t<Tm>>) {
                 field("from_rule", &t<Tm>::from_rule).as("Orvanex_api.Uid.t"));
 }
 
-ORVANEKIT_DERIVE_POLY1_T(t)
+ORVANEKIT_DERIVE_POLY_T(1, t)
 
 }  // namespace orvanex::api::report::Instantiation

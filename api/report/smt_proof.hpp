@@ -29,6 +29,6 @@ constexpr auto describe(orvanekit::derive::Tag<t<Tm>>) {
                 field("instantiations", &t<Tm>::instantiations));
 }
 
-ORVANEKIT_DERIVE_POLY1_T(t)
+ORVANEKIT_DERIVE_POLY_T(1, t)
 
 }  // namespace orvanex::api::report::Smt_proof

@@ -2,7 +2,6 @@
 
 #include "api/tasks/decomp_res.hpp"
 #include "api/tasks/decomp_task.hpp"
-#include "api/tasks/mir_instance.hpp"
 
 namespace orvanex::api::tasks {
 
@@ -10,26 +9,14 @@ namespace orvanex::api::tasks {
 
 namespace Decomp_task {
 
-namespace Mir {
-void pp_decomp(orvanekit::pp::Formatter& f, const decomp& x) { pp_decomp_poly(mir::Term::pp, mir::Type::pp, f, x); }
-std::string show_decomp(const decomp& x) { return show_decomp_poly(mir::Term::pp, mir::Type::pp, x); }
-orvanekit::derive::Immediate decomp_to_braxel(orvanekit::derive::Encoder& e, const decomp& x) {
-  return decomp_poly_to_braxel(mir::Term::to_braxel, mir::Type::to_braxel, e, x);
-}
-decomp decomp_of_braxel(orvanekit::derive::Decoder& d, orvanekit::derive::Offset o) {
-  return decomp_poly_of_braxel(mir::Term::of_braxel, mir::Type::of_braxel, d, o);
-}
-ORVANEX_TASKS_MIR_INSTANCE(pp_t_poly, t_poly_to_braxel, t_poly_of_braxel)
-}  // namespace Mir
-
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
     namespace Dv = orvanekit::derive;
     Dv::declare_types<decomp_poly<Dv::P<0>, Dv::P<1>>>();
     Dv::declare_types<t_poly<Dv::P<0>, Dv::P<1>>>();
-    declare_mir_instance("Orvanex_api_tasks__Decomp_task", "Mir.decomp", "decomp_poly");
-    declare_mir_instance("Orvanex_api_tasks__Decomp_task", "Mir.t", "t_poly");
+    Mir::decomp_instance::declare();
+    Mir::instance::declare();
   });
 }
 
@@ -59,14 +46,6 @@ Dv::Texpr res_texpr(const Dv::Info& owner) {
 
 }  // namespace detail
 
-namespace Shallow {
-ORVANEX_TASKS_MIR_INSTANCE(pp_shallow_poly, shallow_poly_to_braxel, shallow_poly_of_braxel)
-}  // namespace Shallow
-
-namespace Full {
-ORVANEX_TASKS_MIR_INSTANCE(pp_full_poly, full_poly_to_braxel, full_poly_of_braxel)
-}  // namespace Full
-
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -77,11 +56,16 @@ void init() {
                                 Dv::tcstor("Util_braxel.Result.t", {Dv::tvar("_tyreg_poly_a"), Dv::tcstor("error")}))});
     Dv::declare_types<shallow_poly<Dv::P<0>, Dv::P<1>>>();
     Dv::declare_types<full_poly<Dv::P<0>, Dv::P<1>>>();
-    declare_mir_instance(unit, "Shallow.t", "shallow_poly");
-    declare_mir_instance(unit, "Full.t", "full_poly");
+    Shallow::instance::declare();
+    Full::instance::declare();
   });
 }
 
 }  // namespace Decomp_res
+
+template class Mir_instance<Decomp_task::decomp_poly, Decomp_task::Mir::decomp_module>;
+template class Mir_instance<Decomp_task::t_poly, Decomp_task::Mir::this_module>;
+template class Mir_instance<Decomp_res::shallow_poly, Decomp_res::Shallow::this_module>;
+template class Mir_instance<Decomp_res::full_poly, Decomp_res::Full::this_module>;
 
 }  // namespace orvanex::api::tasks

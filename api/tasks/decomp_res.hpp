@@ -21,6 +21,7 @@
 #include "api/common/fun_decomp.hpp"
 #include "api/tasks/decomp_task.hpp"
 #include "api/tasks/field_ops.hpp"
+#include "api/tasks/mir_instance.hpp"
 #include "kit/braxel/result.hpp"
 #include "kit/derive/derive.hpp"
 #include "kit/error/error_core.hpp"
@@ -54,9 +55,9 @@ constexpr auto describe(orvanekit::derive::Tag<success<Tm, Ty>>) {
                 field("decomp", &T::decomp).as("Orvanex_api_common.Fun_decomp.t_poly"));
 }
 
-ORVANEKIT_DERIVE_POLY2_PP(success, pp_success, show_success)
-ORVANEKIT_DERIVE_POLY2_MAP(success, map_success, iter_success)
-ORVANEKIT_DERIVE_POLY2_BRAXEL(success, success_to_braxel, success_of_braxel)
+ORVANEKIT_DERIVE_POLY_PP(2, success, pp_success, show_success)
+ORVANEKIT_DERIVE_POLY_MAP(2, success, map_success, iter_success)
+ORVANEKIT_DERIVE_POLY_BRAXEL(2, success, success_to_braxel, success_of_braxel)
 
 // ---- error ----
 
@@ -166,13 +167,13 @@ constexpr auto describe(orvanekit::derive::Tag<full_poly<Tm, Ty>>) {
   return detail::describe_form<T>("full_poly", orvanekit::derive::field("from", &T::from));
 }
 
-ORVANEKIT_DERIVE_POLY2_BRAXEL(shallow_poly, shallow_poly_to_braxel, shallow_poly_of_braxel)
-ORVANEKIT_DERIVE_POLY2_MAP(shallow_poly, map_shallow_poly, iter_shallow_poly)
-ORVANEKIT_DERIVE_POLY2_PP(shallow_poly, pp_shallow_poly, show_shallow_poly)
+ORVANEKIT_DERIVE_POLY_BRAXEL(2, shallow_poly, shallow_poly_to_braxel, shallow_poly_of_braxel)
+ORVANEKIT_DERIVE_POLY_MAP(2, shallow_poly, map_shallow_poly, iter_shallow_poly)
+ORVANEKIT_DERIVE_POLY_PP(2, shallow_poly, pp_shallow_poly, show_shallow_poly)
 
-ORVANEKIT_DERIVE_POLY2_BRAXEL(full_poly, full_poly_to_braxel, full_poly_of_braxel)
-ORVANEKIT_DERIVE_POLY2_MAP(full_poly, map_full_poly, iter_full_poly)
-ORVANEKIT_DERIVE_POLY2_PP(full_poly, pp_full_poly, show_full_poly)
+ORVANEKIT_DERIVE_POLY_BRAXEL(2, full_poly, full_poly_to_braxel, full_poly_of_braxel)
+ORVANEKIT_DERIVE_POLY_MAP(2, full_poly, map_full_poly, iter_full_poly)
+ORVANEKIT_DERIVE_POLY_PP(2, full_poly, pp_full_poly, show_full_poly)
 
 // ---- The MIR instances ----
 
@@ -181,28 +182,47 @@ ORVANEKIT_DERIVE_POLY2_PP(full_poly, pp_full_poly, show_full_poly)
 namespace Shallow {
 template <class Tm, class Ty>
 using t_poly = shallow_poly<Tm, Ty>;
-using t = shallow_poly<mir::Term::t, mir::Type::t>;
-ORVANEKIT_DERIVE_POLY2_BRAXEL(t_poly, t_poly_to_braxel, t_poly_of_braxel)
-ORVANEKIT_DERIVE_POLY2_MAP(t_poly, map_t_poly, iter_t_poly)
-ORVANEKIT_DERIVE_POLY2_PP(t_poly, pp_t_poly, show_t_poly)
-void pp(Formatter& f, const t& x);
-std::string show(const t& x);
-Immediate to_braxel(Encoder& e, const t& x);
-// The decoder must carry the MIR term and type states.
-t of_braxel(Decoder& d, Offset o);
+ORVANEKIT_DERIVE_POLY_BRAXEL(2, t_poly, t_poly_to_braxel, t_poly_of_braxel)
+ORVANEKIT_DERIVE_POLY_MAP(2, t_poly, map_t_poly, iter_t_poly)
+ORVANEKIT_DERIVE_POLY_PP(2, t_poly, pp_t_poly, show_t_poly)
+inline constexpr Mir_module this_module{"Orvanex_api_tasks__Decomp_res", "Shallow.t", "shallow_poly"};
 }  // namespace Shallow
 
 namespace Full {
 template <class Tm, class Ty>
 using t_poly = full_poly<Tm, Ty>;
-using t = full_poly<mir::Term::t, mir::Type::t>;
-ORVANEKIT_DERIVE_POLY2_BRAXEL(t_poly, t_poly_to_braxel, t_poly_of_braxel)
-ORVANEKIT_DERIVE_POLY2_MAP(t_poly, map_t_poly, iter_t_poly)
-ORVANEKIT_DERIVE_POLY2_PP(t_poly, pp_t_poly, show_t_poly)
-void pp(Formatter& f, const t& x);
-std::string show(const t& x);
-Immediate to_braxel(Encoder& e, const t& x);
-t of_braxel(Decoder& d, Offset o);
+ORVANEKIT_DERIVE_POLY_BRAXEL(2, t_poly, t_poly_to_braxel, t_poly_of_braxel)
+ORVANEKIT_DERIVE_POLY_MAP(2, t_poly, map_t_poly, iter_t_poly)
+ORVANEKIT_DERIVE_POLY_PP(2, t_poly, pp_t_poly, show_t_poly)
+inline constexpr Mir_module this_module{"Orvanex_api_tasks__Decomp_res", "Full.t", "full_poly"};
+}  // namespace Full
+
+}  // namespace orvanex::api::tasks::Decomp_res
+
+namespace orvanex::api::tasks {
+extern template class Mir_instance<Decomp_res::shallow_poly, Decomp_res::Shallow::this_module>;
+extern template class Mir_instance<Decomp_res::full_poly, Decomp_res::Full::this_module>;
+}  // namespace orvanex::api::tasks
+
+namespace orvanex::api::tasks::Decomp_res {
+
+namespace Shallow {
+using instance = Mir_instance<shallow_poly, this_module>;
+using t = instance::t;
+inline constexpr auto& pp = instance::pp;
+inline constexpr auto& show = instance::show;
+inline constexpr auto& to_braxel = instance::to_braxel;
+// The decoder must carry the MIR term and type states.
+inline constexpr auto& of_braxel = instance::of_braxel;
+}  // namespace Shallow
+
+namespace Full {
+using instance = Mir_instance<full_poly, this_module>;
+using t = instance::t;
+inline constexpr auto& pp = instance::pp;
+inline constexpr auto& show = instance::show;
+inline constexpr auto& to_braxel = instance::to_braxel;
+inline constexpr auto& of_braxel = instance::of_braxel;
 }  // namespace Full
 
 // Registers the seven declarations, once.

@@ -25,6 +25,7 @@
 #include "api/mir/term.hpp"
 #include "api/mir/type.hpp"
 #include "api/tasks/field_ops.hpp"
+#include "api/tasks/mir_instance.hpp"
 #include "kit/derive/derive.hpp"
 
 namespace orvanex::api::tasks::Decomp_task {
@@ -125,26 +126,43 @@ constexpr auto describe(orvanekit::derive::Tag<t_poly<Tm, Ty>>) {
                 field("anchor", &T::anchor).as("Orvanex_api.Anchor.t"), field("timeout", &T::timeout));
 }
 
-ORVANEKIT_DERIVE_POLY2_PP(decomp_poly, pp_decomp_poly, show_decomp_poly)
-ORVANEKIT_DERIVE_POLY2_MAP(decomp_poly, map_decomp_poly, iter_decomp_poly)
-ORVANEKIT_DERIVE_POLY2_BRAXEL(decomp_poly, decomp_poly_to_braxel, decomp_poly_of_braxel)
-ORVANEKIT_DERIVE_POLY2_PP(t_poly, pp_t_poly, show_t_poly)
-ORVANEKIT_DERIVE_POLY2_BRAXEL(t_poly, t_poly_to_braxel, t_poly_of_braxel)
+ORVANEKIT_DERIVE_POLY_PP(2, decomp_poly, pp_decomp_poly, show_decomp_poly)
+ORVANEKIT_DERIVE_POLY_MAP(2, decomp_poly, map_decomp_poly, iter_decomp_poly)
+ORVANEKIT_DERIVE_POLY_BRAXEL(2, decomp_poly, decomp_poly_to_braxel, decomp_poly_of_braxel)
+ORVANEKIT_DERIVE_POLY_PP(2, t_poly, pp_t_poly, show_t_poly)
+ORVANEKIT_DERIVE_POLY_BRAXEL(2, t_poly, t_poly_to_braxel, t_poly_of_braxel)
 
 // ---- The MIR instances ----
 
 namespace Mir {
-using decomp = decomp_poly<mir::Term::t, mir::Type::t>;
-using t = t_poly<mir::Term::t, mir::Type::t>;
-void pp_decomp(orvanekit::pp::Formatter& f, const decomp& x);
-std::string show_decomp(const decomp& x);
-orvanekit::derive::Immediate decomp_to_braxel(orvanekit::derive::Encoder& e, const decomp& x);
-decomp decomp_of_braxel(orvanekit::derive::Decoder& d, orvanekit::derive::Offset o);
-void pp(orvanekit::pp::Formatter& f, const t& x);
-std::string show(const t& x);
-orvanekit::derive::Immediate to_braxel(orvanekit::derive::Encoder& e, const t& x);
+inline constexpr Mir_module decomp_module{"Orvanex_api_tasks__Decomp_task", "Mir.decomp", "decomp_poly"};
+inline constexpr Mir_module this_module{"Orvanex_api_tasks__Decomp_task", "Mir.t", "t_poly"};
+}  // namespace Mir
+
+}  // namespace orvanex::api::tasks::Decomp_task
+
+namespace orvanex::api::tasks {
+extern template class Mir_instance<Decomp_task::decomp_poly, Decomp_task::Mir::decomp_module>;
+extern template class Mir_instance<Decomp_task::t_poly, Decomp_task::Mir::this_module>;
+}  // namespace orvanex::api::tasks
+
+namespace orvanex::api::tasks::Decomp_task {
+
+namespace Mir {
+using decomp_instance = Mir_instance<decomp_poly, decomp_module>;
+using decomp = decomp_instance::t;
+inline constexpr auto& pp_decomp = decomp_instance::pp;
+inline constexpr auto& show_decomp = decomp_instance::show;
+inline constexpr auto& decomp_to_braxel = decomp_instance::to_braxel;
+inline constexpr auto& decomp_of_braxel = decomp_instance::of_braxel;
+
+using instance = Mir_instance<t_poly, this_module>;
+using t = instance::t;
+inline constexpr auto& pp = instance::pp;
+inline constexpr auto& show = instance::show;
+inline constexpr auto& to_braxel = instance::to_braxel;
 // The decoder must carry the MIR term and type states.
-t of_braxel(orvanekit::derive::Decoder& d, orvanekit::derive::Offset o);
+inline constexpr auto& of_braxel = instance::of_braxel;
 }  // namespace Mir
 
 // Registers decomp_poly, t_poly, Mir.decomp and Mir.t, once.

@@ -3,7 +3,6 @@
 #include "api/base/stat_time.hpp"
 #include "api/tasks/eval_res.hpp"
 #include "api/tasks/eval_task.hpp"
-#include "api/tasks/mir_instance.hpp"
 
 namespace orvanex::api::tasks {
 
@@ -11,16 +10,12 @@ namespace orvanex::api::tasks {
 
 namespace Eval_task {
 
-namespace Mir {
-ORVANEX_TASKS_MIR_INSTANCE(pp_t_poly, t_poly_to_braxel, t_poly_of_braxel)
-}  // namespace Mir
-
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
     namespace Dv = orvanekit::derive;
     Dv::declare_types<t_poly<Dv::P<0>, Dv::P<1>>>();
-    declare_mir_instance("Orvanex_api_tasks__Eval_task", "Mir.t", "t_poly");
+    Mir::instance::declare();
   });
 }
 
@@ -73,5 +68,7 @@ void init() {
 }
 
 }  // namespace Eval_res
+
+template class Mir_instance<Eval_task::t_poly, Eval_task::Mir::this_module>;
 
 }  // namespace orvanex::api::tasks

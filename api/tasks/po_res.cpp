@@ -2,8 +2,6 @@
 
 #include <mutex>
 
-#include "api/tasks/mir_instance.hpp"
-
 namespace orvanex::api::tasks::PO_res {
 
 namespace Dv = orvanekit::derive;
@@ -28,14 +26,6 @@ Dv::Texpr res_texpr(const Dv::Info& owner) {
 
 }  // namespace detail
 
-namespace Shallow {
-ORVANEX_TASKS_MIR_INSTANCE(pp_shallow_poly, shallow_poly_to_braxel, shallow_poly_of_braxel)
-}  // namespace Shallow
-
-namespace Full {
-ORVANEX_TASKS_MIR_INSTANCE(pp_full_poly, full_poly_to_braxel, full_poly_of_braxel)
-}  // namespace Full
-
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -58,9 +48,16 @@ void init() {
                                        {Dv::tvar("_tyreg_poly_a"), tcstor("error", {term, ty})}))});
     Dv::declare_types<shallow_poly<P<0>, P<1>>>();
     Dv::declare_types<full_poly<P<0>, P<1>>>();
-    declare_mir_instance(unit, "Shallow.t", "shallow_poly");
-    declare_mir_instance(unit, "full.t", "full_poly");
+    Shallow::instance::declare();
+    Full::instance::declare();
   });
 }
 
 }  // namespace orvanex::api::tasks::PO_res
+
+namespace orvanex::api::tasks {
+
+template class Mir_instance<PO_res::shallow_poly, PO_res::Shallow::this_module>;
+template class Mir_instance<PO_res::full_poly, PO_res::Full::this_module>;
+
+}  // namespace orvanex::api::tasks

@@ -28,6 +28,7 @@
 #include "api/mir/sequent.hpp"
 #include "api/proof/proof_term.hpp"
 #include "api/tasks/field_ops.hpp"
+#include "api/tasks/mir_instance.hpp"
 #include "kit/braxel/result.hpp"
 #include "kit/derive/derive.hpp"
 #include "kit/error/error_core.hpp"
@@ -76,10 +77,10 @@ constexpr auto describe(orvanekit::derive::Tag<sub_res<Tm>>) {
                 field("res", &T::res).as("Util_braxel.Result.t"));
 }
 
-ORVANEKIT_DERIVE_POLY1_BRAXEL(sub_res, sub_res_to_braxel, sub_res_of_braxel)
-ORVANEKIT_DERIVE_POLY1_EQ(sub_res, equal_sub_res)
-ORVANEKIT_DERIVE_POLY1_MAP(sub_res, map_sub_res, iter_sub_res)
-ORVANEKIT_DERIVE_POLY1_PP(sub_res, pp_sub_res, show_sub_res)
+ORVANEKIT_DERIVE_POLY_BRAXEL(1, sub_res, sub_res_to_braxel, sub_res_of_braxel)
+ORVANEKIT_DERIVE_POLY_EQ(1, sub_res, equal_sub_res)
+ORVANEKIT_DERIVE_POLY_MAP(1, sub_res, map_sub_res, iter_sub_res)
+ORVANEKIT_DERIVE_POLY_PP(1, sub_res, pp_sub_res, show_sub_res)
 
 // ---- proof_found, verified_upto, instance, no_proof, unsat ----
 
@@ -166,9 +167,9 @@ constexpr auto describe(orvanekit::derive::Tag<unsat<Tm, Ty>>) {
 }
 
 // proof_found
-ORVANEKIT_DERIVE_POLY2_PP(proof_found, pp_proof_found, show_proof_found)
-ORVANEKIT_DERIVE_POLY2_MAP(proof_found, map_proof_found, iter_proof_found)
-ORVANEKIT_DERIVE_POLY2_BRAXEL(proof_found, proof_found_to_braxel, proof_found_of_braxel)
+ORVANEKIT_DERIVE_POLY_PP(2, proof_found, pp_proof_found, show_proof_found)
+ORVANEKIT_DERIVE_POLY_MAP(2, proof_found, map_proof_found, iter_proof_found)
+ORVANEKIT_DERIVE_POLY_BRAXEL(2, proof_found, proof_found_to_braxel, proof_found_of_braxel)
 
 // verified_upto
 Immediate verified_upto_to_braxel(Encoder& e, const verified_upto& x);
@@ -179,20 +180,20 @@ void pp_verified_upto(Formatter& f, const verified_upto& x);
 std::string show_verified_upto(const verified_upto& x);
 
 // instance
-ORVANEKIT_DERIVE_POLY2_PP(instance, pp_instance, show_instance)
-ORVANEKIT_DERIVE_POLY2_EQ(instance, equal_instance)
-ORVANEKIT_DERIVE_POLY2_MAP(instance, map_instance, iter_instance)
-ORVANEKIT_DERIVE_POLY2_BRAXEL(instance, instance_to_braxel, instance_of_braxel)
+ORVANEKIT_DERIVE_POLY_PP(2, instance, pp_instance, show_instance)
+ORVANEKIT_DERIVE_POLY_EQ(2, instance, equal_instance)
+ORVANEKIT_DERIVE_POLY_MAP(2, instance, map_instance, iter_instance)
+ORVANEKIT_DERIVE_POLY_BRAXEL(2, instance, instance_to_braxel, instance_of_braxel)
 
 // no_proof
-ORVANEKIT_DERIVE_POLY2_PP(no_proof, pp_no_proof, show_no_proof)
-ORVANEKIT_DERIVE_POLY2_MAP(no_proof, map_no_proof, iter_no_proof)
-ORVANEKIT_DERIVE_POLY2_BRAXEL(no_proof, no_proof_to_braxel, no_proof_of_braxel)
+ORVANEKIT_DERIVE_POLY_PP(2, no_proof, pp_no_proof, show_no_proof)
+ORVANEKIT_DERIVE_POLY_MAP(2, no_proof, map_no_proof, iter_no_proof)
+ORVANEKIT_DERIVE_POLY_BRAXEL(2, no_proof, no_proof_to_braxel, no_proof_of_braxel)
 
 // unsat
-ORVANEKIT_DERIVE_POLY2_PP(unsat, pp_unsat, show_unsat)
-ORVANEKIT_DERIVE_POLY2_MAP(unsat, map_unsat, iter_unsat)
-ORVANEKIT_DERIVE_POLY2_BRAXEL(unsat, unsat_to_braxel, unsat_of_braxel)
+ORVANEKIT_DERIVE_POLY_PP(2, unsat, pp_unsat, show_unsat)
+ORVANEKIT_DERIVE_POLY_MAP(2, unsat, map_unsat, iter_unsat)
+ORVANEKIT_DERIVE_POLY_BRAXEL(2, unsat, unsat_to_braxel, unsat_of_braxel)
 
 // ---- success ----
 
@@ -220,9 +221,9 @@ constexpr auto describe(orvanekit::derive::Tag<success<Tm, Ty>>) {
                  args<Verified_upto>("Verified_upto", &Verified_upto::v));
 }
 
-ORVANEKIT_DERIVE_POLY2_PP(success, pp_success, show_success)
-ORVANEKIT_DERIVE_POLY2_MAP(success, map_success, iter_success)
-ORVANEKIT_DERIVE_POLY2_BRAXEL(success, success_to_braxel, success_of_braxel)
+ORVANEKIT_DERIVE_POLY_PP(2, success, pp_success, show_success)
+ORVANEKIT_DERIVE_POLY_MAP(2, success, map_success, iter_success)
+ORVANEKIT_DERIVE_POLY_BRAXEL(2, success, success_to_braxel, success_of_braxel)
 
 // ---- error ----
 
@@ -258,9 +259,9 @@ constexpr auto describe(orvanekit::derive::Tag<error<Tm, Ty>>) {
                  args<Error>("Error", arg(&Error::err).as("Orvanekit_error.Error_core.t")));
 }
 
-ORVANEKIT_DERIVE_POLY2_PP(error, pp_error, show_error)
-ORVANEKIT_DERIVE_POLY2_MAP(error, map_error, iter_error)
-ORVANEKIT_DERIVE_POLY2_BRAXEL(error, error_to_braxel, error_of_braxel)
+ORVANEKIT_DERIVE_POLY_PP(2, error, pp_error, show_error)
+ORVANEKIT_DERIVE_POLY_MAP(2, error, map_error, iter_error)
+ORVANEKIT_DERIVE_POLY_BRAXEL(2, error, error_to_braxel, error_of_braxel)
 
 // ---- result ----
 
@@ -351,13 +352,13 @@ constexpr auto describe(orvanekit::derive::Tag<full_poly<Tm, Ty>>) {
       "full_poly", orvanekit::derive::field("from", &T::from).as("Orvanex_api_common.Proof_obligation.t_poly"));
 }
 
-ORVANEKIT_DERIVE_POLY2_BRAXEL(shallow_poly, shallow_poly_to_braxel, shallow_poly_of_braxel)
-ORVANEKIT_DERIVE_POLY2_MAP(shallow_poly, map_shallow_poly, iter_shallow_poly)
-ORVANEKIT_DERIVE_POLY2_PP(shallow_poly, pp_shallow_poly, show_shallow_poly)
+ORVANEKIT_DERIVE_POLY_BRAXEL(2, shallow_poly, shallow_poly_to_braxel, shallow_poly_of_braxel)
+ORVANEKIT_DERIVE_POLY_MAP(2, shallow_poly, map_shallow_poly, iter_shallow_poly)
+ORVANEKIT_DERIVE_POLY_PP(2, shallow_poly, pp_shallow_poly, show_shallow_poly)
 
-ORVANEKIT_DERIVE_POLY2_BRAXEL(full_poly, full_poly_to_braxel, full_poly_of_braxel)
-ORVANEKIT_DERIVE_POLY2_MAP(full_poly, map_full_poly, iter_full_poly)
-ORVANEKIT_DERIVE_POLY2_PP(full_poly, pp_full_poly, show_full_poly)
+ORVANEKIT_DERIVE_POLY_BRAXEL(2, full_poly, full_poly_to_braxel, full_poly_of_braxel)
+ORVANEKIT_DERIVE_POLY_MAP(2, full_poly, map_full_poly, iter_full_poly)
+ORVANEKIT_DERIVE_POLY_PP(2, full_poly, pp_full_poly, show_full_poly)
 
 // ---- The MIR instances ----
 
@@ -367,27 +368,46 @@ ORVANEKIT_DERIVE_POLY2_PP(full_poly, pp_full_poly, show_full_poly)
 namespace Shallow {
 template <class Tm, class Ty>
 using t_poly = shallow_poly<Tm, Ty>;
-using t = shallow_poly<mir::Term::t, mir::Type::t>;
-ORVANEKIT_DERIVE_POLY2_BRAXEL(t_poly, t_poly_to_braxel, t_poly_of_braxel)
-ORVANEKIT_DERIVE_POLY2_PP(t_poly, pp_t_poly, show_t_poly)
-void pp(Formatter& f, const t& x);
-std::string show(const t& x);
-Immediate to_braxel(Encoder& e, const t& x);
-// The decoder must carry the MIR term and type states.
-t of_braxel(Decoder& d, Offset o);
+ORVANEKIT_DERIVE_POLY_BRAXEL(2, t_poly, t_poly_to_braxel, t_poly_of_braxel)
+ORVANEKIT_DERIVE_POLY_PP(2, t_poly, pp_t_poly, show_t_poly)
+inline constexpr Mir_module this_module{"Orvanex_api_tasks__PO_res", "Shallow.t", "shallow_poly"};
 }  // namespace Shallow
 
 namespace Full {
 template <class Tm, class Ty>
 using t_poly = full_poly<Tm, Ty>;
-using t = full_poly<mir::Term::t, mir::Type::t>;
-ORVANEKIT_DERIVE_POLY2_BRAXEL(t_poly, t_poly_to_braxel, t_poly_of_braxel)
-ORVANEKIT_DERIVE_POLY2_MAP(t_poly, map_t_poly, iter_t_poly)
-ORVANEKIT_DERIVE_POLY2_PP(t_poly, pp_t_poly, show_t_poly)
-void pp(Formatter& f, const t& x);
-std::string show(const t& x);
-Immediate to_braxel(Encoder& e, const t& x);
-t of_braxel(Decoder& d, Offset o);
+ORVANEKIT_DERIVE_POLY_BRAXEL(2, t_poly, t_poly_to_braxel, t_poly_of_braxel)
+ORVANEKIT_DERIVE_POLY_MAP(2, t_poly, map_t_poly, iter_t_poly)
+ORVANEKIT_DERIVE_POLY_PP(2, t_poly, pp_t_poly, show_t_poly)
+inline constexpr Mir_module this_module{"Orvanex_api_tasks__PO_res", "full.t", "full_poly"};
+}  // namespace Full
+
+}  // namespace orvanex::api::tasks::PO_res
+
+namespace orvanex::api::tasks {
+extern template class Mir_instance<PO_res::shallow_poly, PO_res::Shallow::this_module>;
+extern template class Mir_instance<PO_res::full_poly, PO_res::Full::this_module>;
+}  // namespace orvanex::api::tasks
+
+namespace orvanex::api::tasks::PO_res {
+
+namespace Shallow {
+using instance = Mir_instance<shallow_poly, this_module>;
+using t = instance::t;
+inline constexpr auto& pp = instance::pp;
+inline constexpr auto& show = instance::show;
+inline constexpr auto& to_braxel = instance::to_braxel;
+// The decoder must carry the MIR term and type states.
+inline constexpr auto& of_braxel = instance::of_braxel;
+}  // namespace Shallow
+
+namespace Full {
+using instance = Mir_instance<full_poly, this_module>;
+using t = instance::t;
+inline constexpr auto& pp = instance::pp;
+inline constexpr auto& show = instance::show;
+inline constexpr auto& to_braxel = instance::to_braxel;
+inline constexpr auto& of_braxel = instance::of_braxel;
 }  // namespace Full
 
 // Registers the fourteen declarations, once.

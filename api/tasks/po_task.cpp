@@ -2,21 +2,21 @@
 
 #include <mutex>
 
-#include "api/tasks/mir_instance.hpp"
-
 namespace orvanex::api::tasks::PO_task {
-
-namespace Mir {
-ORVANEX_TASKS_MIR_INSTANCE(pp_t_poly, t_poly_to_braxel, t_poly_of_braxel)
-}  // namespace Mir
 
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
     namespace Dv = orvanekit::derive;
     Dv::declare_types<t_poly<Dv::P<0>, Dv::P<1>>>();
-    declare_mir_instance("Orvanex_api_tasks__PO_task", "Mir.t", "t_poly");
+    Mir::instance::declare();
   });
 }
 
 }  // namespace orvanex::api::tasks::PO_task
+
+namespace orvanex::api::tasks {
+
+template class Mir_instance<PO_task::t_poly, PO_task::Mir::this_module>;
+
+}  // namespace orvanex::api::tasks

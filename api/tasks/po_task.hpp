@@ -12,6 +12,7 @@
 #include "api/mir/term.hpp"
 #include "api/mir/type.hpp"
 #include "api/tasks/field_ops.hpp"
+#include "api/tasks/mir_instance.hpp"
 #include "kit/derive/derive.hpp"
 
 namespace orvanex::api::tasks::PO_task {
@@ -33,16 +34,29 @@ constexpr auto describe(orvanekit::derive::Tag<t_poly<Tm, Ty>>) {
                 field("po", &T::po).as("Orvanex_api_common.Proof_obligation.t_poly"));
 }
 
-ORVANEKIT_DERIVE_POLY2_PP(t_poly, pp_t_poly, show_t_poly)
-ORVANEKIT_DERIVE_POLY2_BRAXEL(t_poly, t_poly_to_braxel, t_poly_of_braxel)
+ORVANEKIT_DERIVE_POLY_PP(2, t_poly, pp_t_poly, show_t_poly)
+ORVANEKIT_DERIVE_POLY_BRAXEL(2, t_poly, t_poly_to_braxel, t_poly_of_braxel)
 
 namespace Mir {
-using t = t_poly<mir::Term::t, mir::Type::t>;
-void pp(orvanekit::pp::Formatter& f, const t& x);
-std::string show(const t& x);
-orvanekit::derive::Immediate to_braxel(orvanekit::derive::Encoder& e, const t& x);
+inline constexpr Mir_module this_module{"Orvanex_api_tasks__PO_task", "Mir.t", "t_poly"};
+}  // namespace Mir
+
+}  // namespace orvanex::api::tasks::PO_task
+
+namespace orvanex::api::tasks {
+extern template class Mir_instance<PO_task::t_poly, PO_task::Mir::this_module>;
+}  // namespace orvanex::api::tasks
+
+namespace orvanex::api::tasks::PO_task {
+
+namespace Mir {
+using instance = Mir_instance<t_poly, this_module>;
+using t = instance::t;
+inline constexpr auto& pp = instance::pp;
+inline constexpr auto& show = instance::show;
+inline constexpr auto& to_braxel = instance::to_braxel;
 // The decoder must carry the MIR term and type states.
-t of_braxel(orvanekit::derive::Decoder& d, orvanekit::derive::Offset o);
+inline constexpr auto& of_braxel = instance::of_braxel;
 }  // namespace Mir
 
 // Registers t_poly and Mir.t, once.

@@ -6,15 +6,16 @@
 // assertion failure of a fixed source location.  A `Codec_cell` is the one
 // definition of a type's cell pair: it is made from the two bodies and the
 // placeholder's location, so a pair cannot be defined without the bodies that
-// fill it, and filling takes no arguments that could be mismatched:
+// fill it, and filling takes no arguments that could be mismatched.  A
+// `Codec_cells` is the two cells and their Codec_cell in one object, so that
+// a module defines one variable for its pair:
 //
-//     Writer_cell<t> to_braxel_ref;
-//     Reader_cell<t> of_braxel_ref;
-//     const Codec_cell<t> codec_cell{to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl,
-//                                    {"src/core/chash", 5}};
+//     Codec_cells<t> codec_cell{&to_braxel_impl, &of_braxel_impl, {"src/core/chash", 5}};
 //     void init() { ... fill(codec_cell); ... }
 //
-// (companions.hpp writes such definitions with ORVANEKIT_DERIVE_CELLS).
+// and its header declares it, its cells and the codec through them with
+// ORVANEKIT_DERIVE_CODEC_T(t) (below; the source side is ORVANEKIT_DERIVE_CELLS
+// of companions.hpp).
 // This header needs only the codec, so the kit's lower modules use it too.
 #pragma once
 
@@ -119,10 +120,56 @@ class Codec_cell {
   Placeholder_at at_;
 };
 
+// A type's writer and reader cells, held here, with the Codec_cell that
+// binds them to their bodies.  Making it puts the placeholders in the cells
+// (they are made before the Codec_cell); `fill` puts the bodies in.
+template <class T>
+class Codec_cells {
+ public:
+  using Writer = typename Codec_cell<T>::Writer;
+  using Reader = typename Codec_cell<T>::Reader;
+
+  Codec_cells(Writer to_impl, Reader of_impl, Placeholder_at at) : codec_(writer, reader, to_impl, of_impl, at) {}
+  Codec_cells(const Codec_cells&) = delete;
+  Codec_cells& operator=(const Codec_cells&) = delete;
+
+  Writer_cell<T> writer;
+  Reader_cell<T> reader;
+
+  void fill() const { codec_.fill(); }
+  const Codec_cell<T>& codec() const { return codec_; }
+
+ private:
+  Codec_cell<T> codec_;
+};
+
 // Fills every given cell pair, in order.
 template <class... T>
 void fill(const Codec_cell<T>&... cells) {
   (cells.fill(), ...);
 }
+template <class... T>
+void fill(const Codec_cells<T>&... cells) {
+  (cells.fill(), ...);
+}
 
 }  // namespace orvanekit::derive
+
+// In a header, the codec of T through its cells: the object CELL holding them
+// (defined in the source file, by ORVANEKIT_DERIVE_CELLS of companions.hpp),
+// the cells TO_REF / OF_REF as references into it, and the writer TO and the
+// reader OF through them.  The bodies the cells are bound to are declared
+// apart: a module names them as it likes.
+//     ORVANEKIT_DERIVE_CODEC(kind)    // kind_codec_cell, kind_to_braxel_ref, kind_of_braxel_ref,
+//                                     // kind_to_braxel, kind_of_braxel
+//     ORVANEKIT_DERIVE_CODEC_T(t)     // codec_cell, to_braxel_ref, ..., of_braxel
+#define ORVANEKIT_DERIVE_CODEC_(T, TO, OF, TO_REF, OF_REF, CELL)                                               \
+  extern ::orvanekit::derive::Codec_cells<T> CELL;                                                             \
+  inline constexpr ::orvanekit::derive::Writer_cell<T>& TO_REF = CELL.writer;                                  \
+  inline constexpr ::orvanekit::derive::Reader_cell<T>& OF_REF = CELL.reader;                                  \
+  inline ::orvanekit::derive::Immediate TO(::orvanekit::derive::Encoder& e, const T& v) { return TO_REF(e, v); } \
+  inline T OF(::orvanekit::derive::Decoder& d, ::orvanekit::derive::Offset o) { return OF_REF(d, o); }
+#define ORVANEKIT_DERIVE_CODEC(T)                                                                              \
+  ORVANEKIT_DERIVE_CODEC_(T, T##_to_braxel, T##_of_braxel, T##_to_braxel_ref, T##_of_braxel_ref, T##_codec_cell)
+#define ORVANEKIT_DERIVE_CODEC_T(T)                                                                            \
+  ORVANEKIT_DERIVE_CODEC_(T, to_braxel, of_braxel, to_braxel_ref, of_braxel_ref, codec_cell)

@@ -4,9 +4,8 @@
 // In the type's header, after its describe():
 //
 //     ORVANEKIT_DERIVE_COMPANIONS(kind)   // pp_kind, show_kind, equal_kind, compare_kind,
-//                                         // kind_to_braxel, kind_of_braxel, the cells
-//                                         // kind_to_braxel_ref / kind_of_braxel_ref and
-//                                         // the bodies kind_to_braxel_impl / kind_of_braxel_impl
+//                                         // the codec as ORVANEKIT_DERIVE_CODEC(kind) (cells.hpp)
+//                                         // and its bodies kind_to_braxel_impl / kind_of_braxel_impl
 //     ORVANEKIT_DERIVE_COMPANIONS_T(t)    // the same for a type named t: pp, show, equal, ...
 //
 // and in its source file, at namespace scope of the same namespace:
@@ -18,9 +17,11 @@
 // of the given source location (cells.hpp); the module's init() puts the
 // bodies in with `derive::fill(kind_codec_cell)`, then may wrap them with
 // `derive::share` (sharing caches), and registers the declarations (reg.hpp).
-// A type whose codec bodies are written by hand defines its cells, bound to
-// those bodies, with ORVANEKIT_DERIVE_CELLS(kind, FILE, LINE[, COLUMN]) or
-// ORVANEKIT_DERIVE_CELLS_T(t, FILE, LINE[, COLUMN]).
+// A type whose other companions are its own still gets its codec through its
+// cells: its header says ORVANEKIT_DERIVE_CODEC(kind) or _T(t) (cells.hpp)
+// and declares the bodies kind_to_braxel_impl / kind_of_braxel_impl, and its
+// source file defines the cells with ORVANEKIT_DERIVE_CELLS(kind, FILE,
+// LINE[, COLUMN]) or ORVANEKIT_DERIVE_CELLS_T(t, FILE, LINE[, COLUMN]).
 #pragma once
 
 #include <cstdint>
@@ -52,17 +53,14 @@ braxel::Decode::cache_key<T> share(Writer_cell<T>& w, Reader_cell<T>& r, Eq eq, 
 
 }  // namespace orvanekit::derive
 
-#define ORVANEKIT_DERIVE_COMPANIONS_(T, PP, SHOW, EQ, CMP, TO, OF, TO_REF, OF_REF, TO_IMPL, OF_IMPL)          \
+#define ORVANEKIT_DERIVE_COMPANIONS_(T, PP, SHOW, EQ, CMP, TO, OF, TO_REF, OF_REF, TO_IMPL, OF_IMPL, CELL)    \
   void PP(::orvanekit::pp::Formatter& f, const T& v);                                                          \
   std::string SHOW(const T& v);                                                                                \
   bool EQ(const T& a, const T& b);                                                                             \
   int CMP(const T& a, const T& b);                                                                             \
-  extern ::orvanekit::derive::Writer_cell<T> TO_REF;                                                           \
-  extern ::orvanekit::derive::Reader_cell<T> OF_REF;                                                           \
+  ORVANEKIT_DERIVE_CODEC_(T, TO, OF, TO_REF, OF_REF, CELL)                                                     \
   ::orvanekit::derive::Immediate TO_IMPL(::orvanekit::derive::Encoder& e, const T& v);                         \
   T OF_IMPL(::orvanekit::derive::Decoder& d, ::orvanekit::derive::Offset o);                                   \
-  inline ::orvanekit::derive::Immediate TO(::orvanekit::derive::Encoder& e, const T& v) { return TO_REF(e, v); } \
-  inline T OF(::orvanekit::derive::Decoder& d, ::orvanekit::derive::Offset o) { return OF_REF(d, o); }          \
   constexpr ::orvanekit::derive::Ops<T> derive_ops(::orvanekit::derive::Tag<T>) {                              \
     return {::orvanekit::derive::desc_of<T>.info.unit, ::orvanekit::derive::desc_of<T>.info.name, &PP, &EQ, &CMP, \
             &TO, &OF};                                                                                         \
@@ -70,10 +68,11 @@ braxel::Decode::cache_key<T> share(Writer_cell<T>& w, Reader_cell<T>& r, Eq eq, 
 
 #define ORVANEKIT_DERIVE_COMPANIONS(T)                                                                         \
   ORVANEKIT_DERIVE_COMPANIONS_(T, pp_##T, show_##T, equal_##T, compare_##T, T##_to_braxel, T##_of_braxel,      \
-                               T##_to_braxel_ref, T##_of_braxel_ref, T##_to_braxel_impl, T##_of_braxel_impl)
+                               T##_to_braxel_ref, T##_of_braxel_ref, T##_to_braxel_impl, T##_of_braxel_impl, \
+                               T##_codec_cell)
 #define ORVANEKIT_DERIVE_COMPANIONS_T(T)                                                                       \
   ORVANEKIT_DERIVE_COMPANIONS_(T, pp, show, equal, compare, to_braxel, of_braxel, to_braxel_ref, of_braxel_ref, \
-                               to_braxel_impl, of_braxel_impl)
+                               to_braxel_impl, of_braxel_impl, codec_cell)
 
 // Needs print.hpp, eq.hpp, write.hpp and read.hpp (derive.hpp includes them all).
 // The parts, for a type that writes some companions by hand (its header still
@@ -88,153 +87,123 @@ braxel::Decode::cache_key<T> share(Writer_cell<T>& w, Reader_cell<T>& r, Eq eq, 
 #define ORVANEKIT_DERIVE_DEFINE_EQ_(T, EQ, CMP)                                                                \
   bool EQ(const T& a, const T& b) { return ::orvanekit::derive::equal(a, b); }                                 \
   int CMP(const T& a, const T& b) { return ::orvanekit::derive::compare(a, b); }
-// The cells of T (placeholders pointing at FILE, LINE[, COLUMN]) and the Codec_cell
-// CELL binding them to the bodies TO_IMPL / OF_IMPL, which must be declared before.
-#define ORVANEKIT_DERIVE_CELLS_(T, TO_REF, OF_REF, TO_IMPL, OF_IMPL, CELL, ...)                                 \
-  ::orvanekit::derive::Writer_cell<T> TO_REF;                                                                  \
-  ::orvanekit::derive::Reader_cell<T> OF_REF;                                                                  \
-  [[maybe_unused]] const ::orvanekit::derive::Codec_cell<T> CELL{TO_REF, OF_REF, &TO_IMPL, &OF_IMPL, {__VA_ARGS__}};
+// The object CELL holding the cells of T (placeholders pointing at FILE,
+// LINE[, COLUMN]), bound to the bodies TO_IMPL / OF_IMPL, which must be
+// declared before.
+#define ORVANEKIT_DERIVE_CELLS_(T, TO_IMPL, OF_IMPL, CELL, ...)                                                 \
+  ::orvanekit::derive::Codec_cells<T> CELL{&TO_IMPL, &OF_IMPL, {__VA_ARGS__}};
 #define ORVANEKIT_DERIVE_CELLS(T, ...)                                                                         \
-  ORVANEKIT_DERIVE_CELLS_(T, T##_to_braxel_ref, T##_of_braxel_ref, T##_to_braxel_impl, T##_of_braxel_impl,     \
-                          T##_codec_cell, __VA_ARGS__)
+  ORVANEKIT_DERIVE_CELLS_(T, T##_to_braxel_impl, T##_of_braxel_impl, T##_codec_cell, __VA_ARGS__)
 #define ORVANEKIT_DERIVE_CELLS_T(T, ...)                                                                       \
-  ORVANEKIT_DERIVE_CELLS_(T, to_braxel_ref, of_braxel_ref, to_braxel_impl, of_braxel_impl, codec_cell, __VA_ARGS__)
+  ORVANEKIT_DERIVE_CELLS_(T, to_braxel_impl, of_braxel_impl, codec_cell, __VA_ARGS__)
 
-#define ORVANEKIT_DERIVE_DEFINE_CODEC_(T, TO_REF, OF_REF, TO_IMPL, OF_IMPL, CELL, FILE, LINE)                   \
+#define ORVANEKIT_DERIVE_DEFINE_CODEC_(T, TO_IMPL, OF_IMPL, CELL, FILE, LINE)                                  \
   ::orvanekit::derive::Immediate TO_IMPL(::orvanekit::derive::Encoder& e, const T& v) {                        \
     return ::orvanekit::derive::to_braxel(e, v);                                                               \
   }                                                                                                            \
   T OF_IMPL(::orvanekit::derive::Decoder& d, ::orvanekit::derive::Offset o) {                                  \
     return ::orvanekit::derive::of_braxel<T>(d, o);                                                            \
   }                                                                                                            \
-  ORVANEKIT_DERIVE_CELLS_(T, TO_REF, OF_REF, TO_IMPL, OF_IMPL, CELL, FILE, LINE)
+  ORVANEKIT_DERIVE_CELLS_(T, TO_IMPL, OF_IMPL, CELL, FILE, LINE)
 
-#define ORVANEKIT_DERIVE_DEFINE_(T, PP, SHOW, EQ, CMP, TO_REF, OF_REF, TO_IMPL, OF_IMPL, CELL, FILE, LINE)      \
+#define ORVANEKIT_DERIVE_DEFINE_(T, PP, SHOW, EQ, CMP, TO_IMPL, OF_IMPL, CELL, FILE, LINE)                     \
   ORVANEKIT_DERIVE_DEFINE_PP_(T, PP, SHOW)                                                                     \
   ORVANEKIT_DERIVE_DEFINE_EQ_(T, EQ, CMP)                                                                      \
-  ORVANEKIT_DERIVE_DEFINE_CODEC_(T, TO_REF, OF_REF, TO_IMPL, OF_IMPL, CELL, FILE, LINE)
+  ORVANEKIT_DERIVE_DEFINE_CODEC_(T, TO_IMPL, OF_IMPL, CELL, FILE, LINE)
 
 #define ORVANEKIT_DERIVE_DEFINE_PP(T) ORVANEKIT_DERIVE_DEFINE_PP_(T, pp_##T, show_##T)
 #define ORVANEKIT_DERIVE_DEFINE_PP_T(T) ORVANEKIT_DERIVE_DEFINE_PP_(T, pp, show)
 #define ORVANEKIT_DERIVE_DEFINE_EQ(T) ORVANEKIT_DERIVE_DEFINE_EQ_(T, equal_##T, compare_##T)
 #define ORVANEKIT_DERIVE_DEFINE_EQ_T(T) ORVANEKIT_DERIVE_DEFINE_EQ_(T, equal, compare)
 #define ORVANEKIT_DERIVE_DEFINE_CODEC(T, FILE, LINE)                                                           \
-  ORVANEKIT_DERIVE_DEFINE_CODEC_(T, T##_to_braxel_ref, T##_of_braxel_ref, T##_to_braxel_impl, T##_of_braxel_impl, \
-                                 T##_codec_cell, FILE, LINE)
+  ORVANEKIT_DERIVE_DEFINE_CODEC_(T, T##_to_braxel_impl, T##_of_braxel_impl, T##_codec_cell, FILE, LINE)
 #define ORVANEKIT_DERIVE_DEFINE_CODEC_T(T, FILE, LINE)                                                         \
-  ORVANEKIT_DERIVE_DEFINE_CODEC_(T, to_braxel_ref, of_braxel_ref, to_braxel_impl, of_braxel_impl, codec_cell,  \
-                                 FILE, LINE)
+  ORVANEKIT_DERIVE_DEFINE_CODEC_(T, to_braxel_impl, of_braxel_impl, codec_cell, FILE, LINE)
 
 #define ORVANEKIT_DERIVE_DEFINE(T, FILE, LINE)                                                                 \
-  ORVANEKIT_DERIVE_DEFINE_(T, pp_##T, show_##T, equal_##T, compare_##T, T##_to_braxel_ref, T##_of_braxel_ref,  \
-                           T##_to_braxel_impl, T##_of_braxel_impl, T##_codec_cell, FILE, LINE)
+  ORVANEKIT_DERIVE_DEFINE_(T, pp_##T, show_##T, equal_##T, compare_##T, T##_to_braxel_impl, T##_of_braxel_impl, \
+                           T##_codec_cell, FILE, LINE)
 #define ORVANEKIT_DERIVE_DEFINE_T(T, FILE, LINE)                                                               \
-  ORVANEKIT_DERIVE_DEFINE_(T, pp, show, equal, compare, to_braxel_ref, of_braxel_ref, to_braxel_impl,          \
-                           of_braxel_impl, codec_cell, FILE, LINE)
+  ORVANEKIT_DERIVE_DEFINE_(T, pp, show, equal, compare, to_braxel_impl, of_braxel_impl, codec_cell, FILE, LINE)
 
-// Companions of a described class template with one or two parameters, as
-// templates taking one function per parameter first (pp_t_poly, show_t_poly,
-// map_t_poly, iter_t_poly, equal_t_poly, compare_t_poly, t_poly_to_braxel,
-// t_poly_of_braxel).  In the type's header, after its describe():
-//     ORVANEKIT_DERIVE_POLY2(t_poly)      ORVANEKIT_DERIVE_POLY1(tree)
-// (the _T forms for a template named t: pp, show, map, iter, ...).
+// Companions of a described class template with N parameters (N = 1, 2 or
+// 3), as templates taking one function per parameter first (pp_t_poly,
+// show_t_poly, map_t_poly, iter_t_poly, equal_t_poly, compare_t_poly,
+// t_poly_to_braxel, t_poly_of_braxel).  In the type's header, after its
+// describe():
+//     ORVANEKIT_DERIVE_POLY(2, t_poly)      ORVANEKIT_DERIVE_POLY(1, tree)
+// (ORVANEKIT_DERIVE_POLY_T for a template named t: pp, show, map, iter, ...).
 // A template that has only some companions publishes each group under names
-// of its choice, e.g. ORVANEKIT_DERIVE_POLY2_PP(t_poly, pp_t_poly, show_t_poly)
-// (groups _PP, _MAP, _EQ, _CMP, _BRAXEL, with 1 or 2 parameters).
-#define ORVANEKIT_DERIVE_POLY1_PP(TMPL, PP, SHOW)                                                              \
-  template <class F0, class A>                                                                                 \
-  void PP(const F0& f0, ::orvanekit::pp::Formatter& f, const TMPL<A>& v) {                                     \
-    ::orvanekit::derive::pp(f, v, f0);                                                                         \
-  }                                                                                                            \
-  template <class F0, class A>                                                                                 \
-  std::string SHOW(const F0& f0, const TMPL<A>& v) {                                                           \
-    return ::orvanekit::derive::show(v, f0);                                                                   \
-  }
-#define ORVANEKIT_DERIVE_POLY1_MAP(TMPL, MAP, ITER)                                                            \
-  template <class F0, class A>                                                                                 \
-  auto MAP(const F0& f0, const TMPL<A>& v) {                                                                   \
-    return ::orvanekit::derive::map(v, f0);                                                                    \
-  }                                                                                                            \
-  template <class F0, class A>                                                                                 \
-  void ITER(const F0& f0, const TMPL<A>& v) {                                                                  \
-    ::orvanekit::derive::iter(v, f0);                                                                          \
-  }
-#define ORVANEKIT_DERIVE_POLY1_EQ(TMPL, EQ)                                                                    \
-  template <class F0, class A>                                                                                 \
-  bool EQ(const F0& f0, const TMPL<A>& a, const TMPL<A>& b) {                                                  \
-    return ::orvanekit::derive::equal(a, b, f0);                                                               \
-  }
-#define ORVANEKIT_DERIVE_POLY1_CMP(TMPL, CMP)                                                                  \
-  template <class F0, class A>                                                                                 \
-  int CMP(const F0& f0, const TMPL<A>& a, const TMPL<A>& b) {                                                  \
-    return ::orvanekit::derive::compare(a, b, f0);                                                             \
-  }
-#define ORVANEKIT_DERIVE_POLY1_BRAXEL(TMPL, TO, OF)                                                            \
-  template <class F0, class A>                                                                                 \
-  ::orvanekit::derive::Immediate TO(const F0& f0, ::orvanekit::derive::Encoder& e, const TMPL<A>& v) {         \
-    return ::orvanekit::derive::to_braxel(e, v, f0);                                                           \
-  }                                                                                                            \
-  template <class F0>                                                                                          \
-  auto OF(const F0& f0, ::orvanekit::derive::Decoder& d, ::orvanekit::derive::Offset o) {                      \
-    return ::orvanekit::derive::of_braxel_tmpl<TMPL>(d, o, f0);                                                \
-  }
-#define ORVANEKIT_DERIVE_POLY1_(TMPL, PP, SHOW, MAP, ITER, EQ, CMP, TO, OF)                                     \
-  ORVANEKIT_DERIVE_POLY1_PP(TMPL, PP, SHOW)                                                                    \
-  ORVANEKIT_DERIVE_POLY1_MAP(TMPL, MAP, ITER)                                                                  \
-  ORVANEKIT_DERIVE_POLY1_EQ(TMPL, EQ)                                                                          \
-  ORVANEKIT_DERIVE_POLY1_CMP(TMPL, CMP)                                                                        \
-  ORVANEKIT_DERIVE_POLY1_BRAXEL(TMPL, TO, OF)
+// of its choice, e.g. ORVANEKIT_DERIVE_POLY_PP(2, t_poly, pp_t_poly, show_t_poly)
+// (groups _PP, _MAP, _EQ, _CMP, _BRAXEL).  The template is named as written
+// (an alias template works), so its parameters are spelled out from N: the
+// functions F0..., the template's arguments A0... .
+#define ORVANEKIT_DERIVE_POLY_EACH_1(X) X(0)
+#define ORVANEKIT_DERIVE_POLY_EACH_2(X) X(0), X(1)
+#define ORVANEKIT_DERIVE_POLY_EACH_3(X) X(0), X(1), X(2)
+#define ORVANEKIT_DERIVE_POLY_EACH(N, X) ORVANEKIT_DERIVE_POLY_EACH_##N(X)
+#define ORVANEKIT_DERIVE_POLY_F_CLASS(I) class F##I
+#define ORVANEKIT_DERIVE_POLY_A_CLASS(I) class A##I
+#define ORVANEKIT_DERIVE_POLY_F_PARAM(I) const F##I& f##I
+#define ORVANEKIT_DERIVE_POLY_F_ARG(I) f##I
+#define ORVANEKIT_DERIVE_POLY_A_ARG(I) A##I
+// template <class F0, ..., class A0, ...>; (const F0& f0, ...); f0, ...; TMPL<A0, ...>
+#define ORVANEKIT_DERIVE_POLY_TEMPLATE(N)                                                                      \
+  template <ORVANEKIT_DERIVE_POLY_EACH(N, ORVANEKIT_DERIVE_POLY_F_CLASS),                                      \
+            ORVANEKIT_DERIVE_POLY_EACH(N, ORVANEKIT_DERIVE_POLY_A_CLASS)>
+#define ORVANEKIT_DERIVE_POLY_FS(N) ORVANEKIT_DERIVE_POLY_EACH(N, ORVANEKIT_DERIVE_POLY_F_PARAM)
+#define ORVANEKIT_DERIVE_POLY_FARGS(N) ORVANEKIT_DERIVE_POLY_EACH(N, ORVANEKIT_DERIVE_POLY_F_ARG)
+#define ORVANEKIT_DERIVE_POLY_AT(N, TMPL) TMPL<ORVANEKIT_DERIVE_POLY_EACH(N, ORVANEKIT_DERIVE_POLY_A_ARG)>
 
-#define ORVANEKIT_DERIVE_POLY2_PP(TMPL, PP, SHOW)                                                              \
-  template <class F0, class F1, class A, class B>                                                              \
-  void PP(const F0& f0, const F1& f1, ::orvanekit::pp::Formatter& f, const TMPL<A, B>& v) {                    \
-    ::orvanekit::derive::pp(f, v, f0, f1);                                                                     \
+#define ORVANEKIT_DERIVE_POLY_PP(N, TMPL, PP, SHOW)                                                            \
+  ORVANEKIT_DERIVE_POLY_TEMPLATE(N)                                                                            \
+  void PP(ORVANEKIT_DERIVE_POLY_FS(N), ::orvanekit::pp::Formatter& f, const ORVANEKIT_DERIVE_POLY_AT(N, TMPL)& v) { \
+    ::orvanekit::derive::pp(f, v, ORVANEKIT_DERIVE_POLY_FARGS(N));                                             \
   }                                                                                                            \
-  template <class F0, class F1, class A, class B>                                                              \
-  std::string SHOW(const F0& f0, const F1& f1, const TMPL<A, B>& v) {                                          \
-    return ::orvanekit::derive::show(v, f0, f1);                                                               \
+  ORVANEKIT_DERIVE_POLY_TEMPLATE(N)                                                                            \
+  std::string SHOW(ORVANEKIT_DERIVE_POLY_FS(N), const ORVANEKIT_DERIVE_POLY_AT(N, TMPL)& v) {                  \
+    return ::orvanekit::derive::show(v, ORVANEKIT_DERIVE_POLY_FARGS(N));                                       \
   }
-#define ORVANEKIT_DERIVE_POLY2_MAP(TMPL, MAP, ITER)                                                            \
-  template <class F0, class F1, class A, class B>                                                              \
-  auto MAP(const F0& f0, const F1& f1, const TMPL<A, B>& v) {                                                  \
-    return ::orvanekit::derive::map(v, f0, f1);                                                                \
+#define ORVANEKIT_DERIVE_POLY_MAP(N, TMPL, MAP, ITER)                                                          \
+  ORVANEKIT_DERIVE_POLY_TEMPLATE(N)                                                                            \
+  auto MAP(ORVANEKIT_DERIVE_POLY_FS(N), const ORVANEKIT_DERIVE_POLY_AT(N, TMPL)& v) {                          \
+    return ::orvanekit::derive::map(v, ORVANEKIT_DERIVE_POLY_FARGS(N));                                        \
   }                                                                                                            \
-  template <class F0, class F1, class A, class B>                                                              \
-  void ITER(const F0& f0, const F1& f1, const TMPL<A, B>& v) {                                                 \
-    ::orvanekit::derive::iter(v, f0, f1);                                                                      \
+  ORVANEKIT_DERIVE_POLY_TEMPLATE(N)                                                                            \
+  void ITER(ORVANEKIT_DERIVE_POLY_FS(N), const ORVANEKIT_DERIVE_POLY_AT(N, TMPL)& v) {                         \
+    ::orvanekit::derive::iter(v, ORVANEKIT_DERIVE_POLY_FARGS(N));                                              \
   }
-#define ORVANEKIT_DERIVE_POLY2_EQ(TMPL, EQ)                                                                    \
-  template <class F0, class F1, class A, class B>                                                              \
-  bool EQ(const F0& f0, const F1& f1, const TMPL<A, B>& a, const TMPL<A, B>& b) {                              \
-    return ::orvanekit::derive::equal(a, b, f0, f1);                                                           \
+#define ORVANEKIT_DERIVE_POLY_EQ(N, TMPL, EQ)                                                                  \
+  ORVANEKIT_DERIVE_POLY_TEMPLATE(N)                                                                            \
+  bool EQ(ORVANEKIT_DERIVE_POLY_FS(N), const ORVANEKIT_DERIVE_POLY_AT(N, TMPL)& a,                             \
+          const ORVANEKIT_DERIVE_POLY_AT(N, TMPL)& b) {                                                        \
+    return ::orvanekit::derive::equal(a, b, ORVANEKIT_DERIVE_POLY_FARGS(N));                                   \
   }
-#define ORVANEKIT_DERIVE_POLY2_CMP(TMPL, CMP)                                                                  \
-  template <class F0, class F1, class A, class B>                                                              \
-  int CMP(const F0& f0, const F1& f1, const TMPL<A, B>& a, const TMPL<A, B>& b) {                              \
-    return ::orvanekit::derive::compare(a, b, f0, f1);                                                         \
+#define ORVANEKIT_DERIVE_POLY_CMP(N, TMPL, CMP)                                                                \
+  ORVANEKIT_DERIVE_POLY_TEMPLATE(N)                                                                            \
+  int CMP(ORVANEKIT_DERIVE_POLY_FS(N), const ORVANEKIT_DERIVE_POLY_AT(N, TMPL)& a,                             \
+          const ORVANEKIT_DERIVE_POLY_AT(N, TMPL)& b) {                                                        \
+    return ::orvanekit::derive::compare(a, b, ORVANEKIT_DERIVE_POLY_FARGS(N));                                 \
   }
-#define ORVANEKIT_DERIVE_POLY2_BRAXEL(TMPL, TO, OF)                                                            \
-  template <class F0, class F1, class A, class B>                                                              \
-  ::orvanekit::derive::Immediate TO(const F0& f0, const F1& f1, ::orvanekit::derive::Encoder& e,               \
-                                    const TMPL<A, B>& v) {                                                     \
-    return ::orvanekit::derive::to_braxel(e, v, f0, f1);                                                       \
+#define ORVANEKIT_DERIVE_POLY_BRAXEL(N, TMPL, TO, OF)                                                          \
+  ORVANEKIT_DERIVE_POLY_TEMPLATE(N)                                                                            \
+  ::orvanekit::derive::Immediate TO(ORVANEKIT_DERIVE_POLY_FS(N), ::orvanekit::derive::Encoder& e,              \
+                                    const ORVANEKIT_DERIVE_POLY_AT(N, TMPL)& v) {                              \
+    return ::orvanekit::derive::to_braxel(e, v, ORVANEKIT_DERIVE_POLY_FARGS(N));                               \
   }                                                                                                            \
-  template <class F0, class F1>                                                                                \
-  auto OF(const F0& f0, const F1& f1, ::orvanekit::derive::Decoder& d, ::orvanekit::derive::Offset o) {        \
-    return ::orvanekit::derive::of_braxel_tmpl<TMPL>(d, o, f0, f1);                                            \
+  template <ORVANEKIT_DERIVE_POLY_EACH(N, ORVANEKIT_DERIVE_POLY_F_CLASS)>                                      \
+  auto OF(ORVANEKIT_DERIVE_POLY_FS(N), ::orvanekit::derive::Decoder& d, ::orvanekit::derive::Offset o) {       \
+    return ::orvanekit::derive::of_braxel_tmpl<TMPL>(d, o, ORVANEKIT_DERIVE_POLY_FARGS(N));                    \
   }
-#define ORVANEKIT_DERIVE_POLY2_(TMPL, PP, SHOW, MAP, ITER, EQ, CMP, TO, OF)                                     \
-  ORVANEKIT_DERIVE_POLY2_PP(TMPL, PP, SHOW)                                                                    \
-  ORVANEKIT_DERIVE_POLY2_MAP(TMPL, MAP, ITER)                                                                  \
-  ORVANEKIT_DERIVE_POLY2_EQ(TMPL, EQ)                                                                          \
-  ORVANEKIT_DERIVE_POLY2_CMP(TMPL, CMP)                                                                        \
-  ORVANEKIT_DERIVE_POLY2_BRAXEL(TMPL, TO, OF)
+#define ORVANEKIT_DERIVE_POLY_(N, TMPL, PP, SHOW, MAP, ITER, EQ, CMP, TO, OF)                                  \
+  ORVANEKIT_DERIVE_POLY_PP(N, TMPL, PP, SHOW)                                                                  \
+  ORVANEKIT_DERIVE_POLY_MAP(N, TMPL, MAP, ITER)                                                                \
+  ORVANEKIT_DERIVE_POLY_EQ(N, TMPL, EQ)                                                                        \
+  ORVANEKIT_DERIVE_POLY_CMP(N, TMPL, CMP)                                                                      \
+  ORVANEKIT_DERIVE_POLY_BRAXEL(N, TMPL, TO, OF)
 
-#define ORVANEKIT_DERIVE_POLY1(T)                                                                              \
-  ORVANEKIT_DERIVE_POLY1_(T, pp_##T, show_##T, map_##T, iter_##T, equal_##T, compare_##T, T##_to_braxel,       \
-                          T##_of_braxel)
-#define ORVANEKIT_DERIVE_POLY1_T(T) ORVANEKIT_DERIVE_POLY1_(T, pp, show, map, iter, equal, compare, to_braxel, of_braxel)
-#define ORVANEKIT_DERIVE_POLY2(T)                                                                              \
-  ORVANEKIT_DERIVE_POLY2_(T, pp_##T, show_##T, map_##T, iter_##T, equal_##T, compare_##T, T##_to_braxel,       \
-                          T##_of_braxel)
-#define ORVANEKIT_DERIVE_POLY2_T(T) ORVANEKIT_DERIVE_POLY2_(T, pp, show, map, iter, equal, compare, to_braxel, of_braxel)
+#define ORVANEKIT_DERIVE_POLY(N, T)                                                                            \
+  ORVANEKIT_DERIVE_POLY_(N, T, pp_##T, show_##T, map_##T, iter_##T, equal_##T, compare_##T, T##_to_braxel,     \
+                         T##_of_braxel)
+#define ORVANEKIT_DERIVE_POLY_T(N, T)                                                                          \
+  ORVANEKIT_DERIVE_POLY_(N, T, pp, show, map, iter, equal, compare, to_braxel, of_braxel)

@@ -47,7 +47,7 @@
 //
 // A class template over its parameters is described the same way with
 // `.params("term", "ty")` in its info, gets its companions from
-// ORVANEKIT_DERIVE_POLY1/2 (pp_t_poly(pp_term, pp_ty, f, v), map_t_poly, ...,
+// ORVANEKIT_DERIVE_POLY(N, ...) (pp_t_poly(pp_term, pp_ty, f, v), map_t_poly, ...,
 // t_poly_of_braxel(read_term, read_ty, d, o)) and is registered as
 // `declare_types<t_poly<P<0>, P<1>>>()`.  A type with hand-written companions
 // publishes them with `derive_ops` (ops.hpp) and is then usable in any field;

@@ -9,7 +9,7 @@
 //                     field("name", &my_type::name), field("count", &my_type::count));
 //     }
 //
-// and the generic walkers (pp.hpp, compare.hpp, map.hpp, braxel.hpp, reg.hpp)
+// and the generic walkers (print.hpp, eq.hpp, map.hpp, write.hpp, read.hpp, reg.hpp)
 // produce its printer, equality, order, map, iteration, braxel codecs and
 // registered declaration from it.  Shapes:
 //
@@ -212,13 +212,19 @@ enum class Written_kind {
 //     printer(formatter, value, parameter_printers)
 // that prints the item's value in a layout of its own (a quoted text block).
 // Checked where it is used (Item_printer in print.hpp).
-template <class S, class M, class Pp = Generic_pp>
-struct Field {
+//
+// An item is a record's field (a label and a member) or a constructor's
+// positional argument (a member); both take the same modifiers, stated once
+// here.  `Field` and `Arg` are this template at each kind.
+enum class Item_kind { Field, Arg };
+
+template <Item_kind K, class S, class M, class Pp = Generic_pp>
+struct Item {
   using owner = S;
   using type = M;
   using printer = Pp;
-  std::string_view label;
-  M S::*ptr;
+  std::string_view label{};  // a field's; empty for an argument
+  M S::*ptr = nullptr;
   std::string_view written{};  // empty: the default
   bool is_opaque = false;
   Written_kind written_kind = Written_kind::Default;
@@ -230,50 +236,48 @@ struct Field {
   Texpr_fn registered = nullptr;  // null: from the C++ type and `written`
 
   // Printed as "<opaque>".
-  constexpr Field opaque() const {
-    Field f = *this;
-    f.is_opaque = true;
-    return f;
+  constexpr Item opaque() const {
+    Item x = *this;
+    x.is_opaque = true;
+    return x;
   }
-  constexpr Field as(std::string_view written_name) const {
-    Field f = *this;
-    f.written = written_name;
-    f.written_kind = Written_kind::Inner;
-    return f;
-  }
-  constexpr Field as_alias(std::string_view alias_name) const {
-    Field f = *this;
-    f.written = alias_name;
-    f.written_kind = Written_kind::Alias;
-    return f;
-  }
-  constexpr Field as_instance(std::string_view instance_name) const {
-    Field f = *this;
-    f.written = instance_name;
-    f.written_kind = Written_kind::Instance;
-    return f;
+  constexpr Item as(std::string_view written_name) const { return written_as(Written_kind::Inner, written_name); }
+  constexpr Item as_alias(std::string_view alias_name) const { return written_as(Written_kind::Alias, alias_name); }
+  constexpr Item as_instance(std::string_view instance_name) const {
+    return written_as(Written_kind::Instance, instance_name);
   }
   template <class F>
-  constexpr Field<S, M, F> printed_by(F printer) const {
-    return Field<S, M, F>{label, ptr, written, is_opaque, written_kind, printer, via, has_via, registered};
+  constexpr Item<K, S, M, F> printed_by(F printer) const {
+    return Item<K, S, M, F>{label, ptr, written, is_opaque, written_kind, printer, via, has_via, registered};
   }
   // Printed, compared, written and read by the given operations instead of
-  // those of the field's C++ type, and registered under their type's name (a
+  // those of the item's C++ type, and registered under their type's name (a
   // timestamp that is a plain double); see with_ops in ops.hpp.
-  constexpr Field with_ops(const Ops<M>& ops) const {
-    Field f = *this;
-    f.via = &ops;
-    f.has_via = true;
-    return f;
+  constexpr Item with_ops(const Ops<M>& ops) const {
+    Item x = *this;
+    x.via = &ops;
+    x.has_via = true;
+    return x;
   }
   // Registered as the type expression `type_of(owner)` (only the registry
   // reads it; the walkers follow the C++ type).
-  constexpr Field registered_as(Texpr_fn type_of) const {
-    Field f = *this;
-    f.registered = type_of;
-    return f;
+  constexpr Item registered_as(Texpr_fn type_of) const {
+    Item x = *this;
+    x.registered = type_of;
+    return x;
+  }
+
+ private:
+  constexpr Item written_as(Written_kind kind, std::string_view name) const {
+    Item x = *this;
+    x.written = name;
+    x.written_kind = kind;
+    return x;
   }
 };
+
+template <class S, class M, class Pp = Generic_pp>
+using Field = Item<Item_kind::Field, S, M, Pp>;
 
 template <class S, class M>
 constexpr Field<S, M> field(std::string_view label, M S::*ptr) {
@@ -282,61 +286,11 @@ constexpr Field<S, M> field(std::string_view label, M S::*ptr) {
 
 // A positional argument of a constructor.
 template <class S, class M, class Pp = Generic_pp>
-struct Arg {
-  using owner = S;
-  using type = M;
-  using printer = Pp;
-  M S::*ptr;
-  std::string_view written{};
-  bool is_opaque = false;
-  Written_kind written_kind = Written_kind::Default;
-  Pp pp{};
-  const Ops<M>* via = nullptr;
-  bool has_via = false;  // as Field's
-  Texpr_fn registered = nullptr;
-  constexpr Arg opaque() const {
-    Arg a = *this;
-    a.is_opaque = true;
-    return a;
-  }
-  constexpr Arg as(std::string_view written_name) const {
-    Arg a = *this;
-    a.written = written_name;
-    a.written_kind = Written_kind::Inner;
-    return a;
-  }
-  constexpr Arg as_alias(std::string_view alias_name) const {
-    Arg a = *this;
-    a.written = alias_name;
-    a.written_kind = Written_kind::Alias;
-    return a;
-  }
-  constexpr Arg as_instance(std::string_view instance_name) const {
-    Arg a = *this;
-    a.written = instance_name;
-    a.written_kind = Written_kind::Instance;
-    return a;
-  }
-  template <class F>
-  constexpr Arg<S, M, F> printed_by(F printer) const {
-    return Arg<S, M, F>{ptr, written, is_opaque, written_kind, printer, via, has_via, registered};
-  }
-  constexpr Arg with_ops(const Ops<M>& ops) const {
-    Arg a = *this;
-    a.via = &ops;
-    a.has_via = true;
-    return a;
-  }
-  constexpr Arg registered_as(Texpr_fn type_of) const {
-    Arg a = *this;
-    a.registered = type_of;
-    return a;
-  }
-};
+using Arg = Item<Item_kind::Arg, S, M, Pp>;
 
 template <class S, class M>
 constexpr Arg<S, M> arg(M S::*ptr) {
-  return Arg<S, M>{ptr};
+  return Arg<S, M>{{}, ptr};
 }
 
 enum class Shape_kind { Record, Unboxed, Variant, Tuple };

@@ -56,6 +56,26 @@ TEST(CodecCell, PlaceholderUntilFilledThenTheBodies) {
   }
 }
 
+// The one object that holds a pair: its own cells get the placeholders when it is made and the bodies when filled,
+// and its Codec_cell is bound to them.
+TEST(CodecCells, HoldsItsCellsPlaceholderUntilFilledThenTheBodies) {
+  Dv::Codec_cells<std::int64_t> cells{&write_int, &read_int, {"src/core/stat_time", 3}};
+  const char* text = "File \"src/core/stat_time\", line 3, characters 2-7: Assertion failed";
+  Enc::t e = Enc::create();
+  Dec::t d = Dec::of_string(std::string(1, '\0'));
+  EXPECT_EQ(failure_text([&] { cells.writer(e, 1); }), text);
+  EXPECT_EQ(failure_text([&] { cells.reader(d, 0); }), text);
+  EXPECT_EQ(&cells.codec().writer(), &cells.writer);
+  EXPECT_EQ(&cells.codec().reader(), &cells.reader);
+  EXPECT_EQ(cells.codec().placeholder().line, 3);
+
+  Dv::fill(cells);
+  ASSERT_NE(cells.writer.target<Cell::Writer>(), nullptr);
+  ASSERT_NE(cells.reader.target<Cell::Reader>(), nullptr);
+  EXPECT_EQ(*cells.writer.target<Cell::Writer>(), &write_int);
+  EXPECT_EQ(*cells.reader.target<Cell::Reader>(), &read_int);
+}
+
 // The placeholders of a cell and of the older per-cell makers raise the same failure.
 TEST(CodecCell, SamePlaceholderAsTheCellMakers) {
   Dv::Writer_cell<std::int64_t> w;

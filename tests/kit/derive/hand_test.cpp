@@ -45,9 +45,9 @@ constexpr auto describe(Tag<knot<A>>) {
   return variant(info("Toys__Knot", "knot").loc("tests/toys/knot", 1, 0, 50).params("a"),
                  args<Leaf<A>>("Leaf", &Leaf<A>::a), args<Tie<A>>("Tie", &Tie<A>::l, &Tie<A>::r));
 }
-ORVANEKIT_DERIVE_POLY1_PP(knot, pp_knot, show_knot)
-ORVANEKIT_DERIVE_POLY1_MAP(knot, map_knot, iter_knot)
-ORVANEKIT_DERIVE_POLY1_BRAXEL(knot, knot_to_braxel, knot_of_braxel)
+ORVANEKIT_DERIVE_POLY_PP(1, knot, pp_knot, show_knot)
+ORVANEKIT_DERIVE_POLY_MAP(1, knot, map_knot, iter_knot)
+ORVANEKIT_DERIVE_POLY_BRAXEL(1, knot, knot_to_braxel, knot_of_braxel)
 
 template <class A>
 std::shared_ptr<const knot<A>> share(knot<A> k) {
@@ -109,9 +109,9 @@ constexpr auto describe(Tag<basket<A>>) {
   return record(info("Toys__Knot", "basket").params("a"), field("plain", &basket<A>::plain),
                 field("knots", &basket<A>::knots));
 }
-ORVANEKIT_DERIVE_POLY1_PP(basket, pp_basket, show_basket)
-ORVANEKIT_DERIVE_POLY1_MAP(basket, map_basket, iter_basket)
-ORVANEKIT_DERIVE_POLY1_BRAXEL(basket, basket_to_braxel, basket_of_braxel)
+ORVANEKIT_DERIVE_POLY_PP(1, basket, pp_basket, show_basket)
+ORVANEKIT_DERIVE_POLY_MAP(1, basket, map_basket, iter_basket)
+ORVANEKIT_DERIVE_POLY_BRAXEL(1, basket, basket_to_braxel, basket_of_braxel)
 
 }  // namespace knots
 

@@ -37,7 +37,7 @@ constexpr auto describe(orvanekit::derive::Tag<step<A>>) {
                 field("check", &T::check).as("Util_braxel.Result.t"), field("value", &T::value),
                 field("tries", &T::tries));
 }
-ORVANEKIT_DERIVE_POLY1(step)
+ORVANEKIT_DERIVE_POLY(1, step)
 
 }  // namespace outcome
 

@@ -32,7 +32,7 @@ constexpr auto describe(Tag<tagged<A>>) {
   using namespace orvanekit::derive;
   return tuple_alias(info("Toys__Shapes", "tagged").params("a"), &tagged<A>::label, &tagged<A>::value);
 }
-ORVANEKIT_DERIVE_POLY1(tagged)
+ORVANEKIT_DERIVE_POLY(1, tagged)
 
 // Three members, no parameter.
 struct triple {
@@ -65,7 +65,7 @@ constexpr auto describe(Tag<holder<A>>) {
   return record(info("Toys__Shapes", "holder").params("a"), field("tags", &H::tags), field("shared", &H::shared),
                 field("refs", &H::refs).registered_as(&refs_texpr));
 }
-ORVANEKIT_DERIVE_POLY1(holder)
+ORVANEKIT_DERIVE_POLY(1, holder)
 
 }  // namespace shapes
 

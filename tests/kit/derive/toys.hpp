@@ -117,7 +117,7 @@ constexpr auto describe(Tag<box<Term, Ty>>) {
   return record(info("Toys__Box", "box").loc("tests/toys/box", 2, 0, 120).params("term", "ty"),
                 field("terms", &B::terms), field("ty", &B::ty), field("both", &B::both), field("n", &B::n));
 }
-ORVANEKIT_DERIVE_POLY2(box)
+ORVANEKIT_DERIVE_POLY(2, box)
 
 // A variant with one parameter.
 template <class A>
@@ -149,7 +149,7 @@ constexpr auto describe(Tag<tree<A>>) {
                  inline_record<Labelled<A>>("Labelled", field("value", &Labelled<A>::value),
                                             field("label", &Labelled<A>::label)));
 }
-ORVANEKIT_DERIVE_POLY1(tree)
+ORVANEKIT_DERIVE_POLY(1, tree)
 
 // Types with parameters inside a type with parameters (arguments swapped).
 template <class Term, class Ty>
@@ -165,7 +165,7 @@ constexpr auto describe(Tag<holder<Term, Ty>>) {
   return record(info("Toys__Box", "holder").loc("tests/toys/box", 20, 0, 80).params("term", "ty"),
                 field("tr", &H::tr), field("b", &H::b), field("p", &H::p));
 }
-ORVANEKIT_DERIVE_POLY2(holder)
+ORVANEKIT_DERIVE_POLY(2, holder)
 
 // A recursive type.
 struct sexp;
@@ -206,7 +206,7 @@ constexpr auto describe(Tag<pouch<A>>) {
   using namespace orvanekit::derive;
   return record(info("Toys__Bag", "pouch").loc("tests/toys/bag", 5, 0, 60).params("a"), field("xs", &pouch<A>::xs));
 }
-ORVANEKIT_DERIVE_POLY1(pouch)
+ORVANEKIT_DERIVE_POLY(1, pouch)
 
 // A recursive type with a parameter.
 template <class A>
@@ -230,7 +230,7 @@ constexpr auto describe(Tag<rose<A>>) {
   return variant(info("Toys__Rose", "rose").loc("tests/toys/rose", 1, 0, 70).params("a"),
                  args<Bud<A>>("Bud", &Bud<A>::a), args<Branch<A>>("Branch", &Branch<A>::kids, &Branch<A>::name));
 }
-ORVANEKIT_DERIVE_POLY1(rose)
+ORVANEKIT_DERIVE_POLY(1, rose)
 
 // Instances of types with parameters inside a type without.
 struct garden {
