@@ -7,6 +7,8 @@
 #include <mutex>
 
 #include "api/mir/cons_table.hpp"
+#include "api/mir/term_reference.hpp"
+#include "kit/braxel/decode_look.hpp"
 #include "kit/braxel/sharing.hpp"
 #include "kit/common/exn.hpp"
 #include "kit/typereg/typereg.hpp"
@@ -626,14 +628,28 @@ struct Plain {
   Own_const own;
 };
 
+// A term that fails after its constant was read leaves the constant cached,
+// as the constants' cache would have: a copy kept by the decoder.
+void keep_own_const(Decoder& d, const Own_const& own, const V::view& v) {
+  if (own.pending < 0) return;
+  const auto* c = std::get_if<V::Const>(&alt_of(v));
+  if (c == nullptr) return;
+  d.cache.emplace(own.pending, Decoder::Cache_entry{::orvanex::api::Const::cache_key_id(), d.keep(c->c)});
+}
+
 Plain read_plain_parts(Decoder& d, Offset o) {
   Own_const own;
   Dec::cursor c = Dec::array(d, o);
   auto read_const = [&own](Decoder& dd, Offset x) { return own(dd, x); };
   V::view v = detail::take(c, [&](Offset x) { return view_of_braxel_with(read_sub_term, read_type, read_const, d, x); });
-  Type::t ty = detail::take(c, [&](Offset x) { return Type::of_braxel(d, x); });
-  auto sa = detail::take(c, [&](Offset x) { return detail::option_at(d, x, read_sub_anchor); });
-  return Plain{std::move(v), std::move(ty), std::move(sa), own};
+  try {
+    Type::t ty = detail::take(c, [&](Offset x) { return Type::of_braxel(d, x); });
+    auto sa = detail::take(c, [&](Offset x) { return detail::option_at(d, x, read_sub_anchor); });
+    return Plain{std::move(v), std::move(ty), std::move(sa), own};
+  } catch (...) {
+    keep_own_const(d, own, v);
+    throw;
+  }
 }
 
 // A term read as `ser_of_braxel` reads it and made in st.
@@ -796,38 +812,47 @@ bool same_symbol(const applied<Type::t>& a, const applied<Type::t>& b) {
       [](const Type::t& x, const Type::t& y) { return x.same(y); }, a, b);
 }
 
-// The offset of the view of the term array at o, when that view is a
-// constructor term with at least one argument and the array holds three items.
-std::optional<Offset> chain_view_(Decoder& d, Offset o) {
-  if (Dec::get_value_kind(d, o, false) != Dec::value_kind::Array) return std::nullopt;
-  Dec::cursor c = Dec::array(d, o);
-  if (c.num_items < 3) return std::nullopt;
-  Offset vo = Dec::deref_rec(d, c.off);
-  if (Dec::get_value_kind(d, vo, false) != Dec::value_kind::Cstor) return std::nullopt;
-  auto [idx, args] = Dec::cstor(d, vo);
-  if (idx != construct_index || args.num_items < detail::form_arity<V::view, V::Construct>) return std::nullopt;
-  Dec::consume(args);  // the symbol
-  Offset lo = Dec::deref_rec(d, args.off);
-  if (Dec::get_value_kind(d, lo, false) != Dec::value_kind::Array) return std::nullopt;
-  if (Dec::array(d, lo).num_items < 1) return std::nullopt;
-  return vo;
-}
+// A cell of a chain, as the chain readers see it before reading it: the
+// term array at o (no pointer before it) holds at least three items, and its
+// view (at `view`, after pointers) is a constructor term or an application
+// with at least its form's arguments, the list after the first (the symbol,
+// the function) not empty.  The one probe of a chain's form: it only looks
+// (`Decode::Look`), charging nothing and never failing; whatever is wrong is
+// left to the plain reader, which reports it in its own order.
+struct Chain_form {
+  std::int64_t form;  // construct_index or apply_index
+  Offset view_item;   // the term's first item (the view, or a pointer to it)
+  Offset view;
+  Dec::cursor args;  // the view's arguments
+};
 
-// A look that never fails: whatever is wrong is left to the plain reader,
-// which reports it in its own order.
-std::optional<Offset> chain_view(Decoder& d, Offset o) {
-  try {
-    return chain_view_(d, o);
-  } catch (const orvanekit::common::Exn&) {
+std::optional<Chain_form> chain_form(Decoder& d, Offset o) noexcept {
+  namespace Look = Dec::Look;
+  const auto term = Look::array(d, o, false);
+  if (!term || term->items.num_items < 3) return std::nullopt;
+  const auto view = Look::cstor_with_args(d, term->items.off, true);
+  if (!view) return std::nullopt;
+  std::int64_t arity;
+  if (view->number == construct_index)
+    arity = detail::form_arity<V::view, V::Construct>;
+  else if (view->number == apply_index)
+    arity = detail::form_arity<V::view, V::Apply>;
+  else
     return std::nullopt;
-  }
+  if (view->items.num_items < arity) return std::nullopt;
+  Dec::cursor rest = view->items;
+  if (!Look::step(rest)) return std::nullopt;
+  const auto list = Look::array(d, rest.off, true);
+  if (!list || list->items.num_items < 1) return std::nullopt;
+  return Chain_form{view->number, term->items.off, view->at, view->items};
 }
 
-// Reads one cell whose view is at vo into the chain, and the offset of its
-// last argument.
-void read_chain_cell(const state& st, Decoder& d, Offset o, Offset vo, Offset& last, Chain& chain) {
+// Reads one cell whose view is the item at vi (pointers before the view
+// followed and charged, as the view reader does) into the chain, and the
+// offset of its last argument.
+void read_chain_cell(const state& st, Decoder& d, Offset o, Offset vi, Offset& last, Chain& chain) {
   namespace Cmn = ::orvanex::api::common;
-  auto [idx, args] = Dec::cstor(d, vo);
+  auto [idx, args] = Dec::cstor(d, vi);
   (void)idx;
   if (args.num_items <= 0) detail::no_more_elements();
   const Offset at = Dec::deref_rec(d, args.off);
@@ -992,32 +1017,6 @@ struct Apply_cell {
   t f;
 };
 
-// The view's arguments when the term array at o holds at least three items and
-// its view is an application with a non-empty argument list.
-std::optional<Dec::cursor> apply_view_(Decoder& d, Offset o) {
-  if (Dec::get_value_kind(d, o, false) != Dec::value_kind::Array) return std::nullopt;
-  Dec::cursor c = Dec::array(d, o);
-  if (c.num_items < 3) return std::nullopt;
-  Offset vo = Dec::deref_rec(d, c.off);
-  if (Dec::get_value_kind(d, vo, false) != Dec::value_kind::Cstor) return std::nullopt;
-  auto [idx, args] = Dec::cstor(d, vo);
-  if (idx != apply_index || args.num_items < detail::form_arity<V::view, V::Apply>) return std::nullopt;
-  Dec::cursor peek = args;
-  Dec::consume(peek);  // the function
-  Offset lo = Dec::deref_rec(d, peek.off);
-  if (Dec::get_value_kind(d, lo, false) != Dec::value_kind::Array) return std::nullopt;
-  if (Dec::array(d, lo).num_items < 1) return std::nullopt;
-  return args;
-}
-
-std::optional<Dec::cursor> apply_view(Decoder& d, Offset o) {
-  try {
-    return apply_view_(d, o);
-  } catch (const orvanekit::common::Exn&) {
-    return std::nullopt;
-  }
-}
-
 t read_apply_chain(const state& st, Decoder& d, Offset o) {
   std::deque<Apply_cell> cells;
   // The inner cells' claimed cache entries, released on a failure:
@@ -1050,8 +1049,12 @@ t read_apply_chain(const state& st, Decoder& d, Offset o) {
       Dec::consume(l);
       cells.push_back(Apply_cell{cur, Resume::of(items), Resume::of(args), Resume::of(l), std::move(f)});
       // The next cell, when the first argument is one that is not read yet.
-      auto [next, cacheable] = Dec::detail::cache_target(d, first);
-      if (!cacheable || next >= cur || d.cache.count(next) != 0 || !apply_view(d, next)) break;
+      // The pointers to it are followed (and charged) once: the innermost
+      // term is read from where they lead.
+      const auto [next, cacheable] = Dec::detail::cache_target(d, first);
+      first = next;
+      if (!cacheable || next >= cur || d.cache.count(next) != 0) break;
+      if (const auto form = chain_form(d, next); !form || form->form != apply_index) break;
       claims.push(next, d.cache.position(d.cache.emplace(next, Decoder::Cache_entry{key, nullptr}).first));
       cur = next;
     }
@@ -1107,23 +1110,25 @@ t read_apply_chain(const state& st, Decoder& d, Offset o) {
   }
 }
 
-t read_chain(const state& st, Decoder& d, Offset o, Offset vo) {
+t read_chain(const state& st, Decoder& d, Offset o, Offset vi) {
   Chain chain;
   Offset cur = o;
   Offset last = 0;
+  Offset next = 0;
   try {
     for (;;) {
       // Cells lie one below the other: the cache's slots for the stretch
       // a few cells down are brought in while this one is read.
       d.cache.prefetch(cur - 128);
-      read_chain_cell(st, d, cur, vo, last, chain);
-      if (last < 0) orvanekit::common::fail("MIR term: constructor chain without arguments");  // checked by chain_view
-      Offset next = Dec::deref_rec(d, last);
+      read_chain_cell(st, d, cur, vi, last, chain);
+      if (last < 0) orvanekit::common::fail("MIR term: constructor chain without arguments");  // checked by chain_form
+      // The pointers to the next cell are followed (and charged) once.
+      next = Dec::deref_rec(d, last);
       // Offsets only go down along valid data; anything else takes the plain path.
       if (next >= cur || d.cache.count(next) != 0) break;
-      std::optional<Offset> nvo = chain_view(d, next);
-      if (!nvo) break;
-      vo = *nvo;
+      const std::optional<Chain_form> f = chain_form(d, next);
+      if (!f || f->form != construct_index) break;
+      vi = f->view_item;
       cur = next;
     }
   } catch (...) {
@@ -1132,7 +1137,7 @@ t read_chain(const state& st, Decoder& d, Offset o, Offset vo) {
     throw;
   }
   Lookahead::settle();
-  return build_chain(st, d, chain, read_sub_term(d, last));
+  return build_chain(st, d, chain, read_sub_term(d, next));
 }
 
 // A term at o, a plain one (no chain) read by plain.
@@ -1140,17 +1145,37 @@ template <class Plain_reader>
 t read_term(Decoder& d, Offset o, Plain_reader&& plain) {
   const state& st = get_from_dec_exn(d);
   Depth_guard guard;
-  std::optional<Offset> vo = chain_view(d, o);
-  if (!vo) {
-    if (apply_view(d, o)) return read_apply_chain(st, d, o);
-    return plain(st, d, o);
-  }
-  return read_chain(st, d, o, *vo);
+  const std::optional<Chain_form> f = chain_form(d, o);
+  if (!f) return plain(st, d, o);
+  if (f->form == construct_index) return read_chain(st, d, o, f->view_item);
+  return read_apply_chain(st, d, o);
 }
 
 }  // namespace
 
 t of_braxel_impl(Decoder& d, Offset o) { return read_term(d, o, read_plain); }
+
+// ---- The reference reader ----
+
+namespace Reference {
+
+t of_braxel_impl(Decoder& d, Offset o) {
+  const state& st = get_from_dec_exn(d);
+  Dec::cursor c = Dec::array(d, o);
+  V::view v = detail::take(c, [&](Offset x) { return view_of_braxel(Reference::of_braxel, read_type, d, x); });
+  Type::t ty = detail::take(c, [&](Offset x) { return Type::of_braxel(d, x); });
+  auto sa = detail::take(c, [&](Offset x) { return detail::option_at(d, x, read_sub_anchor); });
+  return make(st, std::move(v), std::move(ty), std::move(sa));
+}
+
+t of_braxel(Decoder& d, Offset o) { return Dec::cached_read(d, term_cache_key(), o, Reference::of_braxel_impl); }
+
+Scope::Scope() : saved_(std::move(of_braxel_ref)) { of_braxel_ref = &Reference::of_braxel; }
+Scope::~Scope() { of_braxel_ref = std::move(saved_); }
+
+std::uint64_t cache_key_id() { return term_cache_key().id(); }
+
+}  // namespace Reference
 
 // ---- Start-up ----
 

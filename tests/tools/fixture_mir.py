@@ -179,6 +179,44 @@ DECL_TY = (TREE, [A], ("algebraic", [(("Leaf", ("persistent",)), None, [], None)
            None, None)
 
 
+# Chains, as the fast term reader reads them: a list whose cells and elements
+# carry sub-anchors here and there (cells alike in runs, some not), a map of
+# `Map.add'` applications, and a tuple of chains sharing their inner parts.
+LIST_INT = ("con", LIST_U, [INT])
+CONS = applied(("::", ("persistent",)), LIST_INT)
+NIL = ((("construct", applied(("[]", ("persistent",)), LIST_INT), [], None)), LIST_INT, None)
+
+
+def int_list(elems, cell_sa=lambda i: None, labels=lambda i: None, tail=NIL):
+    cell = tail
+    for i in reversed(range(len(elems))):
+        cell = (("construct", CONS, [elems[i], cell], labels(i)), LIST_INT, cell_sa(i))
+    return cell
+
+
+LIST_ANCHORED = int_list([z(1), z(2), z(2), z(2 ** 70), z(1, sa=SA), z(-3), z(2), z(2 ** 70), z(5), z(1)],
+                         cell_sa=lambda i: ("demo.iml", i) if i in (2, 3, 7) else None,
+                         labels=lambda i: [("hd", ("persistent",)), ("tl", ("persistent",))] if i == 5 else None)
+
+MAP_U = ("Map.t", ("persistent",))
+MAP_INT = ("con", MAP_U, [INT, INT])
+
+
+def int_map(n, base=0):
+    add = (("sym", applied(("Map.add'", ("persistent",)), MAP_INT)), MAP_INT, None)
+    m = (("apply", (("sym", applied(("Map.const", ("persistent",)), MAP_INT)), MAP_INT, None), [z(base)]), MAP_INT, None)
+    for i in range(1, n + 1):
+        key = z(i if i % 3 else 2 ** 65 + i)
+        m = (("apply", add, [m, key, key if i % 4 == 0 else z(-i)]), MAP_INT, ("demo.iml", 10 + i) if i == 5 else None)
+    return m
+
+
+MAP_8 = int_map(8)
+CHAINS = (("tuple", [LIST_ANCHORED, int_list([z(9), z(8)], tail=LIST_ANCHORED), MAP_8,
+                     (("apply", MAP_8[0][1], [MAP_8, z(100), z(101)]), MAP_INT, None), int_map(3, base=7)]),
+          ("tuple", [LIST_INT, LIST_INT, MAP_INT, MAP_INT, MAP_INT]), None)
+
+
 FIXTURES: Dict[str, Callable[[], bytes]] = {
     "model": fixture_of(R.write_model, MODEL),
     "model_empty": fixture_of(R.write_model, ([], [], [], True, False, [])),
@@ -188,6 +226,9 @@ FIXTURES: Dict[str, Callable[[], bytes]] = {
                                       [z(1), ((("construct", applied(("[]", ("persistent",)), ("con", LIST_U, [INT])),
                                                 [], None)), ("con", LIST_U, [INT]), None)], None)),
                                     ("con", LIST_U, [INT]), None)),
+    "term_list_anchored": fixture_of(write_term, LIST_ANCHORED),
+    "term_map": fixture_of(write_term, MAP_8),
+    "term_chains": fixture_of(write_term, CHAINS),
 }
 
 

@@ -1,4 +1,5 @@
 #include "api/mir/term.hpp"
+#include "api/mir/term_reference.hpp"
 
 #include <gtest/gtest.h>
 
@@ -878,14 +879,14 @@ TEST_F(MirTerm, ArgumentsAreKeptWithTheTermThatHoldsThem) {
 
 // The cells of a list read as one chain share one kept symbol, and the work
 // charged is that of reading every cell's symbol in full: the figures below
-// are what the cell-by-cell reader charged.
+// are what the cell-by-cell reader (`Term::Reference`) charges.
 TEST_F(MirTerm, ListCellsShareTheirSymbolAndChargeTheWorkOfReadingItEachTime) {
   struct Case {
     int cells;
     std::int64_t list_work, twice_work;  // the list; a pair of the list twice
   };
-  for (const Case& c : {Case{1, 146, 175}, Case{2, 208, 237}, Case{3, 270, 299}, Case{10, 571, 600},
-                        Case{1000, 43141, 43170}}) {
+  for (const Case& c : {Case{1, 119, 142}, Case{2, 170, 193}, Case{3, 221, 244}, Case{10, 487, 510},
+                        Case{1000, 38107, 38130}}) {
     SCOPED_TRACE(c.cells);
     Tm::state st = Tm::create();
     Ty::t int_ = tcon(st.ty_st, "int");
@@ -909,6 +910,17 @@ TEST_F(MirTerm, ListCellsShareTheirSymbolAndChargeTheWorkOfReadingItEachTime) {
                                    bytes);
       EXPECT_EQ(used, want);
       EXPECT_TRUE(Tm::equal(got, x));
+      Tm::state ref = Tm::create();
+      orvanekit::common::run_with_large_stack([&] {
+        D::decode_string([&](D::t& d) { Tm::add_to_dec(d, ref); },
+                         [&](D::t& d, D::offset o) {
+                           const std::int64_t before = d.work_left();
+                           Tm::t r = Tm::Reference::of_braxel(d, o);
+                           EXPECT_EQ(before - d.work_left(), want);
+                           return r;
+                         },
+                         bytes);
+      });
     }
     Tm::state rd = Tm::create();
     std::string bytes;

@@ -1,0 +1,128 @@
+// The fast term reader against its plain twin (`Term::Reference`) on every MIR
+// fixture, on each of them with every byte flipped and cut short at every
+// length, and on long chains: the same printed value, failure text, work
+// charged and decode cache entries (tests/support/mir_differential.hpp).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "api/mir/decl.hpp"
+#include "api/mir/fun_decomp.hpp"
+#include "api/mir/model.hpp"
+#include "kit/common/stack.hpp"
+#include "tests/api/mir/mir_build.hpp"
+#include "tests/api/mir/mir_support.hpp"
+#include "tests/support/mir_differential.hpp"
+
+namespace {
+
+using namespace mir_test;
+namespace M = orvanex::api::mir;
+namespace Diff = mir_differential;
+using ReaderDifferential = mir_test::Mir_suite;
+
+std::string fixture(const std::string& name) {
+  const char* root = std::getenv("ORVANEX_SOURCE_DIR");
+  std::string path = std::string(root ? root : ORVANEX_SOURCE_DIR) + "/tests/fixtures/mir/" + name + ".bin";
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in.good()) << path;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+template <class R, class S>
+Diff::Read printing(R read, S show) {
+  return [read, show](D::t& d, D::offset o) { return show(read(d, o)); };
+}
+
+struct Case {
+  const char* fixture;
+  Diff::Read read;
+};
+
+std::vector<Case> cases() {
+  const Diff::Read term = printing(Tm::of_braxel, Tm::show);
+  return {
+      {"term_list3", term},
+      {"term_list_anchored", term},
+      {"term_map", term},
+      {"term_chains", term},
+      {"model", printing(M::Model::of_braxel, M::Model::show)},
+      {"model_empty", printing(M::Model::of_braxel, M::Model::show)},
+      {"fun_decomp", printing(M::Fun_decomp::of_braxel, M::Fun_decomp::show)},
+      {"decl_ty", printing(M::Decl::of_braxel, M::Decl::show)},
+  };
+}
+
+TEST_F(ReaderDifferential, EveryFixture) {
+  for (const Case& c : cases()) {
+    const std::string bytes = fixture(c.fixture);
+    const Diff::Outcome r = Diff::run(bytes, Tm::create(), true, c.read, {});
+    EXPECT_EQ(r.error, "") << c.fixture;
+    EXPECT_EQ(Diff::check(bytes, c.read), "") << c.fixture;
+  }
+}
+
+TEST_F(ReaderDifferential, EveryByteFlipped) {
+  const unsigned char flips[] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0xff};
+  for (const Case& c : cases()) {
+    const std::string bytes = fixture(c.fixture);
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+      for (unsigned char x : flips) {
+        std::string s = bytes;
+        s[at] = static_cast<char>(static_cast<unsigned char>(s[at]) ^ x);
+        const std::string diff = Diff::check(s, c.read);
+        EXPECT_EQ(diff, "") << c.fixture << " byte " << at << " ^ " << int(x);
+        if (!diff.empty()) return;
+      }
+    }
+  }
+}
+
+TEST_F(ReaderDifferential, EveryTruncation) {
+  for (const Case& c : cases()) {
+    const std::string bytes = fixture(c.fixture);
+    for (std::size_t n = 1; n < bytes.size(); ++n) {
+      const std::string diff = Diff::check(bytes.substr(0, n), c.read);
+      EXPECT_EQ(diff, "") << c.fixture << " cut to " << n << " bytes";
+      if (!diff.empty()) return;
+    }
+  }
+}
+
+// Chains long enough for the list reader's batches and for cells new to the
+// table all the way up, of equal and of distinct elements, with a shared
+// tail; read on the large stack, which the reference reader needs.
+TEST_F(ReaderDifferential, LongChains) {
+  orvanekit::common::run_with_large_stack([] {
+    Tm::state st = Tm::create();
+    const Ty::t int_ = tcon(st.ty_st, "int");
+    const Ty::t list_ty = tcon(st.ty_st, "list", {int_});
+    const Ty::t map_ty = tcon(st.ty_st, "Map.t", {int_, int_});
+    auto list = [&](int n, bool equal_elements, Tm::t tail) {
+      for (int i = n; i > 0; --i)
+        tail = construct(st, uid("::"), {zconst(st, equal_elements ? 7 : i, int_), tail}, list_ty);
+      return tail;
+    };
+    auto sym_term = [&](const char* name) {
+      return Tm::make(st, Tm::V::view{Tm::V::Sym{sym(uid(name), map_ty)}}, map_ty);
+    };
+    Tm::t m = Tm::make(st, Tm::V::view{Tm::V::Apply{sym_term("Map.const"), {zconst(st, 0, int_)}}}, map_ty);
+    const Tm::t add = sym_term("Map.add'");
+    for (int i = 1; i <= 6000; ++i)
+      m = Tm::make(st, Tm::V::view{Tm::V::Apply{add, {m, zconst(st, i % 50, int_), zconst(st, -i, int_)}}}, map_ty);
+    const Tm::t nil = construct(st, uid("[]"), {}, list_ty);
+    const Tm::t distinct = list(9000, false, nil);
+    const Tm::t all = tuple(st, {list(9000, true, nil), distinct, list(3, true, distinct), m}, int_);
+    const std::string bytes = E::encode_to_string([](E::t& e, const Tm::t& y) { return Tm::to_braxel(e, y); }, all);
+    EXPECT_EQ(Diff::check(bytes, printing(Tm::of_braxel, [](const Tm::t& x) { return std::to_string(Tm::hash(x)); })),
+              "");
+  });
+}
+
+}  // namespace
