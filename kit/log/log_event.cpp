@@ -58,9 +58,6 @@ t read(Decode::t& d, Decode::offset o) { return derive::of_braxel<t>(d, o); }
 
 }  // namespace
 
-Encode::writer<t> to_braxel_ref;
-Decode::reader<t> of_braxel_ref;
-
 // ---- JSON ----
 
 json::t to_yojson(const t& ev) {
@@ -119,10 +116,7 @@ std::variant<t, std::string> of_yojson(const json::t& j) {
 }
 
 // The codec cells, placeholders until init() fills them.
-namespace {
-const derive::Codec_cell<t> codec_cell{to_braxel_ref, of_braxel_ref, &write, &read,
-    {"src/log/log_event", 4, 0, 60}};
-}  // namespace
+derive::Codec_cells<t> codec_cell{&write, &read, {"src/log/log_event", 4, 0, 60}};
 
 void init() {
   derive::fill(codec_cell);

@@ -9,6 +9,7 @@
 
 #include "kit/braxel/decode.hpp"
 #include "kit/braxel/encode.hpp"
+#include "kit/derive/cells.hpp"
 #include "kit/error/error_core.hpp"
 #include "kit/json/json.hpp"
 #include "kit/log/log_level.hpp"
@@ -33,10 +34,7 @@ void pp(pp::Formatter& f, const t& ev);
 std::string show(const t& ev);
 
 // The array [lvl; ts; msg; src; meta], meta an array of [key; value] pairs.
-extern braxel::Encode::writer<t> to_braxel_ref;
-extern braxel::Decode::reader<t> of_braxel_ref;
-inline braxel::Encode::immediate to_braxel(braxel::Encode::t& e, const t& ev) { return to_braxel_ref(e, ev); }
-inline t of_braxel(braxel::Decode::t& d, braxel::Decode::offset o) { return of_braxel_ref(d, o); }
+ORVANEKIT_DERIVE_CODEC_T(t)
 
 // {"lvl":..,"ts":..,"msg":..,"src":..[,"meta":{..}]}; the message without its
 // ANSI escape sequences, "meta" only when there is metadata.

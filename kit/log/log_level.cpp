@@ -39,9 +39,6 @@ int compare(t a, t b) noexcept {
   return x < y ? -1 : x > y ? 1 : 0;
 }
 
-braxel::Encode::writer<t> to_braxel_ref;
-braxel::Decode::reader<t> of_braxel_ref;
-
 std::string_view to_string(t l) noexcept { return texts[to_enum(l)]; }
 
 json::t to_yojson(t l) { return json::string(std::string(to_string(l))); }
@@ -59,10 +56,7 @@ std::optional<t> parse(std::string_view s) noexcept {
 }
 
 // The codec cells, placeholders until init() fills them.
-namespace {
-const derive::Codec_cell<t> codec_cell{to_braxel_ref, of_braxel_ref, &write, &read,
-    {"src/log/log_level", 5, 0, 132}};
-}  // namespace
+derive::Codec_cells<t> codec_cell{&write, &read, {"src/log/log_level", 5, 0, 132}};
 
 void init() {
   derive::fill(codec_cell);

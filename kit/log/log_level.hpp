@@ -10,6 +10,7 @@
 
 #include "kit/braxel/decode.hpp"
 #include "kit/braxel/encode.hpp"
+#include "kit/derive/cells.hpp"
 #include "kit/json/json.hpp"
 #include "kit/logs/logs.hpp"
 #include "kit/pp/pp.hpp"
@@ -32,10 +33,7 @@ inline bool equal(t a, t b) noexcept { return a == b; }
 int compare(t a, t b) noexcept;
 
 // A constructor without arguments whose index is the level's index.
-extern braxel::Encode::writer<t> to_braxel_ref;
-extern braxel::Decode::reader<t> of_braxel_ref;
-inline braxel::Encode::immediate to_braxel(braxel::Encode::t& e, const t& l) { return to_braxel_ref(e, l); }
-inline t of_braxel(braxel::Decode::t& d, braxel::Decode::offset o) { return of_braxel_ref(d, o); }
+ORVANEKIT_DERIVE_CODEC_T(t)
 
 // "app", "error", "warn", "info", "debug".
 std::string_view to_string(t l) noexcept;

@@ -152,9 +152,6 @@ t read_meta(Decode::t& d, Decode::offset o) {
 
 }  // namespace
 
-Encode::writer<t> to_braxel_ref;
-Decode::reader<t> of_braxel_ref;
-
 namespace {
 std::optional<Decode::hmap_key<t>>& key_cell() {
   static std::optional<Decode::hmap_key<t>> k;
@@ -220,10 +217,7 @@ Trace::attr to_trace_data(const t& m) {
 }
 
 // The codec cells, placeholders until init() fills them.
-namespace {
-const derive::Codec_cell<t> codec_cell{to_braxel_ref, of_braxel_ref, &write, &read_meta,
-    {"src/log/log_meta", 4, 0, 190}};
-}  // namespace
+derive::Codec_cells<t> codec_cell{&write, &read_meta, {"src/log/log_meta", 4, 0, 190}};
 
 void init() {
   static std::once_flag once;

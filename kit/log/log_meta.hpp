@@ -12,6 +12,7 @@
 
 #include "kit/braxel/decode.hpp"
 #include "kit/braxel/encode.hpp"
+#include "kit/derive/cells.hpp"
 #include "kit/error/kind.hpp"
 #include "kit/json/json.hpp"
 #include "kit/logs/trace.hpp"
@@ -65,10 +66,7 @@ std::string show(const t& m);
 // Same constructor and equal arguments; floats by IEEE equality.
 bool equal(const t& a, const t& b);
 
-extern braxel::Encode::writer<t> to_braxel_ref;
-extern braxel::Decode::reader<t> of_braxel_ref;
-inline braxel::Encode::immediate to_braxel(braxel::Encode::t& e, const t& m) { return to_braxel_ref(e, m); }
-inline t of_braxel(braxel::Decode::t& d, braxel::Decode::offset o) { return of_braxel_ref(d, o); }
+ORVANEKIT_DERIVE_CODEC_T(t)
 
 // The key under which a metadata value can be kept in a decoder's state map.
 const braxel::Decode::hmap_key<t>& key();

@@ -60,9 +60,6 @@ void add_data(explicit_span s, const Trace::data& d) {
 void pp_span_kind(pp::Formatter& f, const span_kind& k) { f.string(kind_names[static_cast<int>(k)]); }
 std::string show_span_kind(span_kind k) { return kind_names[static_cast<int>(k)]; }
 
-Encode::writer<span_kind> span_kind_to_braxel_ref;
-Decode::reader<span_kind> span_kind_of_braxel_ref;
-
 void link_spans(explicit_span a, explicit_span b) { send<Ev_link_span>(a, b); }
 void set_span_kind(explicit_span s, span_kind k) { send<Ev_set_span_kind>(s, k); }
 void add_exn_to_span(bool error, explicit_span s, std::exception_ptr exn, std::string backtrace) {
@@ -136,10 +133,7 @@ void call_hooks(explicit_span s) {
 }  // namespace detail
 
 // The codec cells, placeholders until init() fills them.
-namespace {
-const derive::Codec_cell<span_kind> span_kind_codec_cell{span_kind_to_braxel_ref, span_kind_of_braxel_ref,
-                                                         &write_kind, &read_kind, {"src/log/trace_async", 4, 0, 143}};
-}  // namespace
+derive::Codec_cells<span_kind> span_kind_codec_cell{&write_kind, &read_kind, {"src/log/trace_async", 4, 0, 143}};
 
 void init() {
   static std::once_flag once;

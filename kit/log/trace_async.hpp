@@ -17,6 +17,7 @@
 
 #include "kit/braxel/decode.hpp"
 #include "kit/braxel/encode.hpp"
+#include "kit/derive/cells.hpp"
 #include "kit/logs/trace.hpp"
 #include "kit/pp/pp.hpp"
 
@@ -30,14 +31,7 @@ inline bool equal_span_kind(span_kind a, span_kind b) noexcept { return a == b; 
 void pp_span_kind(pp::Formatter& f, const span_kind& k);
 std::string show_span_kind(span_kind k);
 
-extern braxel::Encode::writer<span_kind> span_kind_to_braxel_ref;
-extern braxel::Decode::reader<span_kind> span_kind_of_braxel_ref;
-inline braxel::Encode::immediate span_kind_to_braxel(braxel::Encode::t& e, const span_kind& k) {
-  return span_kind_to_braxel_ref(e, k);
-}
-inline span_kind span_kind_of_braxel(braxel::Decode::t& d, braxel::Decode::offset o) {
-  return span_kind_of_braxel_ref(d, o);
-}
+ORVANEKIT_DERIVE_CODEC(span_kind)
 
 // ---- Extension events ----
 

@@ -75,9 +75,6 @@ std::vector<std::int64_t> to_list(const t& v) {
   return out;
 }
 
-braxel::Encode::writer<t> to_braxel_ref;
-braxel::Decode::reader<t> of_braxel_ref;
-
 braxel::Encode::immediate blob_to_braxel(braxel::Encode::t&, const t& v) { return braxel::Immediate::blob(v); }
 
 t blob_of_braxel(braxel::Decode::t& d, braxel::Decode::offset o) {
@@ -85,10 +82,7 @@ t blob_of_braxel(braxel::Decode::t& d, braxel::Decode::offset o) {
 }
 
 // The codec cells, placeholders until init() fills them.
-namespace {
-const derive::Codec_cell<t> codec_cell{to_braxel_ref, of_braxel_ref, &blob_to_braxel, &blob_of_braxel,
-    {"src/core/basic_bv", 5, 28, 40}};
-}  // namespace
+derive::Codec_cells<t> codec_cell{&blob_to_braxel, &blob_of_braxel, {"src/core/basic_bv", 5, 28, 40}};
 
 void init() {
   static bool done = false;

@@ -13,6 +13,7 @@
 
 #include "kit/braxel/decode.hpp"
 #include "kit/braxel/encode.hpp"
+#include "kit/derive/cells.hpp"
 #include "kit/bytes/byte_slice.hpp"
 #include "kit/pp/pp.hpp"
 
@@ -63,11 +64,7 @@ std::vector<std::int64_t> to_list(const t& v);
 // The codec is reached through two replaceable cells that start-up fills; until
 // then they fail with an assertion failure.
 
-extern braxel::Encode::writer<t> to_braxel_ref;
-extern braxel::Decode::reader<t> of_braxel_ref;
-
-inline braxel::Encode::immediate to_braxel(braxel::Encode::t& e, const t& v) { return to_braxel_ref(e, v); }
-inline t of_braxel(braxel::Decode::t& d, braxel::Decode::offset o) { return of_braxel_ref(d, o); }
+ORVANEKIT_DERIVE_CODEC_T(t)
 
 // The blob writer and reader that start-up installs in the cells.
 braxel::Encode::immediate blob_to_braxel(braxel::Encode::t& e, const t& v);

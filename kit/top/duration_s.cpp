@@ -14,14 +14,8 @@ braxel::Encode::immediate float_to_braxel(braxel::Encode::t&, const t& d) { retu
 t float_of_braxel(braxel::Decode::t& d, braxel::Decode::offset o) { return braxel::Decode::float_(d, o); }
 }  // namespace
 
-braxel::Encode::writer<t> to_braxel_ref;
-braxel::Decode::reader<t> of_braxel_ref;
-
 // The codec cells, placeholders until init() fills them.
-namespace {
-const derive::Codec_cell<t> codec_cell{to_braxel_ref, of_braxel_ref, &float_to_braxel, &float_of_braxel,
-    {"src/core/duration_s", 3, 42, 54}};
-}  // namespace
+derive::Codec_cells<t> codec_cell{&float_to_braxel, &float_of_braxel, {"src/core/duration_s", 3, 42, 54}};
 
 void init() {
   derive::fill(codec_cell);

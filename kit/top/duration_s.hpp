@@ -6,6 +6,7 @@
 
 #include "kit/braxel/decode.hpp"
 #include "kit/braxel/encode.hpp"
+#include "kit/derive/cells.hpp"
 #include "kit/pp/pp.hpp"
 
 namespace orvanekit::Duration_s {
@@ -24,10 +25,7 @@ void pp(pp::Formatter& f, const t& d);
 std::string show(t d);
 
 // The codec cells, filled at start-up with the float writer and reader.
-extern braxel::Encode::writer<t> to_braxel_ref;
-extern braxel::Decode::reader<t> of_braxel_ref;
-inline braxel::Encode::immediate to_braxel(braxel::Encode::t& e, const t& d) { return to_braxel_ref(e, d); }
-inline t of_braxel(braxel::Decode::t& d, braxel::Decode::offset o) { return of_braxel_ref(d, o); }
+ORVANEKIT_DERIVE_CODEC_T(t)
 
 // Start-up: fills the codec cells.  Idempotent.
 void init();

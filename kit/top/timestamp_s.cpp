@@ -70,9 +70,6 @@ bool current_local_offset(int& out) {
 
 }  // namespace
 
-braxel::Encode::writer<t> to_braxel_ref;
-braxel::Decode::reader<t> of_braxel_ref;
-
 t now() { return Util::ptime_now(); }
 
 std::string to_string_rfc3339(t ts, std::optional<int> frac_s, std::optional<int> tz_offset_s) {
@@ -205,10 +202,7 @@ std::variant<t, std::string> of_yojson(const json::t& j) {
 }
 
 // The codec cells, placeholders until init() fills them.
-namespace {
-const derive::Codec_cell<t> codec_cell{to_braxel_ref, of_braxel_ref, &float_to_braxel, &float_of_braxel,
-    {"src/core/timestamp_s", 3, 42, 54}};
-}  // namespace
+derive::Codec_cells<t> codec_cell{&float_to_braxel, &float_of_braxel, {"src/core/timestamp_s", 3, 42, 54}};
 
 void init() {
   derive::fill(codec_cell);

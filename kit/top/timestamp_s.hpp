@@ -10,6 +10,7 @@
 
 #include "kit/braxel/decode.hpp"
 #include "kit/braxel/encode.hpp"
+#include "kit/derive/cells.hpp"
 #include "kit/json/json.hpp"
 #include "kit/pp/pp.hpp"
 
@@ -23,10 +24,7 @@ std::string show(t ts);
 // IEEE equality: a NaN equals nothing.
 inline bool equal(t a, t b) noexcept { return a == b; }
 
-extern braxel::Encode::writer<t> to_braxel_ref;
-extern braxel::Decode::reader<t> of_braxel_ref;
-inline braxel::Encode::immediate to_braxel(braxel::Encode::t& e, const t& ts) { return to_braxel_ref(e, ts); }
-inline t of_braxel(braxel::Decode::t& d, braxel::Decode::offset o) { return of_braxel_ref(d, o); }
+ORVANEKIT_DERIVE_CODEC_T(t)
 
 // The wall clock now (Util::ptime_now).
 t now();
