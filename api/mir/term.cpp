@@ -129,7 +129,9 @@ const state& get_from_dec_exn(const Decoder& d) {
 
 namespace {
 
-// The structural hashes kept in the nodes (see `Merkle`).
+// The structural hash a node keeps (`Merkle`: the top 56 bits of its
+// finished table hash), which a parent mixes in for each child: a layer's
+// hash never descends into its sub-terms or its type.
 std::uint64_t kept_hash(const t& x) { return x->merkle.hash(); }
 std::uint64_t kept_hash(const Type::t& x) { return x->merkle.hash(); }
 // A constant's share of the table's hash: an integer's sign, size and limbs
@@ -145,10 +147,12 @@ std::uint64_t const_word(const ::orvanex::api::Const::t& c) {
   return static_cast<std::uint64_t>(::orvanex::api::Const::hash(c));
 }
 
-// The hash of one layer: the form and its items mixed a word at a time (the
-// view hash mixes a byte at a time), sub-terms by the hashes they keep, each
-// leaf other than an integer hashed as the view hash hashes it, symbols by
-// sym (which gives `Applied_symbol::hash`).
+// The hash of one layer, mixed a word at a time (the view hash mixes a byte
+// at a time): the form by its position in the view, then its items in order:
+// sub-terms by the hashes they keep, lists and options by their length or
+// presence and then their elements, integers (constants or not) by their
+// words, variables and identifiers by `Uid::hash`, other constants by their
+// hash, symbols by sym (which gives `Applied_symbol::hash`).
 template <class S>
 std::uint64_t layer_hash(const S& sym, const V::view& v) {
   using Ty = Type::t;
@@ -479,15 +483,6 @@ std::string show_generation(const generation_t& g) {
 namespace {
 constexpr const char* src = "src/lib/mir/term";
 }
-
-Dv::Writer_cell<generation_t> generation_to_braxel_ref;
-Dv::Reader_cell<generation_t> generation_of_braxel_ref;
-Dv::Writer_cell<t> to_braxel_ref;
-Dv::Reader_cell<t> of_braxel_ref;
-Dv::Writer_cell<ser> ser_to_braxel_ref;
-Dv::Reader_cell<ser> ser_of_braxel_ref;
-Dv::Writer_cell<t> term_to_braxel_ref;
-Dv::Reader_cell<t> term_of_braxel_ref;
 
 namespace {
 
@@ -1186,14 +1181,15 @@ generation_t generation_of_braxel_impl(Decoder& d, Offset o) { return Dec::int_t
 Immediate term_to_braxel_impl(Encoder& e, const t& x) { return to_braxel(e, x); }
 t term_of_braxel_impl(Decoder& d, Offset o) { return of_braxel(d, o); }
 
-const Dv::Codec_cell<generation_t> generation_codec_cell{generation_to_braxel_ref, generation_of_braxel_ref,
-                                                         &generation_to_braxel_impl, &generation_of_braxel_impl,
-                                                         {src, 136, 2}};
-const Dv::Codec_cell<t> codec_cell{to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl, {src, 140, 2}};
-const Dv::Codec_cell<ser> ser_codec_cell{ser_to_braxel_ref, ser_of_braxel_ref, &ser_to_braxel_impl,
-                                         &ser_of_braxel_impl, {src, 242, 2}};
-const Dv::Codec_cell<t> term_codec_cell{term_to_braxel_ref, term_of_braxel_ref, &term_to_braxel_impl,
-                                        &term_of_braxel_impl, {src, 283, 0}};
+}  // namespace
+
+Dv::Codec_cells<generation_t> generation_codec_cell{&generation_to_braxel_impl, &generation_of_braxel_impl,
+                                                    {src, 136, 2}};
+Dv::Codec_cells<t> codec_cell{&to_braxel_impl, &of_braxel_impl, {src, 140, 2}};
+Dv::Codec_cells<ser> ser_codec_cell{&ser_to_braxel_impl, &ser_of_braxel_impl, {src, 242, 2}};
+Dv::Codec_cells<t> term_codec_cell{&term_to_braxel_impl, &term_of_braxel_impl, {src, 283, 0}};
+
+namespace {
 
 namespace Te = orvanekit::typereg::Ty_expr;
 namespace Td = orvanekit::typereg::Ty_def;

@@ -751,27 +751,17 @@ inline bool equal_generation(const generation_t& a, const generation_t& b) noexc
 
 // ---- Codecs ----
 
-extern orvanekit::derive::Writer_cell<t> to_braxel_ref;
-extern orvanekit::derive::Reader_cell<t> of_braxel_ref;
+ORVANEKIT_DERIVE_CODEC_T(t)
 Immediate to_braxel_impl(Encoder& e, const t& x);
 t of_braxel_impl(Decoder& d, Offset o);
-inline Immediate to_braxel(Encoder& e, const t& x) { return to_braxel_ref(e, x); }
-inline t of_braxel(Decoder& d, Offset o) { return of_braxel_ref(d, o); }
 
-extern orvanekit::derive::Writer_cell<t> term_to_braxel_ref;
-extern orvanekit::derive::Reader_cell<t> term_of_braxel_ref;
-inline Immediate term_to_braxel(Encoder& e, const t& x) { return term_to_braxel_ref(e, x); }
-inline t term_of_braxel(Decoder& d, Offset o) { return term_of_braxel_ref(d, o); }
+// The `term` alias's own cells, whose bodies go through the term codec.
+ORVANEKIT_DERIVE_CODEC_(t, term_to_braxel, term_of_braxel, term_to_braxel_ref, term_of_braxel_ref, term_codec_cell)
 
-extern orvanekit::derive::Writer_cell<ser> ser_to_braxel_ref;
-extern orvanekit::derive::Reader_cell<ser> ser_of_braxel_ref;
-inline Immediate ser_to_braxel(Encoder& e, const ser& s) { return ser_to_braxel_ref(e, s); }
-inline ser ser_of_braxel(Decoder& d, Offset o) { return ser_of_braxel_ref(d, o); }
+ORVANEKIT_DERIVE_CODEC(ser)
 
-extern orvanekit::derive::Writer_cell<generation_t> generation_to_braxel_ref;
-extern orvanekit::derive::Reader_cell<generation_t> generation_of_braxel_ref;
-inline Immediate generation_to_braxel(Encoder& e, const generation_t& g) { return generation_to_braxel_ref(e, g); }
-inline generation_t generation_of_braxel(Decoder& d, Offset o) { return generation_of_braxel_ref(d, o); }
+ORVANEKIT_DERIVE_CODEC_(generation_t, generation_to_braxel, generation_of_braxel, generation_to_braxel_ref,
+                        generation_of_braxel_ref, generation_codec_cell)
 
 // ---- Containers ----
 

@@ -204,17 +204,6 @@ namespace {
 constexpr const char* src = "src/lib/mir/type";
 }
 
-Dv::Writer_cell<var> var_to_braxel_ref;
-Dv::Reader_cell<var> var_of_braxel_ref;
-Dv::Writer_cell<clique> clique_to_braxel_ref;
-Dv::Reader_cell<clique> clique_of_braxel_ref;
-Dv::Writer_cell<generation_t> generation_to_braxel_ref;
-Dv::Reader_cell<generation_t> generation_of_braxel_ref;
-Dv::Writer_cell<t> to_braxel_ref;
-Dv::Reader_cell<t> of_braxel_ref;
-Dv::Writer_cell<ser> ser_to_braxel_ref;
-Dv::Reader_cell<ser> ser_of_braxel_ref;
-
 namespace {
 
 Immediate var_to_braxel_impl(Encoder& e, const var& v) { return Uid::to_braxel(e, v); }
@@ -245,18 +234,12 @@ t of_braxel_impl(Decoder& d, Offset o) {
   return make(st, std::move(s.view));
 }
 
-namespace {
-const Dv::Codec_cell<var> var_codec_cell{var_to_braxel_ref, var_of_braxel_ref, &var_to_braxel_impl,
-                                         &var_of_braxel_impl, {src, 4, 0}};
-const Dv::Codec_cell<clique> clique_codec_cell{clique_to_braxel_ref, clique_of_braxel_ref, &clique_to_braxel_impl,
-                                               &clique_of_braxel_impl, {src, 7, 0}};
-const Dv::Codec_cell<generation_t> generation_codec_cell{generation_to_braxel_ref, generation_of_braxel_ref,
-                                                         &generation_to_braxel_impl, &generation_of_braxel_impl,
-                                                         {src, 40, 2}};
-const Dv::Codec_cell<t> codec_cell{to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl, {src, 44, 2}};
-const Dv::Codec_cell<ser> ser_codec_cell{ser_to_braxel_ref, ser_of_braxel_ref, &ser_to_braxel_impl,
-                                         &ser_of_braxel_impl, {src, 119, 2}};
-}  // namespace
+Dv::Codec_cells<var> var_codec_cell{&var_to_braxel_impl, &var_of_braxel_impl, {src, 4, 0}};
+Dv::Codec_cells<clique> clique_codec_cell{&clique_to_braxel_impl, &clique_of_braxel_impl, {src, 7, 0}};
+Dv::Codec_cells<generation_t> generation_codec_cell{&generation_to_braxel_impl, &generation_of_braxel_impl,
+                                                    {src, 40, 2}};
+Dv::Codec_cells<t> codec_cell{&to_braxel_impl, &of_braxel_impl, {src, 44, 2}};
+Dv::Codec_cells<ser> ser_codec_cell{&ser_to_braxel_impl, &ser_of_braxel_impl, {src, 119, 2}};
 
 // ---- Start-up ----
 

@@ -150,22 +150,13 @@ std::string show_ser(const ser& s);
 
 // ---- Codecs ----
 
-extern orvanekit::derive::Writer_cell<t> to_braxel_ref;
-extern orvanekit::derive::Reader_cell<t> of_braxel_ref;
+ORVANEKIT_DERIVE_CODEC_T(t)
 Immediate to_braxel_impl(Encoder& e, const t& ty);
 t of_braxel_impl(Decoder& d, Offset o);
-inline Immediate to_braxel(Encoder& e, const t& ty) { return to_braxel_ref(e, ty); }
-inline t of_braxel(Decoder& d, Offset o) { return of_braxel_ref(d, o); }
 
-extern orvanekit::derive::Writer_cell<ser> ser_to_braxel_ref;
-extern orvanekit::derive::Reader_cell<ser> ser_of_braxel_ref;
-inline Immediate ser_to_braxel(Encoder& e, const ser& s) { return ser_to_braxel_ref(e, s); }
-inline ser ser_of_braxel(Decoder& d, Offset o) { return ser_of_braxel_ref(d, o); }
+ORVANEKIT_DERIVE_CODEC(ser)
 
-extern orvanekit::derive::Writer_cell<def> def_to_braxel_ref;
-extern orvanekit::derive::Reader_cell<def> def_of_braxel_ref;
-inline Immediate def_to_braxel(Encoder& e, const def& x) { return def_to_braxel_ref(e, x); }
-inline def def_of_braxel(Decoder& d, Offset o) { return def_of_braxel_ref(d, o); }
+ORVANEKIT_DERIVE_CODEC(def)
 void pp_def(Formatter& f, const def& x);
 std::string show_def(const def& x);
 
@@ -175,27 +166,19 @@ void pp_var(Formatter& f, const var& v);
 std::string show_var(const var& v);
 bool equal_var(const var& a, const var& b);
 int compare_var(const var& a, const var& b);
-extern orvanekit::derive::Writer_cell<var> var_to_braxel_ref;
-extern orvanekit::derive::Reader_cell<var> var_of_braxel_ref;
-inline Immediate var_to_braxel(Encoder& e, const var& v) { return var_to_braxel_ref(e, v); }
-inline var var_of_braxel(Decoder& d, Offset o) { return var_of_braxel_ref(d, o); }
+ORVANEKIT_DERIVE_CODEC(var)
 
 void pp_clique(Formatter& f, const clique& c);
 std::string show_clique(const clique& c);
 bool equal_clique(const clique& a, const clique& b);
 int compare_clique(const clique& a, const clique& b);
-extern orvanekit::derive::Writer_cell<clique> clique_to_braxel_ref;
-extern orvanekit::derive::Reader_cell<clique> clique_of_braxel_ref;
-inline Immediate clique_to_braxel(Encoder& e, const clique& c) { return clique_to_braxel_ref(e, c); }
-inline clique clique_of_braxel(Decoder& d, Offset o) { return clique_of_braxel_ref(d, o); }
+ORVANEKIT_DERIVE_CODEC(clique)
 
 void pp_generation(Formatter& f, const generation_t& g);
 std::string show_generation(const generation_t& g);
 inline bool equal_generation(const generation_t& a, const generation_t& b) noexcept { return a == b; }
-extern orvanekit::derive::Writer_cell<generation_t> generation_to_braxel_ref;
-extern orvanekit::derive::Reader_cell<generation_t> generation_of_braxel_ref;
-inline Immediate generation_to_braxel(Encoder& e, const generation_t& g) { return generation_to_braxel_ref(e, g); }
-inline generation_t generation_of_braxel(Decoder& d, Offset o) { return generation_of_braxel_ref(d, o); }
+ORVANEKIT_DERIVE_CODEC_(generation_t, generation_to_braxel, generation_of_braxel, generation_to_braxel_ref,
+                        generation_of_braxel_ref, generation_codec_cell)
 
 // ---- Containers ----
 

@@ -9,9 +9,6 @@ namespace orvanex::api::mir::Type {
 
 namespace Dv = orvanekit::derive;
 
-Dv::Writer_cell<def> def_to_braxel_ref;
-Dv::Reader_cell<def> def_of_braxel_ref;
-
 void pp_def(Formatter& f, const def& x) {
   Ty_view::pp_def_poly([](Formatter& g, const t& ty) { pp(g, ty); }, f, x);
 }
@@ -26,9 +23,9 @@ Immediate def_to_braxel_impl(Encoder& e, const def& x) {
 def def_of_braxel_impl(Decoder& d, Offset o) {
   return Ty_view::def_poly_of_braxel([](Decoder& dd, Offset oo) { return of_braxel(dd, oo); }, d, o);
 }
-const Dv::Codec_cell<def> def_codec_cell{def_to_braxel_ref, def_of_braxel_ref, &def_to_braxel_impl,
-                                         &def_of_braxel_impl, {"src/lib/mir/type", 154, 0}};
 }  // namespace
+
+Dv::Codec_cells<def> def_codec_cell{&def_to_braxel_impl, &def_of_braxel_impl, {"src/lib/mir/type", 154, 0}};
 
 void init_def() {
   Dv::fill(def_codec_cell);
