@@ -748,26 +748,21 @@ std::string show_cursor(const cursor& c) { return pp::show(pp_cursor, c); }
 void pp_cstor_index(pp::Formatter& f, const cstor_index& i) { f.printf("%d", i); }
 std::string show_cstor_index(cstor_index i) { return std::to_string(i); }
 
-void pp_value(pp::Formatter& f, const value& v) {
-  struct Printer {
-    pp::Formatter& f;
-    void operator()(const Null&) const { f.string("Null"); }
-    void operator()(const True&) const { f.string("True"); }
-    void operator()(const False&) const { f.string("False"); }
-    void operator()(const Int& x) const { f.printf("(@[<2>Int@ %LdL@])", x.v); }
-    void operator()(const Float& x) const { f.printf("(@[<2>Float@ %F@])", x.v); }
-    void operator()(const String& x) const { f.printf("(@[<2>String@ %a@])", Types::pp_slice, x.s); }
-    void operator()(const Blob& x) const { f.printf("(@[<2>Blob@ %a@])", Types::pp_slice, x.s); }
-    void operator()(const Ref& x) const { f.printf("(@[<2>Ref@ %d@])", x.off); }
-    void operator()(const Pointer& x) const { f.printf("(@[<2>Pointer@ %d@])", x.off); }
-    void operator()(const Array& x) const { f.printf("(@[<2>Array@ %a@])", pp_cursor, x.c); }
-    void operator()(const Dict& x) const { f.printf("(@[<2>Dict@ %a@])", pp_cursor, x.c); }
-    void operator()(const Tag& x) const { f.printf("(@[<2>Tag (@,%d,@ %d@,))@]", x.tag, x.off); }
-    void operator()(const Cstor0& x) const { f.printf("(@[<2>Cstor0@ %d@])", x.idx); }
-    void operator()(const CstorN& x) const { f.printf("(@[<2>CstorN (@,%d,@ %a@,))@]", x.idx, pp_cursor, x.c); }
-  };
-  std::visit(Printer{f}, v);
-}
+namespace {
+struct Printer {
+  pp::Formatter& f;
+  template <class S>
+  void operator()(const S& x) const {
+    Scalar::pp(f, x);
+  }
+  void operator()(const Array& x) const { f.printf("(@[<2>Array@ %a@])", pp_cursor, x.c); }
+  void operator()(const Dict& x) const { f.printf("(@[<2>Dict@ %a@])", pp_cursor, x.c); }
+  void operator()(const Tag& x) const { f.printf("(@[<2>Tag (@,%d,@ %d@,))@]", x.tag, x.off); }
+  void operator()(const CstorN& x) const { f.printf("(@[<2>CstorN (@,%d,@ %a@,))@]", x.idx, pp_cursor, x.c); }
+};
+}  // namespace
+
+void pp_value(pp::Formatter& f, const value& v) { std::visit(Printer{f}, v); }
 
 std::string show(const value& v) { return pp::show(pp_value, v); }
 

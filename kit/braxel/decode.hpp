@@ -142,28 +142,18 @@ std::string show_cursor(const cursor& c);
 void pp_cstor_index(pp::Formatter& f, const cstor_index& i);
 std::string show_cstor_index(cstor_index i);
 
-// One struct per constructor; `value::index()` follows this order.
-struct Null {};
-struct True {};
-struct False {};
-struct Int {
-  std::int64_t v;
-};
-struct Float {
-  double v;
-};
-struct String {
-  slice s;
-};
-struct Blob {
-  slice s;
-};
-struct Ref {
-  offset off;
-};
-struct Pointer {
-  offset off;
-};
+// One struct per constructor; `value::index()` follows this order.  The
+// values complete in their own bytes are the writer's structs too.
+using Scalar::Null;
+using Scalar::True;
+using Scalar::False;
+using Scalar::Int;
+using Scalar::Float;
+using Scalar::String;
+using Scalar::Blob;
+using Scalar::Ref;
+using Scalar::Pointer;
+using Scalar::Cstor0;
 struct Array {
   cursor c;
 };
@@ -173,9 +163,6 @@ struct Dict {
 struct Tag {
   std::int64_t tag;
   offset off;  // the tagged item
-};
-struct Cstor0 {
-  cstor_index idx;
 };
 struct CstorN {
   cstor_index idx;

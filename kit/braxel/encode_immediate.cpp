@@ -1,6 +1,7 @@
 #include "kit/braxel/encode_immediate.hpp"
 
 #include <cstring>
+#include <type_traits>
 
 #include "kit/pp/pp.hpp"
 
@@ -32,20 +33,14 @@ bool equal(const t& a, const t& b) noexcept {
 }
 
 void pp(fmt::Formatter& f, const t& v) {
-  const auto pp_slice = [](fmt::Formatter& g, const slice& s) { g.string(bytes::Byte_slice::show(s)); };
-  switch (v.index()) {
-    case 0: f.string("Null"); break;
-    case 1: f.string("True"); break;
-    case 2: f.string("False"); break;
-    case 3: f.printf("(@[<2>Int@ %LdL@])", std::get<Int>(v).v); break;
-    case 4: f.printf("(@[<2>Float32@ %F@])", std::get<Float32>(v).v); break;
-    case 5: f.printf("(@[<2>Float@ %F@])", std::get<Float>(v).v); break;
-    case 6: f.printf("(@[<2>String@ %a@])", pp_slice, std::get<String>(v).s); break;
-    case 7: f.printf("(@[<2>Blob@ %a@])", pp_slice, std::get<Blob>(v).s); break;
-    case 8: f.printf("(@[<2>Ref@ %d@])", std::get<Ref>(v).off); break;
-    case 9: f.printf("(@[<2>Pointer@ %d@])", std::get<Pointer>(v).off); break;
-    default: f.printf("(@[<2>Cstor0@ %d@])", std::get<Cstor0>(v).idx); break;
-  }
+  std::visit(
+      [&f](const auto& x) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(x)>, Float32>)
+          f.printf("(@[<2>Float32@ %F@])", x.v);
+        else
+          Scalar::pp(f, x);
+      },
+      v);
 }
 
 std::string show(const t& v) { return fmt::show(pp, v); }

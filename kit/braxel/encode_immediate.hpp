@@ -26,38 +26,23 @@ using offset = Types::offset;
 using slice = Types::slice;
 using cstor_index = std::int64_t;
 
-// One struct per constructor; `t::index()` follows this order.
-struct Null {};
-struct True {};
-struct False {};
-struct Int {
-  std::int64_t v;
-};
+// One struct per constructor; `t::index()` follows this order.  All but
+// `Float32` are the reader's structs too.
+using Scalar::Null;
+using Scalar::True;
+using Scalar::False;
+using Scalar::Int;
 // A float written in 4 bytes (converted to single precision when written).
 struct Float32 {
   double v;
 };
 // A float written in 8 bytes.
-struct Float {
-  double v;
-};
-struct String {
-  slice s;
-};
-struct Blob {
-  slice s;
-};
-// A reference kept as data: the reader gets the target offset back.
-struct Ref {
-  offset off;
-};
-// Stands for the value at the target offset.
-struct Pointer {
-  offset off;
-};
-struct Cstor0 {
-  cstor_index idx;
-};
+using Scalar::Float;
+using Scalar::String;
+using Scalar::Blob;
+using Scalar::Ref;
+using Scalar::Pointer;
+using Scalar::Cstor0;
 
 using t = std::variant<Null, True, False, Int, Float32, Float, String, Blob, Ref, Pointer, Cstor0>;
 

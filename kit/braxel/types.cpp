@@ -13,6 +13,19 @@ void pp_offset_for_raw(pp::Formatter& f, const offset& o) { f.printf("(@[<2>Type
 std::string show_offset_for_raw(offset o) { return pp::show(pp_offset_for_raw, o); }
 }  // namespace Types
 
+namespace Scalar {
+void pp(pp::Formatter& f, const Null&) { f.string("Null"); }
+void pp(pp::Formatter& f, const True&) { f.string("True"); }
+void pp(pp::Formatter& f, const False&) { f.string("False"); }
+void pp(pp::Formatter& f, const Int& x) { f.printf("(@[<2>Int@ %LdL@])", x.v); }
+void pp(pp::Formatter& f, const Float& x) { f.printf("(@[<2>Float@ %F@])", x.v); }
+void pp(pp::Formatter& f, const String& x) { f.printf("(@[<2>String@ %a@])", Types::pp_slice, x.s); }
+void pp(pp::Formatter& f, const Blob& x) { f.printf("(@[<2>Blob@ %a@])", Types::pp_slice, x.s); }
+void pp(pp::Formatter& f, const Ref& x) { f.printf("(@[<2>Ref@ %d@])", x.off); }
+void pp(pp::Formatter& f, const Pointer& x) { f.printf("(@[<2>Pointer@ %d@])", x.off); }
+void pp(pp::Formatter& f, const Cstor0& x) { f.printf("(@[<2>Cstor0@ %d@])", x.idx); }
+}  // namespace Scalar
+
 namespace Common_ {
 void fail(std::string message) { throw Types::Error(std::move(message)); }
 

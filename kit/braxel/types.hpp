@@ -54,6 +54,53 @@ std::string show_offset_for(offset_for<T> o) {
 
 }  // namespace Types
 
+// The values complete in their own bytes, as both the reader (`Decode::value`)
+// and the writer (`Immediate::t`) hold them.  Each side puts these structs in
+// its own variant beside the forms only it has.
+namespace Scalar {
+struct Null {};
+struct True {};
+struct False {};
+struct Int {
+  std::int64_t v;
+};
+// A float; the writer stores it in 8 bytes.
+struct Float {
+  double v;
+};
+struct String {
+  Types::slice s;
+};
+struct Blob {
+  Types::slice s;
+};
+// A reference kept as data: the reader gets the target offset back.
+struct Ref {
+  Types::offset off;
+};
+// Stands for the value at the target offset.
+struct Pointer {
+  Types::offset off;
+};
+struct Cstor0 {
+  std::int64_t idx;
+};
+
+// "Null", "True", "False", "(Int 5L)", "(Float 1.5)", "(String <slice len=2>)",
+// "(Blob <slice len=2>)", "(Ref 12)", "(Pointer 12)", "(Cstor0 3)"; the boxed
+// forms have indentation 2.
+void pp(pp::Formatter& f, const Null&);
+void pp(pp::Formatter& f, const True&);
+void pp(pp::Formatter& f, const False&);
+void pp(pp::Formatter& f, const Int& x);
+void pp(pp::Formatter& f, const Float& x);
+void pp(pp::Formatter& f, const String& x);
+void pp(pp::Formatter& f, const Blob& x);
+void pp(pp::Formatter& f, const Ref& x);
+void pp(pp::Formatter& f, const Pointer& x);
+void pp(pp::Formatter& f, const Cstor0& x);
+}  // namespace Scalar
+
 // The kind of a value: the high nibble of its header byte.
 enum class Header_kind : std::uint8_t {
   Special = 0,    // low 0 = false, 1 = true, 2 = null

@@ -285,11 +285,78 @@ std::size_t int_chars(char* buf, std::int64_t i) {
 
 // ---- Writing from events ----
 
-[[noreturn, gnu::cold, gnu::noinline]] void misuse(const char* what) {
+enum class Kind : std::uint8_t { Scalar, Key, Begin_list, Begin_assoc, End };
+
+// ---- Misuse ----
+
+// Every way the events can fail to make one value of the announced sizes.
+enum class Misuse : std::uint8_t {
+  Second_value,
+  More_elements,
+  More_members,
+  Value_without_key,
+  Key_outside_object,
+  Unbalanced_end,
+  Fewer_elements,
+  Incomplete_value,
+};
+
+[[noreturn, gnu::cold, gnu::noinline]] void misuse(Misuse m) {
+  const char* what = "";
+  switch (m) {
+    case Misuse::Second_value: what = "a second value"; break;
+    case Misuse::More_elements: what = "more elements than announced"; break;
+    case Misuse::More_members: what = "more members than announced"; break;
+    case Misuse::Value_without_key: what = "a member value without a key"; break;
+    case Misuse::Key_outside_object: what = "a key outside an object"; break;
+    case Misuse::Unbalanced_end: what = "unbalanced end"; break;
+    case Misuse::Fewer_elements: what = "fewer elements than announced"; break;
+    case Misuse::Incomplete_value: what = "incomplete value"; break;
+  }
   throw common::Invalid_argument(std::string("JSON writer: ") + what);
 }
 
-enum class Kind : std::uint8_t { Scalar, Key, Begin_list, Begin_assoc, End };
+// The count of one open array or object.  The compact form, the pretty form
+// written directly and the pretty form's held events all keep their
+// containers in these and check each event with the functions below, so each
+// misuse is detected in one place.
+struct Count {
+  std::size_t n;           // elements (or members) announced
+  std::size_t next;        // elements started
+  bool is_list;
+  bool after_key = false;  // an object's key is written, its value not yet
+  bool empty = false;      // written whole as [] or {} when it opened (pretty, direct)
+};
+
+// The value at the top: there is only one.
+inline void count_root(bool& done) {
+  if (done) misuse(Misuse::Second_value);
+  done = true;
+}
+
+// A value inside `c`: an array's element, or the value of the member whose
+// key came last.  Returns whether a comma goes before it.
+inline bool count_value(Count& c) {
+  if (c.next == c.n && (c.is_list || c.empty)) misuse(Misuse::More_elements);
+  if (c.is_list) return c.next++ > 0;
+  if (!c.after_key) misuse(Misuse::Value_without_key);
+  c.after_key = false;
+  return false;
+}
+
+// A key inside `c` (null at the top).  Returns whether a comma goes before it.
+inline bool count_key(Count* c) {
+  if (!c || c->is_list || c->after_key || c->empty) misuse(Misuse::Key_outside_object);
+  if (c->next == c->n) misuse(Misuse::More_members);
+  c->after_key = true;
+  return c->next++ > 0;
+}
+
+// The end of `c` (null at the top).
+inline void count_end(const Count* c, bool is_list) {
+  if (!c || c->is_list != is_list) misuse(Misuse::Unbalanced_end);
+  if (c->next != c->n || c->after_key) misuse(Misuse::Fewer_elements);
+}
 
 }  // namespace
 
@@ -356,7 +423,7 @@ class Writer::Impl {
     if (!pretty_) {
       compact_element();
       out_.push_back(is_list ? '[' : '{');
-      cstack_.push_back({n, 0, is_list, false});
+      cstack_.push_back({{n, 0, is_list}});
       return;
     }
     Kind k = is_list ? Kind::Begin_list : Kind::Begin_assoc;
@@ -368,9 +435,7 @@ class Writer::Impl {
 
   void end(bool is_list) {
     if (!pretty_) {
-      if (cstack_.empty() || cstack_.back().is_list != is_list) misuse("unbalanced end");
-      const Frame& f = cstack_.back();
-      if (f.next != f.n || f.after_key) misuse("fewer elements than announced");
+      count_end(open_frame(), is_list);
       out_.push_back(is_list ? ']' : '}');
       cstack_.pop_back();
       return;
@@ -382,19 +447,14 @@ class Writer::Impl {
   }
 
   void finish() {
-    if (!root_done_ || !cstack_.empty() || !pstack_.empty() || holding_) misuse("incomplete value");
+    if (!root_done_ || !cstack_.empty() || !pstack_.empty() || holding_) misuse(Misuse::Incomplete_value);
     out_.flush();
   }
 
  private:
-  // A container being written: `n` elements announced, `next` started.
-  struct Frame {
-    std::size_t n;
-    std::size_t next;
-    bool is_list;
-    bool after_key;  // an object's key is written, its value not yet
+  // A container being written.
+  struct Frame : Count {
     std::size_t indent = 0;  // pretty: indentation of the line it opened on
-    bool empty = false;      // pretty: written as [] or {} at its start
   };
 
   // One held event; its text is held_text_[off, off + len).
@@ -407,14 +467,8 @@ class Writer::Impl {
     bool empty;  // End: closes an empty container
   };
 
-  // A container within the held events: for the separators and the closing
-  // brackets of the one-line form.
-  struct Held_frame {
-    std::size_t n;
-    std::size_t next;
-    bool is_list;
-    bool after_key = false;
-  };
+  // The innermost container being written, or null at the top.
+  Frame* open_frame() { return cstack_.empty() ? nullptr : &cstack_.back(); }
 
   // ---- Compact form ----
 
@@ -422,27 +476,16 @@ class Writer::Impl {
   // its object's key came first.
   void compact_element() {
     if (cstack_.empty()) {
-      if (root_done_) misuse("a second value");
-      root_done_ = true;
+      count_root(root_done_);
       return;
     }
     Frame& f = cstack_.back();
-    if (f.is_list) {
-      if (f.next == f.n) misuse("more elements than announced");
-      if (f.next++ > 0) out_.push_back(',');
-      out_.maybe_flush();
-    } else {
-      if (!f.after_key) misuse("a member value without a key");
-      f.after_key = false;
-    }
+    if (count_value(f)) out_.push_back(',');
+    if (f.is_list) out_.maybe_flush();
   }
 
   void compact_key() {
-    if (cstack_.empty() || cstack_.back().is_list || cstack_.back().after_key) misuse("a key outside an object");
-    Frame& f = cstack_.back();
-    if (f.next == f.n) misuse("more members than announced");
-    if (f.next++ > 0) out_.push_back(',');
-    f.after_key = true;
+    if (count_key(open_frame())) out_.push_back(',');
     out_.maybe_flush();
   }
 
@@ -464,20 +507,14 @@ class Writer::Impl {
   // element.  Returns whether a comma will follow the value.
   bool pretty_element() {
     if (cstack_.empty()) {
-      if (root_done_) misuse("a second value");
-      root_done_ = true;
+      count_root(root_done_);
       return false;
     }
     Frame& f = cstack_.back();
-    if (f.empty) misuse("more elements than announced");
+    if (count_value(f)) out_.push_back(',');
     if (f.is_list) {
-      if (f.next == f.n) misuse("more elements than announced");
-      if (f.next++ > 0) out_.push_back(',');
       out_.maybe_flush();
       newline(f.indent + step_);
-    } else {
-      if (!f.after_key) misuse("a member value without a key");
-      f.after_key = false;
     }
     return f.next < f.n;
   }
@@ -490,14 +527,10 @@ class Writer::Impl {
         out_.append(text, len);
         return;
       case Kind::Key: {
-        if (cstack_.empty() || cstack_.back().is_list || cstack_.back().after_key || cstack_.back().empty)
-          misuse("a key outside an object");
-        Frame& f = cstack_.back();
-        if (f.next == f.n) misuse("more members than announced");
-        if (f.next++ > 0) out_.push_back(',');
-        f.after_key = true;
+        Frame* f = open_frame();
+        if (count_key(f)) out_.push_back(',');
         out_.maybe_flush();
-        newline(f.indent + step_);
+        newline(f->indent + step_);
         if (text)
           out_.append(text, len);
         else
@@ -511,7 +544,7 @@ class Writer::Impl {
         bool trailing = pretty_element();
         if (n == 0) {
           out_.append(is_list ? "[]" : "{}", 2);
-          cstack_.push_back({0, 0, is_list, false, 0, true});
+          cstack_.push_back({{0, 0, is_list, false, true}, 0});
           return;
         }
         std::size_t col = column();
@@ -520,14 +553,13 @@ class Writer::Impl {
         holding_ = true;
         held_width_ = 2;
         held_.push_back({kind, false, n, held_text_.size(), 0, false});
-        pstack_.push_back({n, 0, is_list, false});
+        pstack_.push_back({n, 0, is_list});
         return;
       }
       case Kind::End: {
         bool is_list = n == 1;
-        if (cstack_.empty() || cstack_.back().is_list != is_list) misuse("unbalanced end");
+        count_end(open_frame(), is_list);
         Frame f = cstack_.back();
-        if (f.next != f.n || f.after_key) misuse("fewer elements than announced");
         cstack_.pop_back();
         if (f.empty) return;
         newline(f.indent);
@@ -541,34 +573,24 @@ class Writer::Impl {
   // held_text_[off, off + len) (already there, or to be copied there from
   // `src`).
   void hold(Kind kind, std::size_t n, std::size_t off, std::size_t len, const char* src = nullptr) {
-    if (pstack_.empty()) misuse("a second value");
-    Held_frame& top = pstack_.back();
+    // Holding means the outermost held container is still open.
+    Count& top = pstack_.back();
     bool sep = false;
     std::size_t delta = 0;
     bool empty = false;
     switch (kind) {
       case Kind::Key:
-        if (top.is_list || top.after_key) misuse("a key outside an object");
-        if (top.next == top.n) misuse("more members than announced");
-        sep = top.next++ > 0;
-        top.after_key = true;
+        sep = count_key(&top);
         delta = len + 2;
         break;
       case Kind::Scalar:
       case Kind::Begin_list:
       case Kind::Begin_assoc:
-        if (top.is_list) {
-          if (top.next == top.n) misuse("more elements than announced");
-          sep = top.next++ > 0;
-        } else {
-          if (!top.after_key) misuse("a member value without a key");
-          top.after_key = false;
-        }
+        sep = count_value(top);
         delta = kind == Kind::Scalar ? len : 2;
         break;
       case Kind::End:
-        if (top.is_list != (n == 1)) misuse("unbalanced end");
-        if (top.next != top.n || top.after_key) misuse("fewer elements than announced");
+        count_end(&top, n == 1);
         empty = top.n == 0;
         delta = empty ? 0 : 2;
         break;
@@ -587,7 +609,7 @@ class Writer::Impl {
     }
     held_.push_back({kind, sep, n, off, len, empty});
     if (kind == Kind::Begin_list || kind == Kind::Begin_assoc) {
-      pstack_.push_back({n, 0, kind == Kind::Begin_list, false});
+      pstack_.push_back({n, 0, kind == Kind::Begin_list});
     } else if (kind == Kind::End) {
       pstack_.pop_back();
       if (pstack_.empty()) write_held_flat();
@@ -645,7 +667,7 @@ class Writer::Impl {
     const Held& first = events.front();
     bool is_list = first.kind == Kind::Begin_list;
     out_.push_back(is_list ? '[' : '{');
-    cstack_.push_back({first.n, 0, is_list, false, line_indent_, false});
+    cstack_.push_back({{first.n, 0, is_list}, line_indent_});
     for (std::size_t i = 1; i < events.size(); ++i) {
       const Held& h = events[i];
       feed(h.kind, h.n, text.data() + h.off, h.len);
@@ -682,7 +704,7 @@ class Writer::Impl {
   std::size_t held_width_ = 0;  // one-line width of the held events
   std::vector<Held> held_;
   Out held_text_;
-  std::vector<Held_frame> pstack_;
+  std::vector<Count> pstack_;
   std::vector<std::vector<Held>> spare_events_;
   std::vector<Out> spare_texts_;
 };

@@ -270,6 +270,36 @@ TEST(BraxelRoundTrip, RandomTreesReadBackEqual) {
   }
 }
 
+// The reader hands back the very structs the writer took, printed alike;
+// only a 4-byte float comes back widened.
+TEST(BraxelRoundTrip, ImmediatesReadBackAsTheSameStructs) {
+  const auto read_top = [](D::t& d, D::offset o) { return D::read(d, o); };
+  const I::t cases[] = {I::null,          I::bool_(true),  I::bool_(false), I::int_(-3),
+                        I::int_(1LL << 40), I::float_(-2.5), I::float32(1.5), I::string("hi"),
+                        I::blob(std::string("abc")), I::cstor0(20), I::ref_(0)};
+  for (const I::t& imm : cases) {
+    const auto write = [&](E::t& e, const I::t& v) {
+      if (std::holds_alternative<I::Ref>(v)) E::write_immediate(e, I::int_(7));  // the ref's target
+      return v;
+    };
+    const D::value back = D::decode_string(read_top, E::encode_to_string(write, imm));
+    if (const auto* f = std::get_if<I::Float32>(&imm)) {
+      EXPECT_EQ(D::show(back), I::show(I::float_(f->v)));
+      continue;
+    }
+    EXPECT_EQ(D::show(back), I::show(imm));
+    std::visit(
+        [&](const auto& x) {
+          using S = std::decay_t<decltype(x)>;
+          if constexpr (!std::is_same_v<S, I::Float32>) {
+            ASSERT_TRUE(std::holds_alternative<S>(back)) << I::show(imm);
+            EXPECT_TRUE(I::equal(imm, I::t{std::get<S>(back)})) << I::show(imm);
+          }
+        },
+        imm);
+  }
+}
+
 TEST(BraxelRoundTrip, FlushedOutputReadsBackEqual) {
   // The output is handed over in pieces while it is written; the pieces and
   // the finished tail make one buffer.

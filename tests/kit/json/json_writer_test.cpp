@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -215,6 +216,83 @@ TEST(JsonWriter, RefusesEventsThatAreNotOneValue) {
         refused = true;
       }
       EXPECT_TRUE(refused) << c.what << (pretty ? " (pretty)" : " (compact)");
+    }
+  }
+}
+
+// Which text each misuse gets, on each of the writer's three paths: compact,
+// pretty while a container's fate is open (held: the default width), and
+// pretty once it broke (written directly: width 0 breaks every container at
+// its first element, so the later events of each case go directly).
+TEST(JsonWriter, NamesEachMisuseOnEachPath) {
+  struct Case {
+    const char* what;
+    std::function<void(json::Writer&)> events;
+    const char* compact;
+    const char* held;
+    const char* direct;
+  };
+  const char* const kSecond = "a second value";
+  const char* const kMoreElements = "more elements than announced";
+  const char* const kMoreMembers = "more members than announced";
+  const char* const kNoKey = "a member value without a key";
+  const char* const kKeyOutside = "a key outside an object";
+  const char* const kUnbalanced = "unbalanced end";
+  const char* const kFewer = "fewer elements than announced";
+  const char* const kIncomplete = "incomplete value";
+  const std::vector<Case> cases = {
+      {"nothing", [](json::Writer&) {}, kIncomplete, kIncomplete, kIncomplete},
+      {"two values", [](json::Writer& w) { w.null(), w.null(); }, kSecond, kSecond, kSecond},
+      {"a key at the top", [](json::Writer& w) { w.key("k"); }, kKeyOutside, kKeyOutside, kKeyOutside},
+      {"an end at the top", [](json::Writer& w) { w.null(), w.end_list(); }, kUnbalanced, kUnbalanced, kUnbalanced},
+      {"too few elements", [](json::Writer& w) { w.begin_list(2), w.null(), w.end_list(); }, kFewer, kFewer, kFewer},
+      {"too many elements", [](json::Writer& w) { w.begin_list(2), w.null(), w.null(), w.null(); }, kMoreElements,
+       kMoreElements, kMoreElements},
+      {"an element of an empty array", [](json::Writer& w) { w.begin_list(0), w.null(); }, kMoreElements,
+       kMoreElements, kMoreElements},
+      {"a value in an empty object", [](json::Writer& w) { w.begin_assoc(0), w.null(); }, kNoKey, kMoreElements,
+       kMoreElements},
+      {"a value in a nested empty object", [](json::Writer& w) { w.begin_list(1), w.begin_assoc(0), w.null(); },
+       kNoKey, kNoKey, kMoreElements},
+      {"a key in an empty object", [](json::Writer& w) { w.begin_assoc(0), w.key("k"); }, kMoreMembers,
+       kKeyOutside, kKeyOutside},
+      {"a key in a nested empty object", [](json::Writer& w) { w.begin_list(1), w.begin_assoc(0), w.key("k"); },
+       kMoreMembers, kMoreMembers, kKeyOutside},
+      {"a value without a key", [](json::Writer& w) { w.begin_assoc(2), w.key("a"), w.null(), w.null(); }, kNoKey,
+       kNoKey, kNoKey},
+      {"a key without a value", [](json::Writer& w) { w.begin_assoc(2), w.key("a"), w.null(), w.key("b"), w.end_assoc(); },
+       kFewer, kFewer, kFewer},
+      {"a key in an array", [](json::Writer& w) { w.begin_list(2), w.null(), w.key("k"); }, kKeyOutside, kKeyOutside,
+       kKeyOutside},
+      {"two keys", [](json::Writer& w) { w.begin_assoc(2), w.key("a"), w.null(), w.key("b"), w.key("c"); },
+       kKeyOutside, kKeyOutside, kKeyOutside},
+      {"too many members", [](json::Writer& w) { w.begin_assoc(1), w.key("a"), w.null(), w.key("b"); }, kMoreMembers,
+       kMoreMembers, kMoreMembers},
+      {"a mismatched end", [](json::Writer& w) { w.begin_list(1), w.null(), w.end_assoc(); }, kUnbalanced,
+       kUnbalanced, kUnbalanced},
+      {"a mismatched end of an empty array", [](json::Writer& w) { w.begin_list(0), w.end_assoc(); }, kUnbalanced,
+       kUnbalanced, kUnbalanced},
+      {"an open array", [](json::Writer& w) { w.begin_list(2), w.int_(1); }, kIncomplete, kIncomplete, kIncomplete},
+  };
+  enum Path { kCompact, kHeld, kDirect };
+  for (const Case& c : cases) {
+    for (Path path : {kCompact, kHeld, kDirect}) {
+      json::String_sink sink;
+      json::Pretty_options narrow;
+      narrow.width = 0;
+      std::string message = "(none)";
+      try {
+        std::unique_ptr<json::Writer> w = path == kCompact ? std::make_unique<json::Writer>(sink)
+                                          : path == kHeld  ? std::make_unique<json::Writer>(sink, json::Pretty_options{})
+                                                           : std::make_unique<json::Writer>(sink, narrow);
+        c.events(*w);
+        w->finish();
+      } catch (const orvanekit::common::Invalid_argument& e) {
+        message = e.message();
+      }
+      const char* expected = path == kCompact ? c.compact : path == kHeld ? c.held : c.direct;
+      EXPECT_EQ(message, std::string("JSON writer: ") + expected)
+          << c.what << (path == kCompact ? " (compact)" : path == kHeld ? " (pretty, held)" : " (pretty, direct)");
     }
   }
 }
