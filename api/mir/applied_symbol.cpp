@@ -9,8 +9,6 @@ namespace orvanex::api::mir::Applied_symbol {
 
 namespace Dv = orvanekit::derive;
 
-Dv::Writer_cell<t> to_braxel_ref;
-Dv::Reader_cell<t> of_braxel_ref;
 
 int compare(const t& a, const t& b) { return compare_t_poly(Type::compare, a, b); }
 bool equal(const t& a, const t& b) { return equal_t_poly(Type::equal, a, b); }
@@ -19,9 +17,8 @@ namespace {
 void pp_default(Formatter& f, const t& s) { pp_t_poly(Type::pp, f, s); }
 Immediate to_impl(Encoder& e, const t& s) { return t_poly_to_braxel(Type::to_braxel, e, s); }
 t of_impl(Decoder& d, Offset o) { return t_poly_of_braxel(Type::of_braxel, d, o); }
-const Dv::Codec_cell<t> codec_cell{to_braxel_ref, of_braxel_ref, &to_impl, &of_impl,
-                                   {"src/lib/mir/applied_symbol", 3, 0}};
 }  // namespace
+Dv::Codec_cells<t> codec_cell{&to_impl, &of_impl, {"src/lib/mir/applied_symbol", 3, 0}};
 
 void (*pp_ref)(Formatter&, const t&) = &pp_default;
 

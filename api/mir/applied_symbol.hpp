@@ -18,10 +18,7 @@ using Immediate = orvanekit::braxel::Immediate::t;
 
 using t = ::orvanex::api::common::Applied_symbol::t_poly<Type::t>;
 
-extern orvanekit::derive::Writer_cell<t> to_braxel_ref;
-extern orvanekit::derive::Reader_cell<t> of_braxel_ref;
-inline Immediate to_braxel(Encoder& e, const t& s) { return to_braxel_ref(e, s); }
-inline t of_braxel(Decoder& d, Offset o) { return of_braxel_ref(d, o); }
+ORVANEKIT_DERIVE_CODEC_T(t)
 
 // All fields in order; types by Type.compare / Type.equal.
 int compare(const t& a, const t& b);

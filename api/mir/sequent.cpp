@@ -8,8 +8,6 @@ namespace orvanex::api::mir::Sequent {
 
 namespace Dv = orvanekit::derive;
 
-Dv::Writer_cell<t> to_braxel_ref;
-Dv::Reader_cell<t> of_braxel_ref;
 
 void pp(Formatter& f, const t& x) { pp_t_poly(Term::pp, f, x); }
 std::string show(const t& x) {
@@ -20,9 +18,8 @@ bool equal(const t& a, const t& b) { return equal_t_poly(Term::equal, a, b); }
 namespace {
 Immediate to_braxel_impl(Encoder& e, const t& x) { return t_poly_to_braxel(Term::to_braxel, e, x); }
 t of_braxel_impl(Decoder& d, Offset o) { return t_poly_of_braxel(Term::of_braxel, d, o); }
-const Dv::Codec_cell<t> codec_cell{to_braxel_ref, of_braxel_ref, &to_braxel_impl, &of_braxel_impl,
-                                   {"src/lib/mir/sequent", 3, 0}};
 }  // namespace
+Dv::Codec_cells<t> codec_cell{&to_braxel_impl, &of_braxel_impl, {"src/lib/mir/sequent", 3, 0}};
 
 void init() {
   static std::once_flag once;

@@ -18,10 +18,7 @@ using Immediate = orvanekit::braxel::Immediate::t;
 
 using t = ::orvanex::api::common::Sequent::t_poly<Term::t>;
 
-extern orvanekit::derive::Writer_cell<t> to_braxel_ref;
-extern orvanekit::derive::Reader_cell<t> of_braxel_ref;
-inline Immediate to_braxel(Encoder& e, const t& x) { return to_braxel_ref(e, x); }
-inline t of_braxel(Decoder& d, Offset o) { return of_braxel_ref(d, o); }
+ORVANEKIT_DERIVE_CODEC_T(t)
 
 void pp(Formatter& f, const t& x);
 std::string show(const t& x);

@@ -97,16 +97,12 @@ class Term_type_instance {
   // The cells and the codec cell that puts the placeholders in them and fills
   // them, in one variable: the static members of a class template are
   // initialised in no set order, the members of one variable in theirs.
-  struct Cells {
-    orvanekit::derive::Writer_cell<t> writer;
-    orvanekit::derive::Reader_cell<t> reader;
-    orvanekit::derive::Codec_cell<t> codec{writer, reader, &to_braxel_impl, &of_braxel_impl, {M.src, 3, 0}};
-  };
-  static Cells cells_;
+  static orvanekit::derive::Codec_cells<t> cells_;
 };
 
 template <template <class, class> class Poly, const Term_type_module& M>
-typename Term_type_instance<Poly, M>::Cells Term_type_instance<Poly, M>::cells_;
+orvanekit::derive::Codec_cells<Poly<Term::t, Type::t>> Term_type_instance<Poly, M>::cells_{
+    &to_braxel_impl, &of_braxel_impl, {M.src, 3, 0}};
 template <template <class, class> class Poly, const Term_type_module& M>
 orvanekit::derive::Writer_cell<Poly<Term::t, Type::t>>& Term_type_instance<Poly, M>::to_braxel_ref = cells_.writer;
 template <template <class, class> class Poly, const Term_type_module& M>
@@ -139,7 +135,7 @@ void Term_type_instance<Poly, M>::init() {
     namespace Dv = orvanekit::derive;
     Term::init();
     M.init_common();
-    Dv::fill(cells_.codec);
+    Dv::fill(cells_);
     const std::string name = M.name;
     Dv::declare({Dv::alias_decl("Orvanex_api_mir__" + name, "t", {},
                                 Dv::tcstor("Orvanex_api_common." + name + ".t_poly",

@@ -11,8 +11,6 @@ namespace Dv = orvanekit::derive;
 namespace Dec = orvanekit::braxel::Decode;
 namespace Enc = orvanekit::braxel::Encode;
 
-Dv::Writer_cell<t> to_braxel_ref;
-Dv::Reader_cell<t> of_braxel_ref;
 
 // Written by hand: the generic pair layouts, but MIR variables publish no
 // operations to the walkers.
@@ -60,8 +58,8 @@ t of_impl(Decoder& d, Offset o) {
   Term::t body = Term::of_braxel(d, c.off);
   return t{std::move(params), std::move(body)};
 }
-const Dv::Codec_cell<t> codec_cell{to_braxel_ref, of_braxel_ref, &to_impl, &of_impl, {"src/lib/mir/top_fun", 1, 0}};
 }  // namespace
+Dv::Codec_cells<t> codec_cell{&to_impl, &of_impl, {"src/lib/mir/top_fun", 1, 0}};
 
 void init() {
   static std::once_flag once;

@@ -22,10 +22,7 @@ using t = std::pair<std::vector<Var::t>, Term::t>;
 // Parameters by identifier (same length required), then the bodies.
 bool equal(const t& a, const t& b);
 
-extern orvanekit::derive::Writer_cell<t> to_braxel_ref;
-extern orvanekit::derive::Reader_cell<t> of_braxel_ref;
-inline Immediate to_braxel(Encoder& e, const t& x) { return to_braxel_ref(e, x); }
-inline t of_braxel(Decoder& d, Offset o) { return of_braxel_ref(d, o); }
+ORVANEKIT_DERIVE_CODEC_T(t)
 
 // ([x; y], body)
 void pp(Formatter& f, const t& x);

@@ -9,8 +9,6 @@ namespace orvanex::api::mir::Var {
 
 namespace Dv = orvanekit::derive;
 
-Dv::Writer_cell<t> to_braxel_ref;
-Dv::Reader_cell<t> of_braxel_ref;
 
 void pp(Formatter& f, const t& v) { pp_t_poly(Type::pp, f, v); }
 std::string show(const t& v) { return show_t_poly(Type::pp, v); }
@@ -21,8 +19,8 @@ std::int64_t hash(const t& v) { return Uid::hash(v.id); }
 namespace {
 Immediate to_impl(Encoder& e, const t& v) { return t_poly_to_braxel(Type::to_braxel, e, v); }
 t of_impl(Decoder& d, Offset o) { return t_poly_of_braxel(Type::of_braxel, d, o); }
-const Dv::Codec_cell<t> codec_cell{to_braxel_ref, of_braxel_ref, &to_impl, &of_impl, {"src/lib/mir/var", 5, 0}};
 }  // namespace
+Dv::Codec_cells<t> codec_cell{&to_impl, &of_impl, {"src/lib/mir/var", 5, 0}};
 
 void init() {
   static std::once_flag once;

@@ -22,10 +22,7 @@ using Immediate = orvanekit::braxel::Immediate::t;
 
 using t = ::orvanex::api::common::Var::t_poly<Type::t>;
 
-extern orvanekit::derive::Writer_cell<t> to_braxel_ref;
-extern orvanekit::derive::Reader_cell<t> of_braxel_ref;
-inline Immediate to_braxel(Encoder& e, const t& v) { return to_braxel_ref(e, v); }
-inline t of_braxel(Decoder& d, Offset o) { return of_braxel_ref(d, o); }
+ORVANEKIT_DERIVE_CODEC_T(t)
 
 // { id = x/3; ty = ... } with the type's printed form.
 void pp(Formatter& f, const t& v);
