@@ -16,6 +16,7 @@
 #include "kit/derive/reg.hpp"
 #include "kit/top/startup.hpp"
 #include "kit/typereg/typereg.hpp"
+#include "tests/support/support.hpp"
 
 namespace {
 
@@ -35,15 +36,7 @@ std::vector<std::string> lines_of(const std::string& text) {
   return out;
 }
 
-std::string golden(const std::string& name) {
-  const char* root = std::getenv("ORVANEX_SOURCE_DIR");
-  std::string path = std::string(root ? root : ORVANEX_SOURCE_DIR) + "/tests/fixtures/registry/" + name;
-  std::ifstream in(path);
-  if (!in) throw std::runtime_error("missing golden " + path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string golden(const std::string& name) { return orvanex_test::source_file("tests/fixtures/registry/" + name); }
 
 // The same lines in any order: other tests of this process may have started
 // some modules before the whole start-up ran.

@@ -1,5 +1,10 @@
 #include "tests/support/support.hpp"
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
 namespace orvanex_test {
 
 namespace {
@@ -14,6 +19,16 @@ int hex_digit(char ch) {
 }
 
 }  // namespace
+
+std::string source_file(std::string_view relative) {
+  const char* root = std::getenv("ORVANEX_SOURCE_DIR");
+  std::string path = std::string(root != nullptr ? root : ORVANEX_SOURCE_DIR) + "/" + std::string(relative);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("missing file " + path);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return std::move(ss).str();
+}
 
 std::string hex(std::string_view bytes, Hex_case letters, std::string_view sep) {
   const char* digits = letters == Hex_case::upper ? "0123456789ABCDEF" : "0123456789abcdef";

@@ -1,5 +1,5 @@
-// Helpers shared by the test suites: bytes as hexadecimal text, braxel round trips, the texts of the failures a call
-// raises, and Base64 for documents made in tests.
+// Helpers shared by the test suites: committed files of the source tree, bytes as hexadecimal text, braxel round
+// trips, the texts of the failures a call raises, and Base64 for documents made in tests.
 #pragma once
 
 #include <string>
@@ -11,6 +11,12 @@
 #include "kit/common/exn.hpp"
 
 namespace orvanex_test {
+
+// The bytes of the committed file `relative` (say "tests/fixtures/mir/term_int.bin") of the source tree: the one
+// named by the environment variable ORVANEX_SOURCE_DIR when it is set (ctest sets it), else the one the tests were
+// built from. A file that cannot be read raises std::runtime_error "missing file PATH", so that a renamed fixture
+// fails its test instead of passing as empty bytes.
+std::string source_file(std::string_view relative);
 
 enum class Hex_case { lower, upper };
 

@@ -79,14 +79,6 @@ inline std::string hex(const std::string& s) { return orvanex_test::hex(s, orvan
 using orvanex_test::unhex;
 
 // A committed fixture of tests/fixtures/api/.
-inline std::string fixture(const std::string& name) {
-  const char* root = std::getenv("ORVANEX_SOURCE_DIR");
-  std::string path = std::string(root ? root : ORVANEX_SOURCE_DIR) + "/tests/fixtures/api/" + name;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("missing fixture " + path);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+inline std::string fixture(const std::string& name) { return orvanex_test::source_file("tests/fixtures/api/" + name); }
 
 }  // namespace core_support

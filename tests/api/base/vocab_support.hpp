@@ -20,6 +20,7 @@
 #include "api/base/uid_set.hpp"
 #include "api/base/upto.hpp"
 #include "tests/api/base/core_support.hpp"
+#include "tests/support/support.hpp"
 
 namespace vocab_support {
 
@@ -41,15 +42,7 @@ inline void init() {
 }
 
 // A committed fixture written by tests/tools/fixture_vocab.py.
-inline std::string vocab_fixture(const std::string& name) {
-  const char* root = std::getenv("ORVANEX_SOURCE_DIR");
-  std::string path = std::string(root ? root : ORVANEX_SOURCE_DIR) + "/tests/fixtures/vocab/" + name + ".bin";
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("missing fixture " + path);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+inline std::string vocab_fixture(const std::string& name) { return orvanex_test::source_file("tests/fixtures/vocab/" + name + ".bin"); }
 
 namespace Uid = orvanex::api::Uid;
 

@@ -18,6 +18,7 @@
 #include "api/common/theorem.hpp"
 #include "api/common/verify.hpp"
 #include "tests/api/common/stand_in.hpp"
+#include "tests/support/support.hpp"
 
 namespace fixtures {
 
@@ -26,11 +27,7 @@ namespace C = orvanex::api::common;
 namespace Uid = orvanex::api::Uid;
 namespace AT = orvanex::api::As_trigger;
 
-inline std::string read(const std::string& name) {
-  std::string path = std::string(ORVANEX_SOURCE_DIR) + "/tests/fixtures/records/" + name + ".bin";
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+inline std::string read(const std::string& name) { return orvanex_test::source_file("tests/fixtures/records/" + name + ".bin"); }
 
 using Var = C::Var::t_poly<ty>;
 using Schema = C::Type_schema::t_poly<ty>;

@@ -15,6 +15,7 @@
 #include "api/common/proof_obligation.hpp"
 #include "tests/api/common/fixtures.hpp"
 #include "tests/api/common/rules_stand_in.hpp"
+#include "tests/support/support.hpp"
 
 namespace {
 
@@ -41,11 +42,7 @@ using Tac = Tactic::t_poly<term, ty>;
 using Po = PO::t_poly<term, ty>;
 using Ser = SER::t_poly<term, ty>;
 
-std::string fixture(const std::string& name) {
-  std::string path = std::string(ORVANEX_SOURCE_DIR) + "/tests/fixtures/rules/" + name + ".bin";
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string fixture(const std::string& name) { return orvanex_test::source_file("tests/fixtures/rules/" + name + ".bin"); }
 
 class RulesFixtureTest : public ::testing::Test {
  protected:

@@ -16,17 +16,14 @@
 #include "api/common/proof_obligation.hpp"
 #include "tests/api/common/flip_sweep.hpp"
 #include "tests/api/common/rules_stand_in.hpp"
+#include "tests/support/support.hpp"
 
 namespace {
 
 using namespace rules;
 using flip_sweep::Try;
 
-std::string fixture(const std::string& name) {
-  std::string path = std::string(ORVANEX_SOURCE_DIR) + "/tests/fixtures/rules/" + name + ".bin";
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string fixture(const std::string& name) { return orvanex_test::source_file("tests/fixtures/rules/" + name + ".bin"); }
 
 template <class R>
 Try reading(R r) {

@@ -12,6 +12,7 @@
 #include "kit/common/stack.hpp"
 #include "kit/derive/reg.hpp"
 #include "tests/api/common/rules_stand_in.hpp"
+#include "tests/support/support.hpp"
 
 namespace {
 
@@ -34,10 +35,7 @@ TEST(RulesRegistry, Declarations) {
                         "Instantiation_rule", "Elimination_rule", "Tactic", "Proof_obligation", "Decomp", "Db_op",
                         "Db_ser"})
     got += declared(std::string("Orvanex_api_common__") + u);
-  std::string path = std::string(ORVANEX_SOURCE_DIR) + "/tests/fixtures/rules/declarations.txt";
-  std::ifstream in(path);
-  std::string want((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(got, want);
+  EXPECT_EQ(got, orvanex_test::source_file("tests/fixtures/rules/declarations.txt"));
 }
 
 // FO_app chains n deep, built without recursion.

@@ -107,15 +107,7 @@ TEST_F(Ordinal, RoundTripAndLayout) {
 
 // The fixture of the independent writer (tests/tools/fixture_eval.py): our
 // writer gives the same bytes, our reader the same values.
-std::string eval_fixture(const std::string& name) {
-  const char* root = std::getenv("ORVANEX_SOURCE_DIR");
-  std::string path = std::string(root ? root : ORVANEX_SOURCE_DIR) + "/tests/fixtures/eval/" + name + ".bin";
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("missing fixture " + path);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+std::string eval_fixture(const std::string& name) { return orvanex_test::source_file("tests/fixtures/eval/" + name + ".bin"); }
 
 std::string hex(const std::string& b) { return orvanex_test::hex(b, orvanex_test::Hex_case::lower, " "); }
 

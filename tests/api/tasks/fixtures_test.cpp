@@ -20,6 +20,7 @@
 #include "api/tasks/po_task.hpp"
 #include "tests/api/common/stand_in.hpp"
 #include "tests/api/tasks/start.hpp"
+#include "tests/support/support.hpp"
 
 namespace {
 
@@ -29,11 +30,7 @@ namespace T = orvanex::api::tasks;
 namespace R = orvanex::api::report;
 namespace PT = orvanex::api::proof::Proof_term;
 
-std::string read(const std::string& name) {
-  std::string path = std::string(ORVANEX_SOURCE_DIR) + "/tests/fixtures/tasks/" + name + ".bin";
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string read(const std::string& name) { return orvanex_test::source_file("tests/fixtures/tasks/" + name + ".bin"); }
 
 using TaskFixtures = tasks_test::Suite;
 

@@ -12,6 +12,7 @@
 #include "kit/common/exn.hpp"
 #include "kit/common/stack.hpp"
 #include "tests/codegen/lib/ast_test_util.hpp"
+#include "tests/support/support.hpp"
 
 namespace {
 
@@ -529,15 +530,10 @@ TEST(AstJson, ReaderOutcomesOfOddForms) {
 // The program's own output documents: each statement reads back into a tree
 // that writes the same text.
 TEST(AstJson, ExampleOutputsReadBack) {
-  const char* root = std::getenv("ORVANEX_SOURCE_DIR");
   for (const char* name : {"model.out.json", "decl.out.json", "fun_decomp.out.json", "fun_decomp.as_dict.out.json",
                            "model.pretty.json", "decl.pretty.json", "fun_decomp.pretty.json"}) {
     SCOPED_TRACE(name);
-    std::ifstream in(std::string(root ? root : ORVANEX_SOURCE_DIR) + "/tests/fixtures/examples/" + name);
-    ASSERT_TRUE(in.good());
-    std::ostringstream text;
-    text << in.rdbuf();
-    J::t doc = J::from_string(text.str());
+    J::t doc = J::from_string(orvanex_test::source_file(std::string("tests/fixtures/examples/") + name));
     ASSERT_TRUE(doc.is_list());
     ASSERT_FALSE(doc.get_list().empty());
     J::array again;

@@ -15,6 +15,7 @@
 #include "kit/braxel/decode.hpp"
 #include "kit/top/startup.hpp"
 #include "tests/codegen/lib/parse_test_util.hpp"
+#include "tests/support/support.hpp"
 
 namespace {
 
@@ -30,15 +31,7 @@ void start() {
   orvanex::startup();
 }
 
-std::string fixture(const std::string& name) {
-  const char* root = std::getenv("ORVANEX_SOURCE_DIR");
-  std::string path = std::string(root ? root : ORVANEX_SOURCE_DIR) + "/tests/fixtures/mir/" + name + ".bin";
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in.good()) << path;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+std::string fixture(const std::string& name) { return orvanex_test::source_file("tests/fixtures/mir/" + name + ".bin"); }
 
 template <class R>
 auto decode(R r, const std::string& name) {
