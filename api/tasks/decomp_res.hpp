@@ -208,21 +208,12 @@ namespace orvanex::api::tasks::Decomp_res {
 
 namespace Shallow {
 using instance = Mir_instance<shallow_poly, this_module>;
-using t = instance::t;
-inline constexpr auto& pp = instance::pp;
-inline constexpr auto& show = instance::show;
-inline constexpr auto& to_braxel = instance::to_braxel;
-// The decoder must carry the MIR term and type states.
-inline constexpr auto& of_braxel = instance::of_braxel;
+ORVANEX_TASKS_MIR_NAMES_T(instance)
 }  // namespace Shallow
 
 namespace Full {
 using instance = Mir_instance<full_poly, this_module>;
-using t = instance::t;
-inline constexpr auto& pp = instance::pp;
-inline constexpr auto& show = instance::show;
-inline constexpr auto& to_braxel = instance::to_braxel;
-inline constexpr auto& of_braxel = instance::of_braxel;
+ORVANEX_TASKS_MIR_NAMES_T(instance)
 }  // namespace Full
 
 // Registers the seven declarations, once.

@@ -150,19 +150,10 @@ namespace orvanex::api::tasks::Decomp_task {
 
 namespace Mir {
 using decomp_instance = Mir_instance<decomp_poly, decomp_module>;
-using decomp = decomp_instance::t;
-inline constexpr auto& pp_decomp = decomp_instance::pp;
-inline constexpr auto& show_decomp = decomp_instance::show;
-inline constexpr auto& decomp_to_braxel = decomp_instance::to_braxel;
-inline constexpr auto& decomp_of_braxel = decomp_instance::of_braxel;
+ORVANEX_TASKS_MIR_NAMES(decomp_instance, decomp)
 
 using instance = Mir_instance<t_poly, this_module>;
-using t = instance::t;
-inline constexpr auto& pp = instance::pp;
-inline constexpr auto& show = instance::show;
-inline constexpr auto& to_braxel = instance::to_braxel;
-// The decoder must carry the MIR term and type states.
-inline constexpr auto& of_braxel = instance::of_braxel;
+ORVANEX_TASKS_MIR_NAMES_T(instance)
 }  // namespace Mir
 
 // Registers decomp_poly, t_poly, Mir.decomp and Mir.t, once.

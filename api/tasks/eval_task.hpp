@@ -56,12 +56,7 @@ namespace orvanex::api::tasks::Eval_task {
 
 namespace Mir {
 using instance = Mir_instance<t_poly, this_module>;
-using t = instance::t;
-inline constexpr auto& pp = instance::pp;
-inline constexpr auto& show = instance::show;
-inline constexpr auto& to_braxel = instance::to_braxel;
-// The decoder must carry the MIR term and type states.
-inline constexpr auto& of_braxel = instance::of_braxel;
+ORVANEX_TASKS_MIR_NAMES_T(instance)
 }  // namespace Mir
 
 // Registers t_poly and Mir.t, once.

@@ -13,8 +13,10 @@
 //   extern template class Mir_instance<NAME::t_poly, NAME::Mir::this_module>;
 //   }
 //
-// then gives the instance's members their module names (`t`, `pp`, `show`,
-// `to_braxel`, `of_braxel`); its source file, in namespace
+// then gives the instance's members their module names in the instance's
+// namespace with ORVANEX_TASKS_MIR_NAMES_T(instance) (`t`, `pp`, `show`,
+// `to_braxel`, `of_braxel`) or ORVANEX_TASKS_MIR_NAMES(instance, decomp)
+// (`decomp`, `pp_decomp`, ...); its source file, in namespace
 // orvanex::api::tasks, instantiates the template:
 //
 //   template class Mir_instance<NAME::t_poly, NAME::Mir::this_module>;
@@ -90,3 +92,15 @@ void Mir_instance<Poly, M>::declare() {
 }
 
 }  // namespace orvanex::api::tasks
+
+// The module names of an instance's members: its type and companions, the
+// reader needing a decoder that carries the MIR term and type states.
+#define ORVANEX_TASKS_MIR_NAMES_(I, T, PP, SHOW, TO, OF) \
+  using T = I::t;                                        \
+  inline constexpr auto& PP = I::pp;                     \
+  inline constexpr auto& SHOW = I::show;                 \
+  inline constexpr auto& TO = I::to_braxel;              \
+  inline constexpr auto& OF = I::of_braxel;
+#define ORVANEX_TASKS_MIR_NAMES_T(I) ORVANEX_TASKS_MIR_NAMES_(I, t, pp, show, to_braxel, of_braxel)
+#define ORVANEX_TASKS_MIR_NAMES(I, N) \
+  ORVANEX_TASKS_MIR_NAMES_(I, N, pp_##N, show_##N, N##_to_braxel, N##_of_braxel)

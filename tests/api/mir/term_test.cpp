@@ -894,8 +894,9 @@ TEST_F(MirTerm, ListCellsShareTheirSymbolAndChargeTheWorkOfReadingItEachTime) {
     Tm::t l = construct(st, uid("[]"), {}, lt);
     for (int i = c.cells; i > 0; --i) l = construct(st, uid("::"), {zconst(st, i % 3, int_), l}, lt);
     Tm::t twice = tuple(st, {l, l}, ttuple(st.ty_st, {lt, lt}));
-    for (const auto& [term, want] : {std::pair{l, c.list_work}, std::pair{twice, c.twice_work}}) {
+    for (const auto& [term, work] : {std::pair{l, c.list_work}, std::pair{twice, c.twice_work}}) {
       const Tm::t& x = term;
+      const std::int64_t want = work;  // a plain variable: lambdas below take it (clang 14 cannot take a binding)
       std::string bytes;
       orvanekit::common::run_with_large_stack([&] { bytes = encode_term(x); });
       Tm::state rd = Tm::create();
