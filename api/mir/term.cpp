@@ -505,21 +505,8 @@ Immediate ser_to_braxel_impl(Encoder& e, const ser& s) {
 
 struct Unplaced;
 
-// The cache entries a chain's reader claimed for its inner cells, in the
-// order it claimed them, with where each lies among the cache's entries.
-struct Claims {
-  std::vector<Offset> offs;
-  std::vector<std::uint32_t> pos;
-
-  void push(Offset o, std::uint32_t p) {
-    offs.push_back(o);
-    pos.push_back(p);
-  }
-  void pop() {
-    offs.pop_back();
-    pos.pop_back();
-  }
-};
+using Claim = Dec::Cache::Claim;
+using Claims = Dec::Cache::Claims;
 
 // A term read ahead of its lookup in the table (see `Unplaced`), at most one
 // per thread: its cache miss overlaps the reading that comes next.  Until it
@@ -535,11 +522,11 @@ class Lookahead {
     if (pending() && slot_.off == o) settle();
   }
   static void settle();
-  // u, read at off (whose claimed entry, added at position pos, gets the
-  // term), goes to *into once settled; the last of claims (if given) is then
-  // dropped from them.  The term deferred before is settled first.
-  static void defer(const state& st, Decoder& d, const Unplaced& u, Offset off, std::uint32_t pos, t* into,
-                    Claims* claims = nullptr);
+  // u, read at off, goes to *into once settled, and its claimed entry gets
+  // the term: `claim`, or the last of `claims`.  The term deferred before is
+  // settled first.
+  static void defer(const state& st, Decoder& d, const Unplaced& u, Offset off, Claim&& claim, t* into);
+  static void defer(const state& st, Decoder& d, const Unplaced& u, Offset off, Claims& claims, t* into);
 
  private:
   struct Slot {
@@ -548,10 +535,11 @@ class Lookahead {
     const node* built = nullptr;
     std::uint64_t hash = 0;
     Offset off = -1;
-    std::uint32_t pos = 0;
     t* into = nullptr;
+    std::optional<Claim> claim;
     Claims* claims = nullptr;
   };
+  static void set(const state& st, Decoder& d, const Unplaced& u, Offset off, t* into);
   static thread_local Slot slot_;
 };
 thread_local Lookahead::Slot Lookahead::slot_;
@@ -562,7 +550,7 @@ const Dec::cache_key<t>& term_cache_key();
 t read_sub_term(Decoder& d, Offset o) {
   if (Lookahead::pending()) {
     // The offset after pointers, once: read from there, nothing more is charged.
-    const Offset o2 = Dec::detail::cache_target(d, o).first;
+    const Offset o2 = Dec::cache_target(d, o).first;
     Lookahead::settle_if(o2);
     return Dec::cached_read(d, term_cache_key(), o2, of_braxel_impl);
   }
@@ -593,14 +581,11 @@ struct Own_const {
 
   ::orvanex::api::Const::t operator()(Decoder& d, Offset o) {
     namespace Cst = ::orvanex::api::Const;
-    auto [o2, cacheable] = Dec::detail::cache_target(d, o);
+    auto [o2, cacheable] = Dec::cache_target(d, o);
     if (!cacheable) return Cst::of_braxel_impl(d, o2);
-    if (const Decoder::Cache::Entry* hit = d.cache.find(o2)) {
-      if (hit->key() != Cst::cache_key_id()) return Cst::of_braxel_impl(d, o2);
-      if (!hit->value) [[unlikely]]
-        Dec::detail::cycle(o2);
-      return *static_cast<const Cst::t*>(hit->value);
-    }
+    const Decoder::Cache::Found found = d.cache.look_up(o2, Cst::cache_key_id());
+    if (found.kind == Decoder::Cache::Found::own) return *static_cast<const Cst::t*>(found.value);
+    if (found.kind == Decoder::Cache::Found::foreign) return Cst::of_braxel_impl(d, o2);
     Depth_guard guard;
     Cst::t v = Cst::of_braxel_impl(d, o2);
     pending = o2;
@@ -612,7 +597,7 @@ void enter_own_const(Decoder& d, const Own_const& own, const t& x) {
   if (own.pending < 0) return;
   const auto* c = std::get_if<V::Const>(&alt_of(x->view));
   if (c == nullptr) return;
-  d.cache.emplace(own.pending, Decoder::Cache_entry{::orvanex::api::Const::cache_key_id(), &c->c});
+  d.cache.enter(own.pending, ::orvanex::api::Const::cache_key_id(), &c->c);
 }
 
 // A term's parts, read as `ser_of_braxel` reads them.
@@ -629,7 +614,7 @@ void keep_own_const(Decoder& d, const Own_const& own, const V::view& v) {
   if (own.pending < 0) return;
   const auto* c = std::get_if<V::Const>(&alt_of(v));
   if (c == nullptr) return;
-  d.cache.emplace(own.pending, Decoder::Cache_entry{::orvanex::api::Const::cache_key_id(), d.keep(c->c)});
+  d.cache.enter(own.pending, ::orvanex::api::Const::cache_key_id(), d.keep(c->c));
 }
 
 Plain read_plain_parts(Decoder& d, Offset o) {
@@ -690,19 +675,40 @@ struct Unplaced {
   }
 };
 
-void Lookahead::defer(const state& st, Decoder& d, const Unplaced& u, Offset off, std::uint32_t pos, t* into,
-                      Claims* claims) {
+void Lookahead::set(const state& st, Decoder& d, const Unplaced& u, Offset off, t* into) {
+  slot_.st = &st;
+  slot_.d = &d;
+  slot_.built = u.built;
+  slot_.hash = u.hash;
+  slot_.off = off;
+  slot_.into = into;
+}
+
+void Lookahead::defer(const state& st, Decoder& d, const Unplaced& u, Offset off, Claim&& claim, t* into) {
   settle();
-  slot_ = Slot{&st, &d, u.built, u.hash, off, pos, into, claims};
+  slot_.claim.emplace(std::move(claim));
+  set(st, d, u, off, into);
+}
+
+void Lookahead::defer(const state& st, Decoder& d, const Unplaced& u, Offset off, Claims& claims, t* into) {
+  settle();
+  slot_.claims = &claims;
+  set(st, d, u, off, into);
 }
 
 void Lookahead::settle() {
   if (!pending()) return;
-  const Slot s = std::exchange(slot_, Slot{});
+  Slot& s = slot_;
   const t x = Unplaced{s.built, s.hash}.settle(*s.st);
   *s.into = x;
-  if (Decoder::Cache::Entry* e = s.d->cache.find_at(s.off, s.pos)) e->value = Dec::cache_traits<t>::store(*s.d, x);
-  if (s.claims != nullptr) s.claims->pop();
+  s.into = nullptr;
+  const void* stored = Dec::cache_traits<t>::store(*s.d, x);
+  if (s.claim) {
+    s.claim->fill(stored);
+    s.claim.reset();
+  } else {
+    std::exchange(s.claims, nullptr)->fill_last(stored);
+  }
 }
 
 }  // namespace
@@ -774,32 +780,26 @@ t read_term(Decoder& d, Offset o, Plain_reader&& plain);
 // term is read ahead of its lookup (`Lookahead`): *into is set once it is
 // settled.
 void read_sub_term_ahead(const state& st, Decoder& d, Offset o, t* into) {
-  auto [o2, cacheable] = Dec::detail::cache_target(d, o);
-  if (!st.tbl || !cacheable || d.cache.find(o2) != nullptr) {
+  auto [o2, cacheable] = Dec::cache_target(d, o);
+  if (!st.tbl || !cacheable || d.cache.contains(o2)) {
     // o2 is no pointer: reading it charges what reading o would have left.
     *into = read_sub_term(d, o2);
     return;
   }
   // `cached_read`, with `of_braxel_impl` as its reader.
   Depth_guard guard;
-  const std::uint32_t pos =
-      d.cache.position(d.cache.emplace(o2, Decoder::Cache_entry{term_cache_key().id(), nullptr}).first);
-  try {
-    Unplaced u;
-    t x = read_term(d, o2, [&u](const state& s, Decoder& dd, Offset y) {
-      u = Unplaced::read(s, dd, y);
-      return t(u.built);
-    });
-    if (u.built != nullptr) {
-      Lookahead::defer(st, d, u, o2, pos, into);
-      return;
-    }
-    d.cache.find_at(o2, pos)->value = Dec::cache_traits<t>::store(d, x);
-    *into = x;
-  } catch (...) {
-    d.cache.erase(o2);
-    throw;
+  Claim claim(d.cache, o2, term_cache_key().id());
+  Unplaced u;
+  t x = read_term(d, o2, [&u](const state& s, Decoder& dd, Offset y) {
+    u = Unplaced::read(s, dd, y);
+    return t(u.built);
+  });
+  if (u.built != nullptr) {
+    Lookahead::defer(st, d, u, o2, std::move(claim), into);
+    return;
   }
+  claim.fill(Dec::cache_traits<t>::store(d, x));
+  *into = x;
 }
 
 bool same_symbol(const applied<Type::t>& a, const applied<Type::t>& b) {
@@ -975,7 +975,7 @@ t build_chain(const state& st, Decoder& d, Chain& chain, t tail) {
         fresh = true;
       }
     }
-    if (i > 0) d.cache.emplace(off, Decoder::Cache_entry{key, Dec::cache_traits<t>::store(d, x)});
+    if (i > 0) d.cache.enter(off, key, Dec::cache_traits<t>::store(d, x));
     tail = x;
   }
   return tail;
@@ -1016,7 +1016,7 @@ t read_apply_chain(const state& st, Decoder& d, Offset o) {
   std::deque<Apply_cell> cells;
   // The inner cells' claimed cache entries, released on a failure:
   // cells[k + 1] claimed the k-th.
-  Claims claims;
+  Claims claims(d.cache);
   const std::uint64_t key = term_cache_key().id();
   // The terms read ahead on the way up go here; these outlive the failure
   // handler below, which settles the last of them.
@@ -1046,11 +1046,11 @@ t read_apply_chain(const state& st, Decoder& d, Offset o) {
       // The next cell, when the first argument is one that is not read yet.
       // The pointers to it are followed (and charged) once: the innermost
       // term is read from where they lead.
-      const auto [next, cacheable] = Dec::detail::cache_target(d, first);
+      const auto [next, cacheable] = Dec::cache_target(d, first);
       first = next;
-      if (!cacheable || next >= cur || d.cache.count(next) != 0) break;
+      if (!cacheable || next >= cur || d.cache.contains(next)) break;
       if (const auto form = chain_form(d, next); !form || form->form != apply_index) break;
-      claims.push(next, d.cache.position(d.cache.emplace(next, Decoder::Cache_entry{key, nullptr}).first));
+      claims.push(next, key);
       cur = next;
     }
     // Each term made on the way up (an argument, a cell) is looked up in
@@ -1062,7 +1062,7 @@ t read_apply_chain(const state& st, Decoder& d, Offset o) {
       if (i >= 2) {
         d.cache.prefetch(cells[i - 2].off);
         d.cache.prefetch(cells[i - 2].off - 64);
-        if (i >= 3) d.cache.prefetch_position(claims.pos[i - 3]);
+        if (i >= 3) claims.prefetch(i - 3);
       }
       Apply_cell& cell = cells[i];
       Dec::cursor rest = cell.l.at(d);
@@ -1085,22 +1085,21 @@ t read_apply_chain(const state& st, Decoder& d, Offset o) {
       // The cell's record is done with: given back as the terms take memory.
       cells.pop_back();
       if (i > 0 && st.tbl) {
-        Lookahead::defer(st, d, Unplaced::build(st, std::move(v), std::move(ty), std::move(sa)), off,
-                         claims.pos.back(), &inner, &claims);
+        Lookahead::defer(st, d, Unplaced::build(st, std::move(v), std::move(ty), std::move(sa)), off, claims,
+                         &inner);
         continue;
       }
       t x = make(st, std::move(v), std::move(ty), std::move(sa));
       if (i > 0) {
-        d.cache.find_at(off, claims.pos.back())->value = Dec::cache_traits<t>::store(d, x);
-        claims.pop();
+        claims.fill_last(Dec::cache_traits<t>::store(d, x));
       }
       inner = std::move(x);
     }
     Lookahead::settle();
     return inner;
   } catch (...) {
+    // The claims still open are undone as they go.
     Lookahead::settle();
-    for (Offset c : claims.offs) d.cache.erase(c);
     throw;
   }
 }
@@ -1120,7 +1119,7 @@ t read_chain(const state& st, Decoder& d, Offset o, Offset vi) {
       // The pointers to the next cell are followed (and charged) once.
       next = Dec::deref_rec(d, last);
       // Offsets only go down along valid data; anything else takes the plain path.
-      if (next >= cur || d.cache.count(next) != 0) break;
+      if (next >= cur || d.cache.contains(next)) break;
       const std::optional<Chain_form> f = chain_form(d, next);
       if (!f || f->form != construct_index) break;
       vi = f->view_item;

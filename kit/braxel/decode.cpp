@@ -44,7 +44,7 @@ void fail_decode_type_(const char* what, offset o) {
   failf("Braxel: decode: expected %s at offset=0x%llx", what, static_cast<unsigned long long>(o));
 }
 
-std::uint64_t t::Cache::pack(offset o, std::uint64_t key) {
+std::uint64_t Cache::pack(offset o, std::uint64_t key) {
   if (static_cast<std::uint64_t>(o) > offset_mask) [[unlikely]]
     failf("Braxel: decode: offset=0x%llx is too large for the decode cache", static_cast<unsigned long long>(o));
   if (key > max_key) [[unlikely]]
@@ -52,12 +52,12 @@ std::uint64_t t::Cache::pack(offset o, std::uint64_t key) {
   return static_cast<std::uint64_t>(o) | (key << offset_bits);
 }
 
-void t::Cache::set_span(std::uint64_t span) noexcept {
+void Cache::set_span(std::uint64_t span) noexcept {
   span_ = slots_.size() < span ? span : 0;
   scale_ = span_ != 0 ? static_cast<std::uint64_t>((static_cast<unsigned __int128>(slots_.size()) << 64) / span_) : 0;
 }
 
-void t::Cache::rehash() noexcept {
+void Cache::rehash() noexcept {
   if (slots_.empty()) return;
   for (;;) {
     std::fill(slots_.begin(), slots_.end(), 0);
@@ -69,7 +69,7 @@ void t::Cache::rehash() noexcept {
   }
 }
 
-void t::Cache::reserve(std::size_t n, std::uint64_t span) {
+void Cache::reserve(std::size_t n, std::uint64_t span) {
   entries_.reserve(n);
   std::size_t want = 16;
   while (full(n, want)) want = std::max(want + 16, (n / 3 * 4 + 16) & ~std::size_t{15});
@@ -78,7 +78,7 @@ void t::Cache::reserve(std::size_t n, std::uint64_t span) {
   rehash();
 }
 
-void t::Cache::grow() {
+void Cache::grow() {
   if (entries_.size() >= (std::size_t{1} << 31)) fail("Braxel: decode: too many cached values");
   const std::uint64_t span = span_;
   slots_.assign(std::max<std::size_t>(slots_.size() * 2, 16), 0);
@@ -86,7 +86,7 @@ void t::Cache::grow() {
   rehash();
 }
 
-void t::Cache::erase(offset o) {
+void Cache::erase(offset o) {
   if (slots_.empty()) return;
   std::size_t i = home(o);
   for (;; i = next(i)) {
@@ -702,7 +702,9 @@ std::uint64_t fresh_cache_key_id() noexcept {
   return next.fetch_add(1, std::memory_order_relaxed);
 }
 
-void cycle(offset o) {
+}  // namespace detail
+
+void Cache::cycle(offset o) {
   failf("Braxel: decode: the value at offset=0x%llx contains itself", static_cast<unsigned long long>(o));
 }
 
@@ -712,8 +714,6 @@ std::pair<offset, bool> cache_target(t& d, offset o) {
   unsigned k = c >> 4;
   return {o, !(k < 6 || k == 10)};
 }
-
-}  // namespace detail
 
 void hmap_transfer(const t& from, t& into) {
   for (const auto& [id, val] : from.hmap) {
