@@ -321,18 +321,19 @@ std::int64_t int64_slow(t& d, offset o);
 void consume_slow(cursor& c);
 // Whether an item starting with this byte is exactly one byte long.
 constexpr bool one_byte_item(std::uint8_t b) noexcept {
-  unsigned low = b & 15u;
-  if (low == 15) return false;
-  switch (b >> 4) {
-    case 0:
-    case 1:
-    case 2:
-    case 10:
-    case 14:
-    case 15:
+  using K = Header_kind;
+  unsigned low = Header::low_of(b);
+  if (low == Header::Low_varint) return false;
+  switch (Header::kind_of(b)) {
+    case K::Special:
+    case K::Int:
+    case K::Neg_int:
+    case K::Cstor0:
+    case K::Ref:
+    case K::Pointer:
       return true;
-    case 4:
-    case 5:
+    case K::String:
+    case K::Blob:
       return low == 0;
     default:
       return false;
@@ -343,13 +344,13 @@ constexpr bool one_byte_item(std::uint8_t b) noexcept {
 inline std::int64_t int64(t& d, offset o) {
   if (const std::uint8_t* m = d.mem(); m && static_cast<std::uint64_t>(o) < static_cast<std::uint64_t>(d.len())) {
     std::uint8_t b = m[o];
-    std::uint8_t low = b & 15;
-    if (low != 15) {
-      if ((b >> 4) == 1) {
+    std::uint8_t low = Header::low_of(b);
+    if (low != Header::Low_varint) {
+      if (Header::kind_of(b) == Header_kind::Int) {
         d.charge();
         return low;
       }
-      if ((b >> 4) == 2) {
+      if (Header::kind_of(b) == Header_kind::Neg_int) {
         d.charge();
         return -1 - low;
       }
