@@ -487,20 +487,41 @@ constexpr const char* src = "src/lib/mir/term";
 
 namespace {
 
+// A term's array: its view, its type, then its sub-anchor (a list of none
+// or one).  The writer and every reader go by this.
+struct Term_layout {
+  static constexpr std::size_t view = 0;
+  static constexpr std::size_t type = 1;
+  static constexpr std::size_t sub_anchor = 2;
+  static constexpr std::int64_t size = 3;
+
+  // What comes after the view, read from c (at the type) as the term codec
+  // reads it.
+  struct Tail {
+    Type::t ty;
+    std::optional<Sub_anchor::t> sa;
+  };
+  static Tail read_tail(Decoder& d, Dec::cursor& c) {
+    Type::t ty = detail::take(c, [&](Offset x) { return Type::of_braxel(d, x); });
+    auto sa = detail::take(c, [&](Offset x) { return detail::option_at(d, x, [](Decoder& dd, Offset y) { return Sub_anchor::of_braxel(dd, y); }); });
+    return Tail{std::move(ty), std::move(sa)};
+  }
+};
+
 Immediate write_sub_term(Encoder& e, const t& x) { return to_braxel(e, x); }
 Immediate write_type(Encoder& e, const Type::t& x) { return Type::to_braxel(e, x); }
 
-// [view; ty; sub_anchor], encoded sub_anchor first, then ty, then view.
+// Encoded sub-anchor first, then type, then view.
 Immediate ser_to_braxel_impl(Encoder& e, const ser& s) {
-  std::array<Immediate, 3> items;
+  std::array<Immediate, Term_layout::size> items;
   if (s.sub_anchor) {
     std::array<Immediate, 1> one{Sub_anchor::to_braxel(e, *s.sub_anchor)};
-    items[2] = Enc::list(e, std::span<const Immediate>(one));
+    items[Term_layout::sub_anchor] = Enc::list(e, std::span<const Immediate>(one));
   } else {
-    items[2] = Imm::null;
+    items[Term_layout::sub_anchor] = Imm::null;
   }
-  items[1] = Type::to_braxel(e, s.ty);
-  items[0] = view_to_braxel(write_sub_term, write_type, e, s.view);
+  items[Term_layout::type] = Type::to_braxel(e, s.ty);
+  items[Term_layout::view] = view_to_braxel(write_sub_term, write_type, e, s.view);
   return Enc::array(e, std::span<const Immediate>(items));
 }
 
@@ -572,14 +593,12 @@ void Reader::settle() {
 const Dec::cache_key<t>& term_cache_key();
 t read_sub_term(Decoder& d, Offset o) { return Dec::cached_read(d, term_cache_key(), o, of_braxel_impl); }
 Type::t read_type(Decoder& d, Offset o) { return Type::of_braxel(d, o); }
-Sub_anchor::t read_sub_anchor(Decoder& d, Offset o) { return Sub_anchor::of_braxel(d, o); }
 
 ser read_ser(Decoder& d, Offset o) {
   Dec::cursor c = Dec::array(d, o);
   V::view v = detail::take(c, [&](Offset x) { return view_of_braxel(read_sub_term, read_type, d, x); });
-  Type::t ty = detail::take(c, [&](Offset x) { return Type::of_braxel(d, x); });
-  auto sa = detail::take(c, [&](Offset x) { return detail::option_at(d, x, read_sub_anchor); });
-  return ser{std::move(v), std::move(ty), std::move(sa)};
+  Term_layout::Tail tail = Term_layout::read_tail(d, c);
+  return ser{std::move(v), std::move(tail.ty), std::move(tail.sa)};
 }
 
 ser ser_of_braxel_impl(Decoder& d, Offset o) { return read_ser(d, o); }
@@ -640,9 +659,8 @@ Plain read_plain_parts(Reader& r, Offset o) {
   auto sub_term = [&r](Decoder&, Offset x) { return r.sub_term(x); };
   V::view v = detail::take(c, [&](Offset x) { return view_of_braxel_with(sub_term, read_type, read_const, d, x); });
   try {
-    Type::t ty = detail::take(c, [&](Offset x) { return Type::of_braxel(d, x); });
-    auto sa = detail::take(c, [&](Offset x) { return detail::option_at(d, x, read_sub_anchor); });
-    return Plain{std::move(v), std::move(ty), std::move(sa), own};
+    Term_layout::Tail tail = Term_layout::read_tail(d, c);
+    return Plain{std::move(v), std::move(tail.ty), std::move(tail.sa), own};
   } catch (...) {
     keep_own_const(d, own, v);
     throw;
@@ -867,7 +885,7 @@ struct Chain_form {
 std::optional<Chain_form> chain_form(Decoder& d, Offset o) noexcept {
   namespace Look = Dec::Look;
   const auto term = Look::array(d, o, false);
-  if (!term || term->items.num_items < 3) return std::nullopt;
+  if (!term || term->items.num_items < Term_layout::size) return std::nullopt;
   const auto view = Look::cstor_with_args(d, term->items.off, true);
   if (!view) return std::nullopt;
   std::int64_t arity;
@@ -925,8 +943,9 @@ void read_chain_cell(Reader& r, Read_ahead& ahead, Offset o, Offset vi, Offset& 
   });
   Dec::cursor c = Dec::array(d, o);
   Dec::consume(c);
-  Type::t ty = detail::take(c, [&](Offset x) { return Type::of_braxel(d, x); });
-  auto sa = detail::take(c, [&](Offset x) { return detail::option_at(d, x, read_sub_anchor); });
+  Term_layout::Tail tail = Term_layout::read_tail(d, c);
+  Type::t& ty = tail.ty;
+  auto& sa = tail.sa;
   std::uint32_t extra = 0;
   if (labels || sa) {
     chain.extras.push_back(Chain_extra{std::move(labels), std::move(sa)});
@@ -1123,8 +1142,9 @@ t read_apply_chain(Reader& r, Offset o) {
     Dec::consume(args);
     Dec::cursor items = cell.items.at(d);
     Dec::consume(items);
-    Type::t ty = detail::take(items, [&](Offset x) { return Type::of_braxel(d, x); });
-    auto sa = detail::take(items, [&](Offset x) { return detail::option_at(d, x, read_sub_anchor); });
+    Term_layout::Tail tail = Term_layout::read_tail(d, items);
+    Type::t& ty = tail.ty;
+    auto& sa = tail.sa;
     r.settle();
     l[0] = inner;
     V::view v{V::Apply{std::move(cell.f), std::move(l)}};
@@ -1212,9 +1232,8 @@ t of_braxel_impl(Decoder& d, Offset o) {
   const state& st = get_from_dec_exn(d);
   Dec::cursor c = Dec::array(d, o);
   V::view v = detail::take(c, [&](Offset x) { return view_of_braxel(Reference::of_braxel, read_type, d, x); });
-  Type::t ty = detail::take(c, [&](Offset x) { return Type::of_braxel(d, x); });
-  auto sa = detail::take(c, [&](Offset x) { return detail::option_at(d, x, read_sub_anchor); });
-  return make(st, std::move(v), std::move(ty), std::move(sa));
+  Term_layout::Tail tail = Term_layout::read_tail(d, c);
+  return make(st, std::move(v), std::move(tail.ty), std::move(tail.sa));
 }
 
 t of_braxel(Decoder& d, Offset o) { return Dec::cached_read(d, term_cache_key(), o, Reference::of_braxel_impl); }
