@@ -714,9 +714,11 @@ void Cache::cycle(offset o) {
 std::pair<offset, bool> cache_target(t& d, offset o) {
   std::uint8_t c;
   o = deref_from(d, o, c);
-  // Compounds and refs are cached, other immediates are not.
+  // From arrays on, the kinds are compounds (cached), refs (cached too) and
+  // reserved ones (which fail when read); a constant without arguments is
+  // the one immediate among them.
   const Kind k = kind_of(c);
-  return {o, !Header::is_immediate(k) || k == Kind::Ref || k == Kind::Pointer};
+  return {o, k >= Kind::Array && k != Kind::Cstor0};
 }
 
 void hmap_transfer(const t& from, t& into) {
