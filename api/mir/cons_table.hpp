@@ -16,6 +16,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -81,6 +82,8 @@ class Cons_table {
   // The stored node for which `same(node)` holds among those of hash h, or null.
   template <class Same>
   const Node* find(std::uint64_t h, Same&& same) const {
+    // A node built for a batch is not stored yet: a lookup now could miss it.
+    assert(batch_open_ == 0 && "no lookup between a batch's build and its place_all");
     const std::uint64_t tag = h & tag_mask;
     for (std::size_t i = home(h);; i = next(i)) {
       const std::uint64_t s = slots_[i];
@@ -106,10 +109,11 @@ class Cons_table {
     ++size_;
   }
 
-  // Nodes made in a batch: room for n more nodes, then `build` each (known
-  // not to be stored yet), then `place_all` them.  Placed together, their
-  // slots' cache misses overlap instead of stalling one after the other.  No
-  // lookup may happen between a `build` and its `place_all`.
+  // Nodes made in a batch: room for n more nodes, then `build_batched` each
+  // (known not to be stored yet), then `place_all` them.  Placed together,
+  // their slots' cache misses overlap instead of stalling one after the
+  // other.  No lookup may happen between a `build_batched` and its
+  // `place_all` (asserted in debug builds).
   void reserve(std::size_t n) {
     while (full(size_ + n)) grow();
   }
@@ -121,12 +125,22 @@ class Cons_table {
     std::uint64_t hash;
     const Node* node;
   };
+  template <class... Args>
+  Built build_batched(std::uint64_t h, Args&&... args) {
+#ifndef NDEBUG
+    ++batch_open_;
+#endif
+    return Built{h, build(std::forward<Args>(args)...)};
+  }
   // Stores nodes from `build` under their hashes; at most as many as the
   // last `reserve` made room for.
   void place_all(const Built* nodes, std::size_t n) {
-    constexpr std::size_t ahead = 8;
+#ifndef NDEBUG
+    assert(n <= batch_open_);
+    batch_open_ -= n;
+#endif
     for (std::size_t i = 0; i < n; ++i) {
-      if (i + ahead < n) __builtin_prefetch(&slots_[home(nodes[i + ahead].hash)], 1);
+      if (i + place_ahead < n) __builtin_prefetch(&slots_[home(nodes[i + place_ahead].hash)], 1);
       place(nodes[i].hash, nodes[i].node);
     }
     size_ += n;
@@ -150,6 +164,10 @@ class Cons_table {
 
  private:
   static constexpr std::uint64_t tag_mask = ~((std::uint64_t{1} << 48) - 1);
+  // `place_all` fetches the slot of the node this many ahead of the one it
+  // places, so that a few misses are in flight at once (a list's cells:
+  // bench/large_artifacts.py, model_list2m).
+  static constexpr std::size_t place_ahead = 8;
 
   // At most three slots in four hold a node: one-word slots keep a run of
   // probes within a cache line or two.
@@ -188,6 +206,9 @@ class Cons_table {
   Hash_of hash_of_;
   std::vector<std::uint64_t> slots_;
   std::size_t size_ = 0;
+#ifndef NDEBUG
+  std::size_t batch_open_ = 0;  // nodes from `build_batched` not placed yet
+#endif
   Arena arena_;
 };
 

@@ -1,6 +1,7 @@
 #include "api/mir/term.hpp"
 
 #include <array>
+#include <cassert>
 #include <deque>
 #include <atomic>
 #include <limits>
@@ -486,97 +487,118 @@ constexpr const char* src = "src/lib/mir/term";
 
 namespace {
 
+// A term's array: its view, its type, then its sub-anchor (a list of none
+// or one).  The writer and every reader go by this.
+struct Term_layout {
+  static constexpr std::size_t view = 0;
+  static constexpr std::size_t type = 1;
+  static constexpr std::size_t sub_anchor = 2;
+  static constexpr std::int64_t size = 3;
+
+  // What comes after the view, read from c (at the type) as the term codec
+  // reads it.
+  struct Tail {
+    Type::t ty;
+    std::optional<Sub_anchor::t> sa;
+  };
+  static Tail read_tail(Decoder& d, Dec::cursor& c) {
+    Type::t ty = detail::take(c, [&](Offset x) { return Type::of_braxel(d, x); });
+    auto sa = detail::take(c, [&](Offset x) { return detail::option_at(d, x, [](Decoder& dd, Offset y) { return Sub_anchor::of_braxel(dd, y); }); });
+    return Tail{std::move(ty), std::move(sa)};
+  }
+};
+
 Immediate write_sub_term(Encoder& e, const t& x) { return to_braxel(e, x); }
 Immediate write_type(Encoder& e, const Type::t& x) { return Type::to_braxel(e, x); }
 
-// [view; ty; sub_anchor], encoded sub_anchor first, then ty, then view.
+// Encoded sub-anchor first, then type, then view.
 Immediate ser_to_braxel_impl(Encoder& e, const ser& s) {
-  std::array<Immediate, 3> items;
+  std::array<Immediate, Term_layout::size> items;
   if (s.sub_anchor) {
     std::array<Immediate, 1> one{Sub_anchor::to_braxel(e, *s.sub_anchor)};
-    items[2] = Enc::list(e, std::span<const Immediate>(one));
+    items[Term_layout::sub_anchor] = Enc::list(e, std::span<const Immediate>(one));
   } else {
-    items[2] = Imm::null;
+    items[Term_layout::sub_anchor] = Imm::null;
   }
-  items[1] = Type::to_braxel(e, s.ty);
-  items[0] = view_to_braxel(write_sub_term, write_type, e, s.view);
+  items[Term_layout::type] = Type::to_braxel(e, s.ty);
+  items[Term_layout::view] = view_to_braxel(write_sub_term, write_type, e, s.view);
   return Enc::array(e, std::span<const Immediate>(items));
 }
 
 struct Unplaced;
 
-// The cache entries a chain's reader claimed for its inner cells, in the
-// order it claimed them, with where each lies among the cache's entries.
-struct Claims {
-  std::vector<Offset> offs;
-  std::vector<std::uint32_t> pos;
+using Claim = Dec::Cache::Claim;
+using Claims = Dec::Cache::Claims;
 
-  void push(Offset o, std::uint32_t p) {
-    offs.push_back(o);
-    pos.push_back(p);
-  }
-  void pop() {
-    offs.pop_back();
-    pos.pop_back();
-  }
+class Read_ahead;
+
+// One read by the fast reader, from a term read through the term codec down
+// to its last sub-term: the term state, the decoder, and the read-ahead
+// whose term is pending, if any (at most one for the whole read: see
+// `Read_ahead`).  Sub-terms are read through it, so that a sub-term read at
+// the pending term's offset settles it first.
+struct Reader {
+  const state& st;
+  Decoder& d;
+  Read_ahead* pending = nullptr;
+
+  // The sub-term at o, as the term codec reads it (the cached reader made at
+  // start-up), without the two indirect calls of going through the cell.
+  t sub_term(Offset o);
+  // Settles the pending term, whichever read-ahead holds it.
+  void settle();
 };
 
-// A term read ahead of its lookup in the table (see `Unplaced`), at most one
-// per thread: its cache miss overlaps the reading that comes next.  Until it
-// is settled, its handle goes nowhere, and its offset's cache entry is
-// claimed as while it is read; a sub-term read at that offset settles it
-// first, so that the reader finds it as it would have.  A term made
-// meanwhile that equals it is the one it settles on.  Whoever defers a term
-// settles it before the place its handle goes is gone, on a failure too.
-class Lookahead {
+// A term read ahead of its lookup in the table (see `Unplaced`): its cache
+// miss overlaps the reading that comes next.  Until it is settled, its handle
+// goes nowhere, and its offset's cache entry is claimed as while it is read;
+// a sub-term read at that offset settles it first, so that the reader finds
+// it as it would have.  A term made meanwhile that equals it is the one it
+// settles on.  A read-ahead belongs to the chain reader that defers into it,
+// declared after the places its terms go: its destructor settles what is
+// pending before they are gone, on a failure too.  Deferring a term settles
+// the read's pending one first, so that at most one is pending at a time.
+class Read_ahead {
  public:
-  static bool pending() noexcept { return slot_.into != nullptr; }
-  static void settle_if(Offset o) {
-    if (pending() && slot_.off == o) settle();
-  }
-  static void settle();
-  // u, read at off (whose claimed entry, added at position pos, gets the
-  // term), goes to *into once settled; the last of claims (if given) is then
-  // dropped from them.  The term deferred before is settled first.
-  static void defer(const state& st, Decoder& d, const Unplaced& u, Offset off, std::uint32_t pos, t* into,
-                    Claims* claims = nullptr);
+  explicit Read_ahead(Reader& r) noexcept : r_(r) {}
+  Read_ahead(const Read_ahead&) = delete;
+  Read_ahead& operator=(const Read_ahead&) = delete;
+  ~Read_ahead() { settle(); }
+
+  bool pending() const noexcept { return into_ != nullptr; }
+  Offset off() const noexcept { return off_; }
+  // u, read at off, goes to *into once settled, and its claimed entry gets
+  // the term: `claim`, or the last of `claims`.
+  void defer(const Unplaced& u, Offset off, Claim&& claim, t* into);
+  void defer(const Unplaced& u, Offset off, Claims& claims, t* into);
+  void settle();
 
  private:
-  struct Slot {
-    const state* st = nullptr;
-    Decoder* d = nullptr;
-    const node* built = nullptr;
-    std::uint64_t hash = 0;
-    Offset off = -1;
-    std::uint32_t pos = 0;
-    t* into = nullptr;
-    Claims* claims = nullptr;
-  };
-  static thread_local Slot slot_;
-};
-thread_local Lookahead::Slot Lookahead::slot_;
+  void set(const Unplaced& u, Offset off, t* into);
 
-// A sub-term is read as the term codec reads it (the cached reader made at
-// start-up), without the two indirect calls of going through the cell.
-const Dec::cache_key<t>& term_cache_key();
-t read_sub_term(Decoder& d, Offset o) {
-  if (Lookahead::pending()) {
-    // The offset after pointers, once: read from there, nothing more is charged.
-    const Offset o2 = Dec::detail::cache_target(d, o).first;
-    Lookahead::settle_if(o2);
-    return Dec::cached_read(d, term_cache_key(), o2, of_braxel_impl);
-  }
-  return Dec::cached_read(d, term_cache_key(), o, of_braxel_impl);
+  Reader& r_;
+  const node* built_ = nullptr;
+  std::uint64_t hash_ = 0;
+  Offset off_ = -1;
+  t* into_ = nullptr;
+  std::optional<Claim> claim_;
+  Claims* claims_ = nullptr;
+};
+
+void Reader::settle() {
+  if (pending != nullptr) pending->settle();
 }
+
+// A sub-term read outside the fast reader's reads (a `ser`).
+const Dec::cache_key<t>& term_cache_key();
+t read_sub_term(Decoder& d, Offset o) { return Dec::cached_read(d, term_cache_key(), o, of_braxel_impl); }
 Type::t read_type(Decoder& d, Offset o) { return Type::of_braxel(d, o); }
-Sub_anchor::t read_sub_anchor(Decoder& d, Offset o) { return Sub_anchor::of_braxel(d, o); }
 
 ser read_ser(Decoder& d, Offset o) {
   Dec::cursor c = Dec::array(d, o);
   V::view v = detail::take(c, [&](Offset x) { return view_of_braxel(read_sub_term, read_type, d, x); });
-  Type::t ty = detail::take(c, [&](Offset x) { return Type::of_braxel(d, x); });
-  auto sa = detail::take(c, [&](Offset x) { return detail::option_at(d, x, read_sub_anchor); });
-  return ser{std::move(v), std::move(ty), std::move(sa)};
+  Term_layout::Tail tail = Term_layout::read_tail(d, c);
+  return ser{std::move(v), std::move(tail.ty), std::move(tail.sa)};
 }
 
 ser ser_of_braxel_impl(Decoder& d, Offset o) { return read_ser(d, o); }
@@ -593,14 +615,11 @@ struct Own_const {
 
   ::orvanex::api::Const::t operator()(Decoder& d, Offset o) {
     namespace Cst = ::orvanex::api::Const;
-    auto [o2, cacheable] = Dec::detail::cache_target(d, o);
+    auto [o2, cacheable] = Dec::cache_target(d, o);
     if (!cacheable) return Cst::of_braxel_impl(d, o2);
-    if (const Decoder::Cache::Entry* hit = d.cache.find(o2)) {
-      if (hit->key() != Cst::cache_key_id()) return Cst::of_braxel_impl(d, o2);
-      if (!hit->value) [[unlikely]]
-        Dec::detail::cycle(o2);
-      return *static_cast<const Cst::t*>(hit->value);
-    }
+    const Decoder::Cache::Found found = d.cache.look_up(o2, Cst::cache_key_id());
+    if (found.kind == Decoder::Cache::Found::own) return *static_cast<const Cst::t*>(found.value);
+    if (found.kind == Decoder::Cache::Found::foreign) return Cst::of_braxel_impl(d, o2);
     Depth_guard guard;
     Cst::t v = Cst::of_braxel_impl(d, o2);
     pending = o2;
@@ -612,7 +631,7 @@ void enter_own_const(Decoder& d, const Own_const& own, const t& x) {
   if (own.pending < 0) return;
   const auto* c = std::get_if<V::Const>(&alt_of(x->view));
   if (c == nullptr) return;
-  d.cache.emplace(own.pending, Decoder::Cache_entry{::orvanex::api::Const::cache_key_id(), &c->c});
+  d.cache.enter(own.pending, ::orvanex::api::Const::cache_key_id(), &c->c);
 }
 
 // A term's parts, read as `ser_of_braxel` reads them.
@@ -629,29 +648,30 @@ void keep_own_const(Decoder& d, const Own_const& own, const V::view& v) {
   if (own.pending < 0) return;
   const auto* c = std::get_if<V::Const>(&alt_of(v));
   if (c == nullptr) return;
-  d.cache.emplace(own.pending, Decoder::Cache_entry{::orvanex::api::Const::cache_key_id(), d.keep(c->c)});
+  d.cache.enter(own.pending, ::orvanex::api::Const::cache_key_id(), d.keep(c->c));
 }
 
-Plain read_plain_parts(Decoder& d, Offset o) {
+Plain read_plain_parts(Reader& r, Offset o) {
+  Decoder& d = r.d;
   Own_const own;
   Dec::cursor c = Dec::array(d, o);
   auto read_const = [&own](Decoder& dd, Offset x) { return own(dd, x); };
-  V::view v = detail::take(c, [&](Offset x) { return view_of_braxel_with(read_sub_term, read_type, read_const, d, x); });
+  auto sub_term = [&r](Decoder&, Offset x) { return r.sub_term(x); };
+  V::view v = detail::take(c, [&](Offset x) { return view_of_braxel_with(sub_term, read_type, read_const, d, x); });
   try {
-    Type::t ty = detail::take(c, [&](Offset x) { return Type::of_braxel(d, x); });
-    auto sa = detail::take(c, [&](Offset x) { return detail::option_at(d, x, read_sub_anchor); });
-    return Plain{std::move(v), std::move(ty), std::move(sa), own};
+    Term_layout::Tail tail = Term_layout::read_tail(d, c);
+    return Plain{std::move(v), std::move(tail.ty), std::move(tail.sa), own};
   } catch (...) {
     keep_own_const(d, own, v);
     throw;
   }
 }
 
-// A term read as `ser_of_braxel` reads it and made in st.
-t read_plain(const state& st, Decoder& d, Offset o) {
-  Plain p = read_plain_parts(d, o);
-  t x = make(st, std::move(p.v), std::move(p.ty), std::move(p.sa));
-  enter_own_const(d, p.own, x);
+// A term read as `ser_of_braxel` reads it and made in the read's state.
+t read_plain(Reader& r, Offset o) {
+  Plain p = read_plain_parts(r, o);
+  t x = make(r.st, std::move(p.v), std::move(p.ty), std::move(p.sa));
+  enter_own_const(r.d, p.own, x);
   return x;
 }
 
@@ -673,10 +693,10 @@ struct Unplaced {
     return Unplaced{m, h};
   }
 
-  static Unplaced read(const state& st, Decoder& d, Offset o) {
-    Plain p = read_plain_parts(d, o);
-    Unplaced u = build(st, std::move(p.v), std::move(p.ty), std::move(p.sa));
-    enter_own_const(d, p.own, t(u.built));
+  static Unplaced read(Reader& r, Offset o) {
+    Plain p = read_plain_parts(r, o);
+    Unplaced u = build(r.st, std::move(p.v), std::move(p.ty), std::move(p.sa));
+    enter_own_const(r.d, p.own, t(u.built));
     return u;
   }
 
@@ -690,19 +710,38 @@ struct Unplaced {
   }
 };
 
-void Lookahead::defer(const state& st, Decoder& d, const Unplaced& u, Offset off, std::uint32_t pos, t* into,
-                      Claims* claims) {
-  settle();
-  slot_ = Slot{&st, &d, u.built, u.hash, off, pos, into, claims};
+void Read_ahead::set(const Unplaced& u, Offset off, t* into) {
+  built_ = u.built;
+  hash_ = u.hash;
+  off_ = off;
+  into_ = into;
+  r_.pending = this;
 }
 
-void Lookahead::settle() {
+void Read_ahead::defer(const Unplaced& u, Offset off, Claim&& claim, t* into) {
+  r_.settle();
+  claim_.emplace(std::move(claim));
+  set(u, off, into);
+}
+
+void Read_ahead::defer(const Unplaced& u, Offset off, Claims& claims, t* into) {
+  r_.settle();
+  claims_ = &claims;
+  set(u, off, into);
+}
+
+void Read_ahead::settle() {
   if (!pending()) return;
-  const Slot s = std::exchange(slot_, Slot{});
-  const t x = Unplaced{s.built, s.hash}.settle(*s.st);
-  *s.into = x;
-  if (Decoder::Cache::Entry* e = s.d->cache.find_at(s.off, s.pos)) e->value = Dec::cache_traits<t>::store(*s.d, x);
-  if (s.claims != nullptr) s.claims->pop();
+  r_.pending = nullptr;
+  const t x = Unplaced{built_, hash_}.settle(r_.st);
+  *std::exchange(into_, nullptr) = x;
+  const void* stored = Dec::cache_traits<t>::store(r_.d, x);
+  if (claim_) {
+    claim_->fill(stored);
+    claim_.reset();
+  } else {
+    std::exchange(claims_, nullptr)->fill_last(stored);
+  }
 }
 
 }  // namespace
@@ -719,6 +758,33 @@ Immediate to_braxel_impl(Encoder& e, const t& x) { return ser_to_braxel(e, ser_o
 // the decode cache, as the recursive reader would leave them.
 
 namespace {
+
+// The chain readers' tuning.  Each is a distance or a size whose effect shows
+// in whole-process times only, on the case of bench/large_artifacts.py named
+// beside it (list chains: model_list, model_list2m; application chains:
+// map_100k, map_1m).
+//
+// Cells lie one below the other, a few tens of bytes each: while a cell is
+// read on the way down, the decode cache's slots for the stretch this many
+// bytes below (a cell or two down) are fetched, to be there when those cells
+// are claimed or looked for (model_list, map_1m).
+constexpr Offset fetch_below_cell = 128;
+// On a list's way up, the slots of the cell this many below the one being
+// made are fetched, ahead of its entry (model_list).
+constexpr std::size_t list_cells_ahead = 8;
+// A list's new cells go into the table this many at a time: placed together,
+// their slots' cache misses overlap, and a batch's records are still in the
+// processor's cache when placed (model_list2m).
+constexpr std::size_t place_batch = 4096;
+// On a map's way up, the slots of the cell this many above the one being made
+// are fetched, with those of the stretch this many bytes below it (one
+// 64-byte stretch: a run of the cache's slots, see `Decode::Cache`), where its
+// arguments lie (map_1m).
+constexpr std::size_t map_cells_ahead = 2;
+constexpr Offset map_args_below = 64;
+// ... and the claimed entry of the cell one further up, whose filling comes
+// after the lookups (map_1m).
+constexpr std::size_t map_claims_ahead = 3;
 
 const Dec::cache_key<t>& term_cache_key() {
   static const Dec::cache_key<t> k = Dec::create_cache_key<t>();
@@ -767,39 +833,34 @@ struct Chain {
 };
 
 template <class Plain_reader>
-t read_term(Decoder& d, Offset o, Plain_reader&& plain);
+t read_term(Reader& r, Offset o, Plain_reader&& plain);
 
 // Reads the sub-term at o into *into as `read_sub_term` does (the same
 // reads, charges and cache entries, in the same order), except that a plain
-// term is read ahead of its lookup (`Lookahead`): *into is set once it is
+// term is read ahead of its lookup (into `ahead`): *into is set once it is
 // settled.
-void read_sub_term_ahead(const state& st, Decoder& d, Offset o, t* into) {
-  auto [o2, cacheable] = Dec::detail::cache_target(d, o);
-  if (!st.tbl || !cacheable || d.cache.find(o2) != nullptr) {
+void read_sub_term_ahead(Reader& r, Read_ahead& ahead, Offset o, t* into) {
+  Decoder& d = r.d;
+  auto [o2, cacheable] = Dec::cache_target(d, o);
+  if (!r.st.tbl || !cacheable || d.cache.contains(o2)) {
     // o2 is no pointer: reading it charges what reading o would have left.
-    *into = read_sub_term(d, o2);
+    *into = r.sub_term(o2);
     return;
   }
   // `cached_read`, with `of_braxel_impl` as its reader.
   Depth_guard guard;
-  const std::uint32_t pos =
-      d.cache.position(d.cache.emplace(o2, Decoder::Cache_entry{term_cache_key().id(), nullptr}).first);
-  try {
-    Unplaced u;
-    t x = read_term(d, o2, [&u](const state& s, Decoder& dd, Offset y) {
-      u = Unplaced::read(s, dd, y);
-      return t(u.built);
-    });
-    if (u.built != nullptr) {
-      Lookahead::defer(st, d, u, o2, pos, into);
-      return;
-    }
-    d.cache.find_at(o2, pos)->value = Dec::cache_traits<t>::store(d, x);
-    *into = x;
-  } catch (...) {
-    d.cache.erase(o2);
-    throw;
+  Claim claim(d.cache, o2, term_cache_key().id());
+  Unplaced u;
+  t x = read_term(r, o2, [&u](Reader& rr, Offset y) {
+    u = Unplaced::read(rr, y);
+    return t(u.built);
+  });
+  if (u.built != nullptr) {
+    ahead.defer(u, o2, std::move(claim), into);
+    return;
   }
+  claim.fill(Dec::cache_traits<t>::store(d, x));
+  *into = x;
 }
 
 bool same_symbol(const applied<Type::t>& a, const applied<Type::t>& b) {
@@ -824,7 +885,7 @@ struct Chain_form {
 std::optional<Chain_form> chain_form(Decoder& d, Offset o) noexcept {
   namespace Look = Dec::Look;
   const auto term = Look::array(d, o, false);
-  if (!term || term->items.num_items < 3) return std::nullopt;
+  if (!term || term->items.num_items < Term_layout::size) return std::nullopt;
   const auto view = Look::cstor_with_args(d, term->items.off, true);
   if (!view) return std::nullopt;
   std::int64_t arity;
@@ -845,7 +906,8 @@ std::optional<Chain_form> chain_form(Decoder& d, Offset o) noexcept {
 // Reads one cell whose view is the item at vi (pointers before the view
 // followed and charged, as the view reader does) into the chain, and the
 // offset of its last argument.
-void read_chain_cell(const state& st, Decoder& d, Offset o, Offset vi, Offset& last, Chain& chain) {
+void read_chain_cell(Reader& r, Read_ahead& ahead, Offset o, Offset vi, Offset& last, Chain& chain) {
+  Decoder& d = r.d;
   namespace Cmn = ::orvanex::api::common;
   auto [idx, args] = Dec::cstor(d, vi);
   (void)idx;
@@ -873,7 +935,7 @@ void read_chain_cell(const state& st, Decoder& d, Offset o, Offset vi, Offset& l
     }
     // A list's element is looked up while the next cell is read.
     chain.firsts.emplace_back(nullptr);
-    read_sub_term_ahead(st, d, items.off, &chain.firsts.back());
+    read_sub_term_ahead(r, ahead, items.off, &chain.firsts.back());
     Dec::consume(items);
   }
   auto labels = detail::take(args, [&](Offset x) {
@@ -881,8 +943,9 @@ void read_chain_cell(const state& st, Decoder& d, Offset o, Offset vi, Offset& l
   });
   Dec::cursor c = Dec::array(d, o);
   Dec::consume(c);
-  Type::t ty = detail::take(c, [&](Offset x) { return Type::of_braxel(d, x); });
-  auto sa = detail::take(c, [&](Offset x) { return detail::option_at(d, x, read_sub_anchor); });
+  Term_layout::Tail tail = Term_layout::read_tail(d, c);
+  Type::t& ty = tail.ty;
+  auto& sa = tail.sa;
   std::uint32_t extra = 0;
   if (labels || sa) {
     chain.extras.push_back(Chain_extra{std::move(labels), std::move(sa)});
@@ -902,7 +965,9 @@ void read_chain_cell(const state& st, Decoder& d, Offset o, Offset vi, Offset& l
 // argument is a term no stored term holds), so those are built without a
 // lookup and stored in the table in batches; nothing else is read or made
 // in between.
-t build_chain(const state& st, Decoder& d, Chain& chain, t tail) {
+t build_chain(Reader& r, Chain& chain, t tail) {
+  const state& st = r.st;
+  Decoder& d = r.d;
   using Built = table::Built;
   const std::size_t n = chain.offs.size();
   std::vector<Built> built;
@@ -913,10 +978,9 @@ t build_chain(const state& st, Decoder& d, Chain& chain, t tail) {
       if (tbl != nullptr) tbl->place_all(built.data(), built.size());
     }
   } place{st.tbl.get(), built};
-  constexpr std::size_t batch = 4096;
   if (st.tbl) {
     st.tbl->reserve(n);
-    built.reserve(std::min(n, batch));
+    built.reserve(std::min(n, place_batch));
   }
   // The chain's symbols, each kept once with the state; cells share them.
   // Their hashes are worked out once too.
@@ -929,12 +993,11 @@ t build_chain(const state& st, Decoder& d, Chain& chain, t tail) {
     sym_hashes.push_back(As::hash(*syms.back()));
   }
   const std::uint64_t key = term_cache_key().id();
-  constexpr std::size_t ahead = 8;
   bool fresh = false;
   std::size_t firsts_end = chain.firsts.size();
   std::vector<t> items;  // the cell's arguments, looked up from here, kept in the arena when new
   for (std::size_t i = n; i-- > 0;) {
-    if (i >= ahead) d.cache.prefetch(chain.offs[i - ahead]);
+    if (i >= list_cells_ahead) d.cache.prefetch(chain.offs[i - list_cells_ahead]);
     const Offset off = chain.offs[i];
     chain.offs.pop_back();
     while (chain.runs.back().first > i) chain.runs.pop_back();
@@ -962,12 +1025,13 @@ t build_chain(const state& st, Decoder& d, Chain& chain, t tail) {
       if (found != nullptr) {
         x = t(found);
       } else {
-        sub_anchor_ref r = keep_sub_anchor(extra.sa);
+        sub_anchor_ref sa_ref = keep_sub_anchor(extra.sa);
         std::get_if<V::Construct>(&static_cast<V::view::variant&>(v))->args =
             list_ref<t>::borrow(st.tbl->keep_all(items.data(), items.size()), items.size());
-        const node* m = st.tbl->build(std::move(v), ty, static_cast<std::int32_t>(st.generation), r, h);
-        built.push_back(Built{h, m});
-        if (built.size() == batch) {
+        const Built b = st.tbl->build_batched(h, std::move(v), ty, static_cast<std::int32_t>(st.generation), sa_ref, h);
+        const node* m = b.node;
+        built.push_back(b);
+        if (built.size() == place_batch) {
           st.tbl->place_all(built.data(), built.size());
           built.clear();
         }
@@ -975,7 +1039,7 @@ t build_chain(const state& st, Decoder& d, Chain& chain, t tail) {
         fresh = true;
       }
     }
-    if (i > 0) d.cache.emplace(off, Decoder::Cache_entry{key, Dec::cache_traits<t>::store(d, x)});
+    if (i > 0) d.cache.enter(off, key, Dec::cache_traits<t>::store(d, x));
     tail = x;
   }
   return tail;
@@ -1012,143 +1076,153 @@ struct Apply_cell {
   t f;
 };
 
-t read_apply_chain(const state& st, Decoder& d, Offset o) {
+t read_apply_chain(Reader& r, Offset o) {
+  const state& st = r.st;
+  Decoder& d = r.d;
   std::deque<Apply_cell> cells;
   // The inner cells' claimed cache entries, released on a failure:
   // cells[k + 1] claimed the k-th.
-  Claims claims;
+  Claims claims(d.cache);
   const std::uint64_t key = term_cache_key().id();
-  // The terms read ahead on the way up go here; these outlive the failure
-  // handler below, which settles the last of them.
+  // The terms read ahead on the way up go here, and outlive the read-ahead
+  // (which fills the last claim before the claims still open are undone).
   t inner(nullptr);
   std::vector<t> l;
-  try {
-    Offset cur = o;
-    Offset first = 0;
-    for (;;) {
-      // Cells lie one below the other: the cache's slots for the stretch a
-      // cell or two down are brought in while this one is read.
-      d.cache.prefetch(cur - 128);
-      // As the recursive reader: the term's items, its view (the arguments
-      // counted as a view's), the function, then the argument list.
-      Dec::cursor items = Dec::array(d, cur);
-      Dec::value got = Dec::read(d, items.off);
-      const auto* cn = std::get_if<Dec::CstorN>(&got);
-      if (cn == nullptr || cn->idx != apply_index || cn->c.num_items < detail::form_arity<V::view, V::Apply>)
-        detail::fail_view(got);
-      Dec::cursor args = cn->c;
-      t f = detail::take(args, [&](Offset x) { return read_sub_term(d, x); });
-      Dec::cursor l = Dec::array(d, args.off);
-      if (l.num_items < 1) orvanekit::common::fail("MIR term: application chain without arguments");  // checked
-      first = l.off;
-      Dec::consume(l);
-      cells.push_back(Apply_cell{cur, Resume::of(items), Resume::of(args), Resume::of(l), std::move(f)});
-      // The next cell, when the first argument is one that is not read yet.
-      // The pointers to it are followed (and charged) once: the innermost
-      // term is read from where they lead.
-      const auto [next, cacheable] = Dec::detail::cache_target(d, first);
-      first = next;
-      if (!cacheable || next >= cur || d.cache.count(next) != 0) break;
-      if (const auto form = chain_form(d, next); !form || form->form != apply_index) break;
-      claims.push(next, d.cache.position(d.cache.emplace(next, Decoder::Cache_entry{key, nullptr}).first));
-      cur = next;
-    }
-    // Each term made on the way up (an argument, a cell) is looked up in
-    // the table while the next is read (`Lookahead`).
-    read_sub_term_ahead(st, d, first, &inner);
-    for (std::size_t i = cells.size(); i-- > 0;) {
-      // The cache's slots for a cell two above and the stretch below it,
-      // where its arguments lie, and the entry it claimed.
-      if (i >= 2) {
-        d.cache.prefetch(cells[i - 2].off);
-        d.cache.prefetch(cells[i - 2].off - 64);
-        if (i >= 3) d.cache.prefetch_position(claims.pos[i - 3]);
-      }
-      Apply_cell& cell = cells[i];
-      Dec::cursor rest = cell.l.at(d);
-      l.assign(static_cast<std::size_t>(rest.num_items) + 1, t(nullptr));
-      for (std::size_t k = 1; k < l.size(); ++k) {
-        Offset x = rest.off;
-        Dec::consume(rest);
-        read_sub_term_ahead(st, d, x, &l[k]);
-      }
-      Dec::cursor args = cell.args.at(d);
-      Dec::consume(args);
-      Dec::cursor items = cell.items.at(d);
-      Dec::consume(items);
-      Type::t ty = detail::take(items, [&](Offset x) { return Type::of_braxel(d, x); });
-      auto sa = detail::take(items, [&](Offset x) { return detail::option_at(d, x, read_sub_anchor); });
-      Lookahead::settle();
-      l[0] = inner;
-      V::view v{V::Apply{std::move(cell.f), std::move(l)}};
-      const Offset off = cell.off;
-      // The cell's record is done with: given back as the terms take memory.
-      cells.pop_back();
-      if (i > 0 && st.tbl) {
-        Lookahead::defer(st, d, Unplaced::build(st, std::move(v), std::move(ty), std::move(sa)), off,
-                         claims.pos.back(), &inner, &claims);
-        continue;
-      }
-      t x = make(st, std::move(v), std::move(ty), std::move(sa));
-      if (i > 0) {
-        d.cache.find_at(off, claims.pos.back())->value = Dec::cache_traits<t>::store(d, x);
-        claims.pop();
-      }
-      inner = std::move(x);
-    }
-    Lookahead::settle();
-    return inner;
-  } catch (...) {
-    Lookahead::settle();
-    for (Offset c : claims.offs) d.cache.erase(c);
-    throw;
+  Read_ahead ahead(r);
+  Offset cur = o;
+  Offset first = 0;
+  for (;;) {
+    // Cells lie one below the other: the cache's slots for the stretch a
+    // cell or two down are brought in while this one is read.
+    d.cache.prefetch(cur - fetch_below_cell);
+    // As the recursive reader: the term's items, its view (the arguments
+    // counted as a view's), the function, then the argument list.
+    Dec::cursor items = Dec::array(d, cur);
+    Dec::value got = Dec::read(d, items.off);
+    const auto* cn = std::get_if<Dec::CstorN>(&got);
+    if (cn == nullptr || cn->idx != apply_index || cn->c.num_items < detail::form_arity<V::view, V::Apply>)
+      detail::fail_view(got);
+    Dec::cursor args = cn->c;
+    t f = detail::take(args, [&](Offset x) { return r.sub_term(x); });
+    Dec::cursor l = Dec::array(d, args.off);
+    if (l.num_items < 1) orvanekit::common::fail("MIR term: application chain without arguments");  // checked
+    first = l.off;
+    Dec::consume(l);
+    cells.push_back(Apply_cell{cur, Resume::of(items), Resume::of(args), Resume::of(l), std::move(f)});
+    // The next cell, when the first argument is one that is not read yet.
+    // The pointers to it are followed (and charged) once: the innermost
+    // term is read from where they lead.
+    const auto [next, cacheable] = Dec::cache_target(d, first);
+    first = next;
+    if (!cacheable || next >= cur || d.cache.contains(next)) break;
+    if (const auto form = chain_form(d, next); !form || form->form != apply_index) break;
+    claims.push(next, key);
+    cur = next;
   }
+  // Each term made on the way up (an argument, a cell) is looked up in
+  // the table while the next is read (`Read_ahead`).
+  read_sub_term_ahead(r, ahead, first, &inner);
+  for (std::size_t i = cells.size(); i-- > 0;) {
+    // The cache's slots for a cell two above and the stretch below it,
+    // where its arguments lie, and the entry it claimed.
+    if (i >= map_cells_ahead) {
+      d.cache.prefetch(cells[i - map_cells_ahead].off);
+      d.cache.prefetch(cells[i - map_cells_ahead].off - map_args_below);
+    }
+    if (i >= map_claims_ahead) claims.prefetch(i - map_claims_ahead);
+    Apply_cell& cell = cells[i];
+    Dec::cursor rest = cell.l.at(d);
+    l.assign(static_cast<std::size_t>(rest.num_items) + 1, t(nullptr));
+    for (std::size_t k = 1; k < l.size(); ++k) {
+      Offset x = rest.off;
+      Dec::consume(rest);
+      read_sub_term_ahead(r, ahead, x, &l[k]);
+    }
+    Dec::cursor args = cell.args.at(d);
+    Dec::consume(args);
+    Dec::cursor items = cell.items.at(d);
+    Dec::consume(items);
+    Term_layout::Tail tail = Term_layout::read_tail(d, items);
+    Type::t& ty = tail.ty;
+    auto& sa = tail.sa;
+    r.settle();
+    l[0] = inner;
+    V::view v{V::Apply{std::move(cell.f), std::move(l)}};
+    const Offset off = cell.off;
+    // The cell's record is done with: given back as the terms take memory.
+    cells.pop_back();
+    if (i > 0 && st.tbl) {
+      ahead.defer(Unplaced::build(st, std::move(v), std::move(ty), std::move(sa)), off, claims, &inner);
+      continue;
+    }
+    t x = make(st, std::move(v), std::move(ty), std::move(sa));
+    if (i > 0) {
+      claims.fill_last(Dec::cache_traits<t>::store(d, x));
+    }
+    inner = std::move(x);
+  }
+  r.settle();
+  return inner;
 }
 
-t read_chain(const state& st, Decoder& d, Offset o, Offset vi) {
+t read_chain(Reader& r, Offset o, Offset vi) {
+  Decoder& d = r.d;
   Chain chain;
+  // On a failure too, as the recursive reader would have, the arguments read
+  // are made.
+  Read_ahead ahead(r);
   Offset cur = o;
   Offset last = 0;
   Offset next = 0;
-  try {
-    for (;;) {
-      // Cells lie one below the other: the cache's slots for the stretch
-      // a few cells down are brought in while this one is read.
-      d.cache.prefetch(cur - 128);
-      read_chain_cell(st, d, cur, vi, last, chain);
-      if (last < 0) orvanekit::common::fail("MIR term: constructor chain without arguments");  // checked by chain_form
-      // The pointers to the next cell are followed (and charged) once.
-      next = Dec::deref_rec(d, last);
-      // Offsets only go down along valid data; anything else takes the plain path.
-      if (next >= cur || d.cache.count(next) != 0) break;
-      const std::optional<Chain_form> f = chain_form(d, next);
-      if (!f || f->form != construct_index) break;
-      vi = f->view_item;
-      cur = next;
-    }
-  } catch (...) {
-    // As the recursive reader would have, the arguments read are made.
-    Lookahead::settle();
-    throw;
+  for (;;) {
+    // Cells lie one below the other: the cache's slots for the stretch
+    // a few cells down are brought in while this one is read.
+    d.cache.prefetch(cur - fetch_below_cell);
+    read_chain_cell(r, ahead, cur, vi, last, chain);
+    if (last < 0) orvanekit::common::fail("MIR term: constructor chain without arguments");  // checked by chain_form
+    // The pointers to the next cell are followed (and charged) once.
+    next = Dec::deref_rec(d, last);
+    // Offsets only go down along valid data; anything else takes the plain path.
+    if (next >= cur || d.cache.contains(next)) break;
+    const std::optional<Chain_form> f = chain_form(d, next);
+    if (!f || f->form != construct_index) break;
+    vi = f->view_item;
+    cur = next;
   }
-  Lookahead::settle();
-  return build_chain(st, d, chain, read_sub_term(d, next));
+  r.settle();
+  return build_chain(r, chain, r.sub_term(next));
 }
 
 // A term at o, a plain one (no chain) read by plain.
 template <class Plain_reader>
-t read_term(Decoder& d, Offset o, Plain_reader&& plain) {
-  const state& st = get_from_dec_exn(d);
+t read_term(Reader& r, Offset o, Plain_reader&& plain) {
   Depth_guard guard;
-  const std::optional<Chain_form> f = chain_form(d, o);
-  if (!f) return plain(st, d, o);
-  if (f->form == construct_index) return read_chain(st, d, o, f->view_item);
-  return read_apply_chain(st, d, o);
+  const std::optional<Chain_form> f = chain_form(r.d, o);
+  if (!f) return plain(r, o);
+  if (f->form == construct_index) return read_chain(r, o, f->view_item);
+  return read_apply_chain(r, o);
 }
 
 }  // namespace
 
-t of_braxel_impl(Decoder& d, Offset o) { return read_term(d, o, read_plain); }
+t Reader::sub_term(Offset o) {
+  auto read = [this](Decoder&, Offset y) { return read_term(*this, y, read_plain); };
+  if (pending != nullptr) {
+    // The offset after pointers, once: read from there, nothing more is charged.
+    const Offset o2 = Dec::cache_target(d, o).first;
+    if (pending->off() == o2) pending->settle();
+    return Dec::cached_read(d, term_cache_key(), o2, read);
+  }
+  return Dec::cached_read(d, term_cache_key(), o, read);
+}
+
+t of_braxel_impl(Decoder& d, Offset o) {
+  Reader r{get_from_dec_exn(d), d};
+  t x = read_term(r, o, read_plain);
+  // Each chain reader settles what it read ahead before it returns.
+  assert(r.pending == nullptr);
+  return x;
+}
 
 // ---- The reference reader ----
 
@@ -1158,9 +1232,8 @@ t of_braxel_impl(Decoder& d, Offset o) {
   const state& st = get_from_dec_exn(d);
   Dec::cursor c = Dec::array(d, o);
   V::view v = detail::take(c, [&](Offset x) { return view_of_braxel(Reference::of_braxel, read_type, d, x); });
-  Type::t ty = detail::take(c, [&](Offset x) { return Type::of_braxel(d, x); });
-  auto sa = detail::take(c, [&](Offset x) { return detail::option_at(d, x, read_sub_anchor); });
-  return make(st, std::move(v), std::move(ty), std::move(sa));
+  Term_layout::Tail tail = Term_layout::read_tail(d, c);
+  return make(st, std::move(v), std::move(tail.ty), std::move(tail.sa));
 }
 
 t of_braxel(Decoder& d, Offset o) { return Dec::cached_read(d, term_cache_key(), o, Reference::of_braxel_impl); }

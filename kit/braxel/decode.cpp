@@ -10,6 +10,9 @@
 
 namespace orvanekit::braxel::Decode {
 
+using Header::kind_of;
+using Kind = Header_kind;
+
 // ---------------------------------------------------------------------------
 // Cold failures.
 
@@ -44,7 +47,7 @@ void fail_decode_type_(const char* what, offset o) {
   failf("Braxel: decode: expected %s at offset=0x%llx", what, static_cast<unsigned long long>(o));
 }
 
-std::uint64_t t::Cache::pack(offset o, std::uint64_t key) {
+std::uint64_t Cache::pack(offset o, std::uint64_t key) {
   if (static_cast<std::uint64_t>(o) > offset_mask) [[unlikely]]
     failf("Braxel: decode: offset=0x%llx is too large for the decode cache", static_cast<unsigned long long>(o));
   if (key > max_key) [[unlikely]]
@@ -52,12 +55,12 @@ std::uint64_t t::Cache::pack(offset o, std::uint64_t key) {
   return static_cast<std::uint64_t>(o) | (key << offset_bits);
 }
 
-void t::Cache::set_span(std::uint64_t span) noexcept {
+void Cache::set_span(std::uint64_t span) noexcept {
   span_ = slots_.size() < span ? span : 0;
   scale_ = span_ != 0 ? static_cast<std::uint64_t>((static_cast<unsigned __int128>(slots_.size()) << 64) / span_) : 0;
 }
 
-void t::Cache::rehash() noexcept {
+void Cache::rehash() noexcept {
   if (slots_.empty()) return;
   for (;;) {
     std::fill(slots_.begin(), slots_.end(), 0);
@@ -69,7 +72,7 @@ void t::Cache::rehash() noexcept {
   }
 }
 
-void t::Cache::reserve(std::size_t n, std::uint64_t span) {
+void Cache::reserve(std::size_t n, std::uint64_t span) {
   entries_.reserve(n);
   std::size_t want = 16;
   while (full(n, want)) want = std::max(want + 16, (n / 3 * 4 + 16) & ~std::size_t{15});
@@ -78,7 +81,7 @@ void t::Cache::reserve(std::size_t n, std::uint64_t span) {
   rehash();
 }
 
-void t::Cache::grow() {
+void Cache::grow() {
   if (entries_.size() >= (std::size_t{1} << 31)) fail("Braxel: decode: too many cached values");
   const std::uint64_t span = span_;
   slots_.assign(std::max<std::size_t>(slots_.size() * 2, 16), 0);
@@ -86,7 +89,7 @@ void t::Cache::grow() {
   rehash();
 }
 
-void t::Cache::erase(offset o) {
+void Cache::erase(offset o) {
   if (slots_.empty()) return;
   std::size_t i = home(o);
   for (;; i = next(i)) {
@@ -305,7 +308,7 @@ inline offset checked_target(offset o, std::int64_t n) {
 // Follows pointers from `o`; `c` gets the header byte at the offset reached.
 [[gnu::always_inline]] inline offset deref_from(t& d, offset o, std::uint8_t& c) {
   c = d.byte_at(o);
-  while ((c >> 4) == 15) {
+  while (kind_of(c) == Kind::Pointer) {
     d.charge();
     Num num = number(d, o, c);
     o = checked_target(o, num.n);
@@ -369,10 +372,10 @@ inline cursor items(t& d, const char* what, offset o, offset p, std::int64_t n, 
 inline std::pair<cstor_index, cursor> cstor_at(t& d, offset o, std::uint8_t c) {
   Num num = number(d, o, c);
   offset p = o + 1 + num.len;
-  switch (c >> 4) {
-    case 10:
+  switch (kind_of(c)) {
+    case Kind::Cstor0:
       return {num.n, cursor{&d, 0, o}};
-    case 11:
+    case Kind::Cstor1:
       return {num.n, cursor{&d, 1, p}};
     default: {
       auto [cnt, m] = varint_at(d, p);
@@ -413,8 +416,8 @@ value read(t& d, offset o, bool auto_deref) {
     o = deref_from(d, o, c);
   else
     c = d.byte_at(o);
-  switch (c >> 4) {
-    case 0:
+  switch (kind_of(c)) {
+    case Kind::Special:
       switch (c & 15) {
         case 0:
           return False{};
@@ -425,45 +428,45 @@ value read(t& d, offset o, bool auto_deref) {
         default:
           invalid_first_byte(c, o, "expected special value");
       }
-    case 1:
+    case Kind::Int:
       return Int{number(d, o, c).n};
-    case 2:
+    case Kind::Neg_int:
       return Int{static_cast<std::int64_t>(~static_cast<std::uint64_t>(number(d, o, c).n))};
-    case 3:
+    case Kind::Float:
       return Float{float_at(d, o, c)};
-    case 4:
-    case 5: {
+    case Kind::String:
+    case Kind::Blob: {
       Num num = number(d, o, c);
       offset p = o + 1 + num.len;
-      bool str = (c >> 4) == 4;
+      bool str = kind_of(c) == Kind::String;
       check_payload(d, str ? "string" : "blob", o, p, num.n);
       d.charge(num.n / 16);
       slice s = payload_slice(d, p, num.n);
       if (str) return String{std::move(s)};
       return Blob{std::move(s)};
     }
-    case 6: {
+    case Kind::Array: {
       Num num = number(d, o, c);
       return Array{items(d, "array", o, o + 1 + num.len, num.n, false)};
     }
-    case 7: {
+    case Kind::Dict: {
       Num num = number(d, o, c);
       return Dict{items(d, "dict", o, o + 1 + num.len, num.n, true)};
     }
-    case 8: {
+    case Kind::Tag: {
       Num num = number(d, o, c);
       return Tag{num.n, o + 1 + num.len};
     }
-    case 10:
+    case Kind::Cstor0:
       return Cstor0{number(d, o, c).n};
-    case 11:
-    case 12: {
+    case Kind::Cstor1:
+    case Kind::CstorN: {
       auto [idx, cur] = cstor_at(d, o, c);
       return CstorN{idx, cur};
     }
-    case 14:
+    case Kind::Ref:
       return Ref{checked_target(o, number(d, o, c).n)};
-    case 15:
+    case Kind::Pointer:
       return Pointer{checked_target(o, number(d, o, c).n)};
     default:
       invalid_first_byte(c, o, "type is reserved");
@@ -472,33 +475,33 @@ value read(t& d, offset o, bool auto_deref) {
 
 std::int64_t skip_(t& d, offset o) {
   std::uint8_t c = d.byte_at(o);
-  switch (c >> 4) {
-    case 0:
+  switch (kind_of(c)) {
+    case Kind::Special:
       return 1;
-    case 1:
-    case 2:
-    case 10:
-    case 14:
-    case 15:
+    case Kind::Int:
+    case Kind::Neg_int:
+    case Kind::Cstor0:
+    case Kind::Ref:
+    case Kind::Pointer:
       return 1 + number(d, o, c).len;
-    case 3:
+    case Kind::Float:
       return (c & 15) == 0 ? 5 : 9;
-    case 4:
-    case 5: {
+    case Kind::String:
+    case Kind::Blob: {
       Num num = number(d, o, c);
       offset p = o + 1 + num.len;
-      check_payload(d, (c >> 4) == 4 ? "string" : "blob", o, p, num.n);
+      check_payload(d, kind_of(c) == Kind::String ? "string" : "blob", o, p, num.n);
       return 1 + num.len + num.n;
     }
-    case 6:
+    case Kind::Array:
       fail("Braxel: decode.skip: cannot skip over array");
-    case 7:
+    case Kind::Dict:
       fail("Braxel: decode.skip: cannot skip over dict");
-    case 8:
+    case Kind::Tag:
       fail("Braxel: decode.skip: cannot skip over tag");
-    case 11:
+    case Kind::Cstor1:
       fail("Braxel: decode.skip: cannot skip over cstor1");
-    case 12:
+    case Kind::CstorN:
       fail("Braxel: decode.skip: cannot skip over cstorN");
     default:
       invalid_first_byte(c, o, "type is reserved");
@@ -528,10 +531,10 @@ std::int64_t detail::int64_slow(t& d, offset o) {
   d.charge();
   std::uint8_t c;
   o = deref_from(d, o, c);
-  switch (c >> 4) {
-    case 1:
+  switch (kind_of(c)) {
+    case Kind::Int:
       return number(d, o, c).n;
-    case 2:
+    case Kind::Neg_int:
       return static_cast<std::int64_t>(~static_cast<std::uint64_t>(number(d, o, c).n));
     default:
       fail_decode_type_("integer", o);
@@ -543,17 +546,17 @@ double float_(t& d, offset o) {
   d.charge();
   std::uint8_t c;
   o = deref_from(d, o, c);
-  if ((c >> 4) != 3) fail_decode_type_("float", o);
+  if (kind_of(c) != Kind::Float) fail_decode_type_("float", o);
   return float_at(d, o, c);
 }
 
 namespace {
-template <int Kind, class Get>
+template <Header_kind K, class Get>
 auto read_bytes(t& d, offset o, const char* what, Get get) {
   d.charge();
   std::uint8_t c;
   o = deref_from(d, o, c);
-  if ((c >> 4) != Kind) fail_decode_type_(what, o);
+  if (kind_of(c) != K) fail_decode_type_(what, o);
   Num num = number(d, o, c);
   offset p = o + 1 + num.len;
   check_payload(d, what, o, p, num.n);
@@ -562,16 +565,16 @@ auto read_bytes(t& d, offset o, const char* what, Get get) {
 }
 }  // namespace
 
-slice string_slice(t& d, offset o) { return read_bytes<4>(d, o, "string", payload_slice); }
-std::string string(t& d, offset o) { return read_bytes<4>(d, o, "string", payload_string); }
-slice blob_slice(t& d, offset o) { return read_bytes<5>(d, o, "blob", payload_slice); }
-std::string blob(t& d, offset o) { return read_bytes<5>(d, o, "blob", payload_string); }
+slice string_slice(t& d, offset o) { return read_bytes<Kind::String>(d, o, "string", payload_slice); }
+std::string string(t& d, offset o) { return read_bytes<Kind::String>(d, o, "string", payload_string); }
+slice blob_slice(t& d, offset o) { return read_bytes<Kind::Blob>(d, o, "blob", payload_slice); }
+std::string blob(t& d, offset o) { return read_bytes<Kind::Blob>(d, o, "blob", payload_string); }
 
 cursor array(t& d, offset o) {
   d.charge();
   std::uint8_t c;
   o = deref_from(d, o, c);
-  if ((c >> 4) != 6) fail_decode_type_("array", o);
+  if (kind_of(c) != Kind::Array) fail_decode_type_("array", o);
   Num num = number(d, o, c);
   return items(d, "array", o, o + 1 + num.len, num.n, false);
 }
@@ -580,7 +583,7 @@ cursor dict(t& d, offset o) {
   d.charge();
   std::uint8_t c;
   o = deref_from(d, o, c);
-  if ((c >> 4) != 7) fail_decode_type_("dict", o);
+  if (kind_of(c) != Kind::Dict) fail_decode_type_("dict", o);
   Num num = number(d, o, c);
   return items(d, "dict", o, o + 1 + num.len, num.n, true);
 }
@@ -589,7 +592,7 @@ std::pair<std::int64_t, offset> tag(t& d, offset o) {
   d.charge();
   std::uint8_t c;
   o = deref_from(d, o, c);
-  if ((c >> 4) != 8) fail_decode_type_("tag", o);
+  if (kind_of(c) != Kind::Tag) fail_decode_type_("tag", o);
   Num num = number(d, o, c);
   return {num.n, o + 1 + num.len};
 }
@@ -598,8 +601,8 @@ std::pair<cstor_index, cursor> cstor(t& d, offset o) {
   d.charge();
   std::uint8_t c;
   o = deref_from(d, o, c);
-  unsigned k = c >> 4;
-  if (k < 10 || k > 12) fail_decode_type_("cstor", o);
+  const Kind k = kind_of(c);
+  if (k != Kind::Cstor0 && k != Kind::Cstor1 && k != Kind::CstorN) fail_decode_type_("cstor", o);
   return cstor_at(d, o, c);
 }
 
@@ -607,7 +610,7 @@ offset ref_(t& d, offset o) {
   d.charge();
   std::uint8_t c;
   o = deref_from(d, o, c);
-  if ((c >> 4) != 14) fail_decode_type_("ref", o);
+  if (kind_of(c) != Kind::Ref) fail_decode_type_("ref", o);
   return checked_target(o, number(d, o, c).n);
 }
 
@@ -702,18 +705,21 @@ std::uint64_t fresh_cache_key_id() noexcept {
   return next.fetch_add(1, std::memory_order_relaxed);
 }
 
-void cycle(offset o) {
+}  // namespace detail
+
+void Cache::cycle(offset o) {
   failf("Braxel: decode: the value at offset=0x%llx contains itself", static_cast<unsigned long long>(o));
 }
 
 std::pair<offset, bool> cache_target(t& d, offset o) {
   std::uint8_t c;
   o = deref_from(d, o, c);
-  unsigned k = c >> 4;
-  return {o, !(k < 6 || k == 10)};
+  // From arrays on, the kinds are compounds (cached), refs (cached too) and
+  // reserved ones (which fail when read); a constant without arguments is
+  // the one immediate among them.
+  const Kind k = kind_of(c);
+  return {o, k >= Kind::Array && k != Kind::Cstor0};
 }
-
-}  // namespace detail
 
 void hmap_transfer(const t& from, t& into) {
   for (const auto& [id, val] : from.hmap) {

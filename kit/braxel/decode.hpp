@@ -37,6 +37,7 @@
 #include <variant>
 #include <vector>
 
+#include "kit/braxel/decode_cache.hpp"
 #include "kit/braxel/types.hpp"
 #include "kit/common/bump.hpp"
 #include "kit/common/stack.hpp"
@@ -219,138 +220,9 @@ class t {
     return st_->read_char(o);
   }
 
-  // Decode cache: offset -> (key identity, type-erased value).  The value is
-  // a node of a hash-consed state, a copy kept by the decoder (`keep`) or a
-  // value inside such a node (a MIR term's constant); null while it is being
-  // read.
-  struct Cache_entry {
-    std::uint64_t key;
-    const void* value;
-  };
-  // A flat table: the entries in one vector, in the order they were added,
-  // found through an open-addressing array of their positions.  A pointer to
-  // an entry is valid until the next insertion or erasure.
-  class Cache {
-   public:
-    // Offsets and key identities share an entry's first word: a million
-    // cached values cost 16 MB, not 24.
-    static constexpr int offset_bits = 44;
-    static constexpr std::uint64_t max_key = (std::uint64_t{1} << (64 - offset_bits)) - 1;
-
-    // A stored entry: its offset and key, then its value.
-    struct Entry {
-      std::uint64_t word;
-      const void* value;
-      std::uint64_t key() const noexcept { return word >> offset_bits; }
-      offset off() const noexcept { return static_cast<offset>(word & offset_mask); }
-    };
-
-    Entry* find(offset o) noexcept {
-      if (slots_.empty()) return nullptr;
-      std::size_t steps = 0;
-      for (std::size_t i = home(o);; i = next(i)) {
-        std::uint32_t s = slots_[i];
-        if (s == 0) return nullptr;
-        if (entries_[s - 1].off() == o) return &entries_[s - 1];
-        if (++steps == crowded && span_ != 0) {
-          spread();
-          return find(o);
-        }
-      }
-    }
-    std::size_t count(offset o) noexcept { return find(o) != nullptr ? 1 : 0; }
-    // Where an entry lies among the entries.  An erasure may move another
-    // entry there, so `find_at` checks before it trusts a position.
-    std::uint32_t position(const Entry* e) const noexcept {
-      return static_cast<std::uint32_t>(e - entries_.data());
-    }
-    // The entry at o, looked for first at position p (where it was added).
-    Entry* find_at(offset o, std::uint32_t p) noexcept {
-      if (p < entries_.size() && entries_[p].off() == o) return &entries_[p];
-      return find(o);
-    }
-    // Starts bringing the entry at position p into the processor's cache.
-    void prefetch_position(std::uint32_t p) const noexcept {
-      if (p < entries_.size()) __builtin_prefetch(&entries_[p]);
-    }
-    // Starts bringing the slot where o is looked for into the processor's
-    // cache, ahead of a `find` or `emplace`.
-    void prefetch(offset o) const noexcept {
-      if (!slots_.empty()) __builtin_prefetch(&slots_[home(o)]);
-    }
-    // The entry at o, added as e when there is none; whether it was added.
-    std::pair<Entry*, bool> emplace(offset o, Cache_entry e) {
-      if (Entry* found = find(o)) return {found, false};
-      if (full(entries_.size() + 1, slots_.size())) grow();
-      entries_.push_back(Entry{pack(o, e.key), e.value});
-      place(o, static_cast<std::uint32_t>(entries_.size()));
-      return {&entries_.back(), true};
-    }
-    void erase(offset o);
-    // Room for n entries; offsets below span (the buffer's length) get their
-    // slots in the order of the offsets (see `home`).
-    void reserve(std::size_t n, std::uint64_t span = 0);
-    std::size_t size() const noexcept { return entries_.size(); }
-    bool empty() const noexcept { return entries_.empty(); }
-
-   private:
-    static constexpr std::uint64_t offset_mask = (std::uint64_t{1} << offset_bits) - 1;
-    static std::uint64_t pack(offset o, std::uint64_t key);
-    // At most three slots in four hold an entry.
-    static bool full(std::size_t entries, std::size_t slots) noexcept { return entries * 4 > slots * 3; }
-    // Values close together in the buffer are read close together in time,
-    // so their slots are kept close too.  At first the slots follow the
-    // buffer: an offset's home lies as far into the table as the offset into
-    // the buffer, so a walk through the buffer walks through the table, one
-    // cache line after the other.  Data denser than the table crowds that
-    // layout: once a search has gone `crowded` slots past its home, the
-    // table is laid out again by the second rule for good.  By that rule,
-    // each 64-byte stretch of the buffer has a run of 16 slots (one cache
-    // line) at a hashed place, and an offset's home is in its stretch's run.
-    // A stretch holds at most 64 values, so crowding stays local whatever
-    // the data.  The table holds a whole number of runs, not necessarily a
-    // power of two of them.
-    static constexpr std::size_t crowded = 64;
-    std::size_t home(offset o) const noexcept {
-      auto u = static_cast<std::uint64_t>(o);
-      if (u < span_) return static_cast<std::size_t>((static_cast<unsigned __int128>(u) * scale_) >> 64);
-      std::uint64_t h = (u >> 6) * 0x9e3779b97f4a7c15ULL;
-      auto run = static_cast<std::size_t>((static_cast<unsigned __int128>(h) * (slots_.size() >> 4)) >> 64);
-      return (run << 4) + static_cast<std::size_t>((u >> 2) & 15);
-    }
-    std::size_t next(std::size_t i) const noexcept { return i + 1 == slots_.size() ? 0 : i + 1; }
-    // Stores index in o's first free slot; how far past o's home that is.
-    std::size_t put(offset o, std::uint32_t index) noexcept {
-      std::size_t i = home(o);
-      std::size_t steps = 0;
-      while (slots_[i] != 0) {
-        i = next(i);
-        ++steps;
-      }
-      slots_[i] = index;
-      return steps;
-    }
-    void place(offset o, std::uint32_t index) noexcept {
-      if (put(o, index) >= crowded && span_ != 0) spread();
-    }
-    void grow();
-    // The slots laid out again (in place), after a change of size or rule.
-    void rehash() noexcept;
-    // The second rule from now on.
-    void spread() noexcept {
-      span_ = 0;
-      rehash();
-    }
-    // The first rule's span and scale (slots per byte, in 1/2^64ths), for the
-    // present number of slots; the second rule alone when there are as many
-    // slots as bytes.
-    void set_span(std::uint64_t span) noexcept;
-
-    std::vector<std::uint32_t> slots_;  // entry position + 1; 0: empty
-    std::vector<Entry> entries_;
-    std::uint64_t span_ = 0;  // offsets below this follow the first rule
-    std::uint64_t scale_ = 0;
-  };
+  // The decode cache (kit/braxel/decode_cache.hpp).
+  using Cache_entry = Decode::Cache_entry;
+  using Cache = Decode::Cache;
   Cache cache;
 
   // A copy of v that lives as long as the decoder, in its own store (no
@@ -449,18 +321,19 @@ std::int64_t int64_slow(t& d, offset o);
 void consume_slow(cursor& c);
 // Whether an item starting with this byte is exactly one byte long.
 constexpr bool one_byte_item(std::uint8_t b) noexcept {
-  unsigned low = b & 15u;
-  if (low == 15) return false;
-  switch (b >> 4) {
-    case 0:
-    case 1:
-    case 2:
-    case 10:
-    case 14:
-    case 15:
+  using K = Header_kind;
+  unsigned low = Header::low_of(b);
+  if (low == Header::Low_varint) return false;
+  switch (Header::kind_of(b)) {
+    case K::Special:
+    case K::Int:
+    case K::Neg_int:
+    case K::Cstor0:
+    case K::Ref:
+    case K::Pointer:
       return true;
-    case 4:
-    case 5:
+    case K::String:
+    case K::Blob:
       return low == 0;
     default:
       return false;
@@ -471,13 +344,13 @@ constexpr bool one_byte_item(std::uint8_t b) noexcept {
 inline std::int64_t int64(t& d, offset o) {
   if (const std::uint8_t* m = d.mem(); m && static_cast<std::uint64_t>(o) < static_cast<std::uint64_t>(d.len())) {
     std::uint8_t b = m[o];
-    std::uint8_t low = b & 15;
-    if (low != 15) {
-      if ((b >> 4) == 1) {
+    std::uint8_t low = Header::low_of(b);
+    if (low != Header::Low_varint) {
+      if (Header::kind_of(b) == Header_kind::Int) {
         d.charge();
         return low;
       }
-      if ((b >> 4) == 2) {
+      if (Header::kind_of(b) == Header_kind::Neg_int) {
         d.charge();
         return -1 - low;
       }
@@ -659,13 +532,13 @@ auto decode_string(F&& f, std::string s, const Options& opts = {}) {
 namespace detail {
 std::uint64_t fresh_key_id() noexcept;
 // Cache keys are counted apart: an entry of the decode cache has room for
-// identities up to `t::Cache::max_key`.
+// identities up to `Cache::max_key`.
 std::uint64_t fresh_cache_key_id() noexcept;
-// The offset after pointers and whether the value there may be cached.
-std::pair<offset, bool> cache_target(t& d, offset o);
-// Fails for a value at `o` reached again while it is being read.
-[[noreturn]] void cycle(offset o);
 }  // namespace detail
+
+// The offset after pointers (followed and charged) and whether the value
+// there may be cached: where a reader that caches looks, claims and reads.
+std::pair<offset, bool> cache_target(t& d, offset o);
 
 // A cache key; it also stands for the type of the values cached under it.
 template <class T>
@@ -696,31 +569,19 @@ struct cache_traits {
 };
 
 // Reads through the cache: r(d, o') is called only when o' (the offset after
-// pointers) holds no value of this key yet.
+// pointers) holds no value of this key yet, with o' claimed meanwhile.
 template <class T, class R>
 T cached_read(t& d, const cache_key<T>& k, offset o, R&& r) {
-  auto [o2, cacheable] = detail::cache_target(d, o);
+  auto [o2, cacheable] = cache_target(d, o);
   if (!cacheable) return r(d, o2);
-  if (const t::Cache::Entry* hit = d.cache.find(o2)) {
-    if (hit->key() != k.id()) return r(d, o2);
-    if (!hit->value) [[unlikely]]
-      detail::cycle(o2);
-    return cache_traits<T>::load(hit->value);
-  }
+  const Cache::Found found = d.cache.look_up(o2, k.id());
+  if (found.kind == Cache::Found::own) return cache_traits<T>::load(found.value);
+  if (found.kind == Cache::Found::foreign) return r(d, o2);
   common::Depth_guard guard;
-  // The entry is claimed (with no value) while the value is read, so that a
-  // value reached again from inside itself fails at once instead of
-  // recursing until the stack or the work budget runs out.  The table may
-  // move its entries meanwhile: the entry is found again afterwards.
-  d.cache.emplace(o2, t::Cache_entry{k.id(), nullptr});
-  try {
-    T v = r(d, o2);
-    d.cache.find(o2)->value = cache_traits<T>::store(d, v);
-    return v;
-  } catch (...) {
-    d.cache.erase(o2);
-    throw;
-  }
+  Cache::Claim claim(d.cache, o2, k.id());
+  T v = r(d, o2);
+  claim.fill(cache_traits<T>::store(d, v));
+  return v;
 }
 
 template <class T, class R>

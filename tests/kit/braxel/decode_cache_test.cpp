@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -137,6 +139,58 @@ TEST(DecodeCache, TableKeepsEveryEntryThroughGrowthAndErasure) {
 // The table lays its slots out along the buffer while values are sparse
 // enough, and by hashed stretches once they crowd it: either way, or across
 // the change, every entry is found, erased and added again as it should be.
+TEST(DecodeCache, ClaimsAreFilledOrUndone) {
+  // The protocol of a reader that caches: what a look finds, a claim undone
+  // by a failure, a claim handed over and filled later, and a chain's claims
+  // filled last first after the entries moved under them, the rest undone.
+  auto d = dec("62 11 12 03");
+  auto& cache = d->cache;
+  using Found = D::Cache::Found;
+  const std::uint64_t key = 5;
+  const D::offset* one = d->keep(D::offset{1});
+  EXPECT_EQ(cache.look_up(100, key).kind, Found::absent);
+  cache.enter(100, key, one);
+  cache.enter(200, key + 1, one);
+  EXPECT_EQ(cache.look_up(100, key).kind, Found::own);
+  EXPECT_EQ(cache.look_up(100, key).value, one);
+  EXPECT_EQ(cache.look_up(200, key).kind, Found::foreign);
+
+  try {
+    D::Cache::Claim claim(cache, 300, key);
+    EXPECT_TRUE(cache.contains(300));
+    // Reached again while claimed: the value contains itself.
+    EXPECT_THROW(cache.look_up(300, key), orvanekit::braxel::Types::Error);
+    EXPECT_EQ(cache.look_up(300, key + 1).kind, Found::foreign);
+    throw std::runtime_error("reading failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_FALSE(cache.contains(300));
+
+  std::optional<D::Cache::Claim> held;
+  {
+    D::Cache::Claim claim(cache, 400, key);
+    held.emplace(std::move(claim));
+  }
+  EXPECT_TRUE(cache.contains(400));  // the moved-from claim undoes nothing
+  held->fill(one);
+  held.reset();
+  EXPECT_EQ(cache.look_up(400, key).value, one);
+
+  {
+    D::Cache::Claims claims(cache);
+    for (D::offset o : {500, 600, 700}) claims.push(o, key);
+    EXPECT_EQ(claims.size(), 3u);
+    // The last entry moves into an erased one's place: the claim is found again.
+    cache.erase(100);
+    claims.fill_last(one);
+    EXPECT_EQ(claims.size(), 2u);
+  }
+  EXPECT_EQ(cache.look_up(700, key).value, one);
+  EXPECT_FALSE(cache.contains(500));
+  EXPECT_FALSE(cache.contains(600));
+  EXPECT_EQ(cache.size(), 3u);  // 200, 400, 700
+}
+
 TEST(DecodeCache, TableKeepsEveryEntryWhateverTheLayout) {
   struct Case {
     const char* what;
