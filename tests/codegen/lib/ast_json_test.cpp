@@ -333,7 +333,9 @@ TEST(AstJson, StatementOutputChargesAndWritesAsTheWholeTree) {
       SCOPED_TRACE("depth " + std::to_string(depth) + ", limit " + std::to_string(l));
       const std::string expected = outcome(l, false);
       EXPECT_EQ(outcome(l, true), expected);
-      if (l == total) EXPECT_EQ(expected.rfind(depth < 0 ? "ok" : "too deep", 0), 0u);
+      if (l == total) {
+        EXPECT_EQ(expected.rfind(depth < 0 ? "ok" : "too deep", 0), 0u);
+      }
     }
   }
 }
