@@ -232,6 +232,11 @@ class Writer {
   void begin_assoc(std::size_t n);
   void key(std::string_view k);
   void end_assoc();
+  // A string or a key given as the text `append_quoted` makes of it (quotes
+  // included), which is written as it is: a text quoted once serves many
+  // events.
+  void quoted_string(std::string_view quoted);
+  void quoted_key(std::string_view quoted);
   // Hands the rest of the text to the sink, once the value is complete.
   void finish();
 
@@ -307,8 +312,14 @@ class Event_tape {
   // of a syntax tree's JSON form (the longest, "decorator_list", has 14).
   static constexpr std::size_t kMaxSlotted = 16;
   static constexpr std::size_t kSlots = 256;
+  // A slot that served again keeps its text against this many other texts
+  // that fall on it (each written out in full meanwhile), so that names met
+  // once do not push out the keys met all the time (the test names of
+  // bench/large_artifacts.py's decomposition).
+  static constexpr unsigned char kSlotKeep = 3;
   struct Slot {
-    unsigned char len = 0;  // 0: empty
+    unsigned char len = 0;   // 0: empty
+    unsigned char keep = 0;  // up to kSlotKeep
     char text[kMaxSlotted];
   };
   struct Block {
@@ -368,11 +379,16 @@ class Event_tape {
     const bool again = slot.len == s.size() && std::memcmp(slot.text, s.data(), s.size()) == 0;
     const unsigned char is_key = tag == kKey ? 1 : 0;
     if (again) {
+      if (slot.keep < kSlotKeep) ++slot.keep;
       char* p = room(2);
       p[0] = static_cast<char>(is_key ? kKey_again : kString_again);
       p[1] = static_cast<char>(i);
       used_ += 2;
       return;
+    }
+    if (slot.keep > 0) {
+      --slot.keep;
+      return put_text(tag, s);
     }
     slot.len = static_cast<unsigned char>(s.size());
     std::memcpy(slot.text, s.data(), s.size());

@@ -405,6 +405,25 @@ class Writer::Impl {
     hold(Kind::Scalar, 0, off, held_text_.size() - off);
   }
 
+  // A key already quoted.
+  void quoted_key(std::string_view q) {
+    if (!pretty_) {
+      compact_key();
+      char* p = out_.reserve(q.size() + 1);
+      std::memcpy(p, q.data(), q.size());
+      p[q.size()] = ':';
+      out_.advance(q.size() + 1);
+      return;
+    }
+    if (!holding_) {
+      direct(Kind::Key, 0, q.data(), q.size(), {});
+      return;
+    }
+    std::size_t off = held_text_.size();
+    held_text_.append(q.data(), q.size());
+    hold(Kind::Key, 0, off, q.size());
+  }
+
   void key(std::string_view k) {
     if (!pretty_) {
       compact_key();
@@ -733,6 +752,10 @@ void Writer::float_(double d) {
 void Writer::string(std::string_view s) {
   impl_->scalar([s](Out& o) { quote_into(o, s); });
 }
+void Writer::quoted_string(std::string_view q) {
+  impl_->scalar([q](Out& o) { o.append(q.data(), q.size()); });
+}
+void Writer::quoted_key(std::string_view q) { impl_->quoted_key(q); }
 void Writer::begin_list(std::size_t n) { impl_->begin(true, n); }
 void Writer::end_list() { impl_->end(true); }
 void Writer::begin_assoc(std::size_t n) { impl_->begin(false, n); }
@@ -892,11 +915,12 @@ void Event_tape::rewind(const Mark& m) {
   }
   used_ = m.used;
   // A slot may name a text whose recording is gone: start them afresh.
-  for (Slot& s : slots_) s.len = 0;
+  for (Slot& s : slots_) s.len = s.keep = 0;
 }
 
 void Event_tape::replay(Writer& w) const {
-  std::string_view slots[kSlots];
+  // The slots' texts, quoted once when they are set.
+  std::vector<Out> slots(kSlots);
   for (std::size_t b = 0; b < blocks_.size(); ++b) {
     const char* p = blocks_[b].data;
     const char* const end = p + (b + 1 == blocks_.size() ? used_ : blocks_[b].used);
@@ -916,14 +940,18 @@ void Event_tape::replay(Writer& w) const {
       p += n;
       return s;
     };
-    auto slotted_new = [&p, &slots] {
+    auto slotted_new = [&p, &slots]() -> std::string_view {
       auto i = static_cast<unsigned char>(p[0]);
       auto n = static_cast<unsigned char>(p[1]);
-      slots[i] = std::string_view(p + 2, n);
+      slots[i].clear();
+      quote_into(slots[i], std::string_view(p + 2, n));
       p += 2 + n;
-      return slots[i];
+      return {slots[i].data(), slots[i].size()};
     };
-    auto slotted_again = [&p, &slots] { return slots[static_cast<unsigned char>(*p++)]; };
+    auto slotted_again = [&p, &slots]() -> std::string_view {
+      const Out& q = slots[static_cast<unsigned char>(*p++)];
+      return {q.data(), q.size()};
+    };
     while (p < end) {
       auto tag = static_cast<unsigned char>(*p++);
       switch (tag) {
@@ -951,10 +979,10 @@ void Event_tape::replay(Writer& w) const {
         case kBegin_assoc: w.begin_assoc(count()); break;
         case kKey: w.key(text()); break;
         case kEnd_assoc: w.end_assoc(); break;
-        case kString_new: w.string(slotted_new()); break;
-        case kString_again: w.string(slotted_again()); break;
-        case kKey_new: w.key(slotted_new()); break;
-        case kKey_again: w.key(slotted_again()); break;
+        case kString_new: w.quoted_string(slotted_new()); break;
+        case kString_again: w.quoted_string(slotted_again()); break;
+        case kKey_new: w.quoted_key(slotted_new()); break;
+        case kKey_again: w.quoted_key(slotted_again()); break;
         default: throw common::Invalid_argument("JSON event tape: unknown event");
       }
     }
