@@ -443,6 +443,8 @@ void Statement_output::add(stmt s) {
     const Node_budget::Mark mark = Node_budget::mark();
     try {
       Dv::write_json(tape_, *last_);
+      recorded_units_ += mark.left - Node_budget::mark().left;
+      Node_budget::rewind(mark);
       ++recorded_;
       last_.reset();
     } catch (...) {
@@ -462,6 +464,8 @@ void Statement_output::close() {
     held_.push_back(std::move(*last_));
     last_.reset();
   }
+  Node_budget::charge(recorded_units_);
+  recorded_units_ = 0;
   charge_statements(held_);
 }
 

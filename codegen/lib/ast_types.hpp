@@ -645,11 +645,13 @@ void charge_statements(const std::vector<stmt>& statements);
 // fails before a byte of it is written.  Each statement but the last is
 // recorded as its JSON events at once and let go, so the tree of a whole
 // output of many statements is never held; the last one is kept as a tree
-// (one large statement is not held twice, as a tree and as events) and
-// charged by `close`.  When recording a statement fails (too deep, or over
-// budget), its charges are undone and it is kept as a tree with every one
-// after it, to be charged in order by `close`: the failure raised is then the
-// one that charging the whole output after the conversion would raise.
+// (one large statement is not held twice, as a tree and as events).  The
+// units of a recording are counted as it is made but charged by `close`, so
+// the budget fails where building the statements and then charging the
+// output would: while building only when building alone exceeds it, else in
+// `close`.  When recording a statement fails (too deep, or over budget), it is
+// kept as a tree with every one after it, to be charged in order by `close`,
+// so the failure raised is the one that charging the output would raise.
 class Statement_output {
  public:
   void add(stmt s);
@@ -665,6 +667,7 @@ class Statement_output {
   std::size_t recorded_ = 0;   // statements in `tape_`, the first ones
   std::vector<stmt> held_;     // the ones after them, kept as trees
   std::optional<stmt> last_;   // the last one added while recording
+  std::int64_t recorded_units_ = 0;  // the budget units of the recorded ones, charged by `close`
 };
 
 void pp_location(formatter& fmt, const location& x);

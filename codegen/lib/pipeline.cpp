@@ -128,8 +128,8 @@ Ast_types::Statement_output parse_and_convert(const config& cfg, bool quiet) {
   // output too large fails before a byte of it is written.
   Ast_types::Statement_output statements;
   convert_to_ast(p, quiet, cfg.as_dict, statements);
-  statements.close();
   log(quiet, "Generated %zu statements\n", statements.size());
+  statements.close();
   keep_until_exit(std::move(p));
   return statements;
 }

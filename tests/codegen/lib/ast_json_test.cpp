@@ -283,8 +283,10 @@ TEST(AstJson, StatementOutputChargesAndWritesAsTheWholeTree) {
   }
   ASSERT_GT(makers.size(), 10u);
 
-  // The outcome of a run: "ok" and the output in both forms, or the failure.
+  // The outcome of a run: "ok" and the output in both forms, or the failure
+  // and whether it came while building or once all was built.
   auto outcome = [&](std::int64_t limit, bool by_statement) -> std::string {
+    std::string when = "while building: ";
     try {
       A::Node_budget budget(limit, 99);
       std::vector<stmt> all;
@@ -295,6 +297,7 @@ TEST(AstJson, StatementOutputChargesAndWritesAsTheWholeTree) {
         else
           all.push_back(make());
       }
+      when = "once built: ";
       if (by_statement)
         out.close();
       else
@@ -309,9 +312,9 @@ TEST(AstJson, StatementOutputChargesAndWritesAsTheWholeTree) {
       }
       return text;
     } catch (const orvanekit::common::Failure& f) {
-      return "failure: " + f.message();
+      return when + f.message();
     } catch (const orvanekit::common::Stack_overflow&) {
-      return "too deep";
+      return when + "too deep";
     }
   };
 
@@ -334,7 +337,7 @@ TEST(AstJson, StatementOutputChargesAndWritesAsTheWholeTree) {
       const std::string expected = outcome(l, false);
       EXPECT_EQ(outcome(l, true), expected);
       if (l == total) {
-        EXPECT_EQ(expected.rfind(depth < 0 ? "ok" : "too deep", 0), 0u);
+        EXPECT_EQ(expected.rfind(depth < 0 ? "ok" : "once built: too deep", 0), 0u);
       }
     }
   }
