@@ -459,6 +459,15 @@ void Statement_output::add(stmt s) {
   last_.emplace(std::move(s));
 }
 
+void Statement_output::add_all(std::vector<stmt> statements) {
+  if (last_) {
+    held_.push_back(std::move(*last_));
+    last_.reset();
+  }
+  held_.reserve(held_.size() + statements.size());
+  for (stmt& s : statements) held_.push_back(std::move(s));
+}
+
 void Statement_output::close() {
   if (last_) {
     held_.push_back(std::move(*last_));

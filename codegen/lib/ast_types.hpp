@@ -655,6 +655,9 @@ void charge_statements(const std::vector<stmt>& statements);
 class Statement_output {
  public:
   void add(stmt s);
+  // Statements made all at once: kept as trees (recorded, their events would
+  // only be held beside trees already built) and charged by `close`.
+  void add_all(std::vector<stmt> statements);
   // Charges what `add` has not: call it once the last statement is added.
   void close();
   std::size_t size() const { return recorded_ + held_.size() + (last_ ? 1 : 0); }

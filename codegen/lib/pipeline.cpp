@@ -99,18 +99,15 @@ namespace Conv = orvanex::codegen::Parse;
 // statements go to the output one at a time as they are made.
 void convert_to_ast(payload& p, bool quiet, bool as_dict, Ast_types::Statement_output& out) {
   log(quiet, "Converting to Python AST...\n");
-  auto add_all = [&out](std::vector<Ast_types::stmt> statements) {
-    for (auto& s : statements) out.add(std::move(s));
-  };
   orvanekit::common::match(
-      p, [&](const model_payload& m) { add_all(Conv::parse_model(m)); },
+      p, [&](const model_payload& m) { out.add_all(Conv::parse_model(m)); },
       [&](fun_decomp_payload& d) {
         Conv::parse_fun_decomp(std::move(d), as_dict, [&out](Ast_types::stmt s) { out.add(std::move(s)); });
       },
       [&](const decl_payload& d) {
         auto r = Conv::parse_decl(d);
         if (!r.is_ok()) throw orvanekit::common::Failure(r.error());
-        add_all(std::move(r).value());
+        out.add_all(std::move(r).value());
       });
 }
 

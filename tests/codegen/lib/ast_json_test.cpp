@@ -291,11 +291,19 @@ TEST(AstJson, StatementOutputChargesAndWritesAsTheWholeTree) {
       A::Node_budget budget(limit, 99);
       std::vector<stmt> all;
       A::Statement_output out;
-      for (const auto& make : makers) {
-        if (by_statement)
-          out.add(make());
-        else
-          all.push_back(make());
+      for (std::size_t i = 0; i < makers.size(); ++i) {
+        // A few made all at once, among the ones made one at a time.
+        if (by_statement && i % 9 == 3 && i + 1 < makers.size()) {
+          std::vector<stmt> two;
+          two.push_back(makers[i]());
+          two.push_back(makers[i + 1]());
+          out.add_all(std::move(two));
+          ++i;
+        } else if (by_statement) {
+          out.add(makers[i]());
+        } else {
+          all.push_back(makers[i]());
+        }
       }
       when = "once built: ";
       if (by_statement)
