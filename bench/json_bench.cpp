@@ -69,6 +69,66 @@ void BM_write_pretty(benchmark::State& state) {
 }
 BENCHMARK(BM_write_pretty)->Unit(benchmark::kMillisecond);
 
+// Feeds the events of `v` to `w`; returns their number.
+template <class W>
+std::int64_t feed(W& w, const json::t& v) {
+  switch (v.tag()) {
+    case json::Tag::Null: w.null(); return 1;
+    case json::Tag::Bool: w.bool_(v.get_bool()); return 1;
+    case json::Tag::Int: w.int_(v.get_int()); return 1;
+    case json::Tag::Intlit: w.intlit(v.get_intlit()); return 1;
+    case json::Tag::Float: w.float_(v.get_float()); return 1;
+    case json::Tag::String: w.string(v.get_string()); return 1;
+    case json::Tag::List: {
+      std::int64_t n = 2;
+      w.begin_list(v.get_list().size());
+      for (const json::t& e : v.get_list()) n += feed(w, e);
+      w.end_list();
+      return n;
+    }
+    case json::Tag::Assoc: {
+      std::int64_t n = 2;
+      w.begin_assoc(v.get_assoc().size());
+      for (const json::field& m : v.get_assoc()) {
+        w.key(m.key);
+        n += 1 + feed(w, m.value);
+      }
+      w.end_assoc();
+      return n;
+    }
+  }
+  return 0;
+}
+
+// The command's path: the statements recorded on an event tape, then written
+// from it.  Items are events: the writer's cost per event.
+void BM_tape_replay_compact(benchmark::State& state) {
+  json::Event_tape tape;
+  const std::int64_t events = feed(tape, document());
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    Null_sink sink;
+    json::Writer w(sink);
+    tape.replay(w);
+    w.finish();
+    bytes += sink.bytes;
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+  state.SetItemsProcessed(state.iterations() * events);
+}
+BENCHMARK(BM_tape_replay_compact)->Unit(benchmark::kMillisecond);
+
+void BM_tape_record(benchmark::State& state) {
+  std::int64_t events = 0;
+  for (auto _ : state) {
+    json::Event_tape tape;
+    events += feed(tape, document());
+    benchmark::DoNotOptimize(tape.bytes());
+  }
+  state.SetItemsProcessed(events);
+}
+BENCHMARK(BM_tape_record)->Unit(benchmark::kMillisecond);
+
 void BM_pretty_string(benchmark::State& state) {
   const json::t& doc = document();
   std::size_t bytes = 0;

@@ -19,7 +19,7 @@ namespace orvanex::cli::Parse {
 namespace oc = orvanekit::common;
 namespace json = orvanekit::json;
 namespace Ast_types = orvanex::codegen::Ast_types;
-using statements_t = std::vector<Ast_types::stmt>;
+using statements_t = Ast_types::Statement_output;
 
 namespace {
 
@@ -81,7 +81,7 @@ std::string dir_of(const std::string& path) {
 // The pretty form of the statements into `sink`.
 void write_pretty(Buffered_fd_sink& sink, const statements_t& statements) {
   json::Writer w(sink, json::Pretty_options{});
-  Ast_types::write_statements(w, statements);
+  statements.write(w);
   sink.flush();
 }
 
@@ -207,7 +207,7 @@ void write_output(const output_target& out, const statements_t& statements) {
   if (out.is_stdout) {
     Buffered_fd_sink sink(1, "stdout");
     json::Writer w(sink);
-    Ast_types::write_statements(w, statements);
+    statements.write(w);
     sink.write("\n", 1);
     sink.flush();
     return;

@@ -60,10 +60,10 @@ std::string read_content(const input_source& src);
 void validate_content(const std::string& text);
 // Standard input is JSON; otherwise by the name's ending; raises a failure for others.
 input_format determine_format(const std::string& path, bool is_stdin);
-// Writes the statements' JSON array, straight from the syntax tree: compact
+// Writes the statements' JSON array: compact
 // with a newline to standard output, or pretty to a file, replacing it only
 // once the whole text is written.
-void write_output(const output_target& out, const std::vector<orvanex::codegen::Ast_types::stmt>& statements);
+void write_output(const output_target& out, const orvanex::codegen::Ast_types::Statement_output& statements);
 // Prints the handler's message for the current exception and requests exit 1.
 [[noreturn]] void handle_error(const input_source& src, const std::exception_ptr& e);
 [[noreturn]] void print_usage(const char* program);
@@ -72,7 +72,7 @@ void write_output(const output_target& out, const std::vector<orvanex::codegen::
 // parse the text, decode the payload for the mode and convert it, returning the
 // statements, their output already charged to the node budget.  Raises on
 // failure.
-std::vector<orvanex::codegen::Ast_types::stmt> parse_and_convert(const config& cfg, bool quiet);
+orvanex::codegen::Ast_types::Statement_output parse_and_convert(const config& cfg, bool quiet);
 
 // The whole command; returns the exit status.
 int main(int argc, char** argv);

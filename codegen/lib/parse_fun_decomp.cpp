@@ -215,8 +215,9 @@ namespace {
 // regions once read, the regions' data once their terms are converted, each
 // test's name, text and arguments once its function holds copies), so that
 // their memory goes to the statements.
-std::vector<stmt> convert(const Fun_decomp::t_poly<Mir_term::t, Mir_type::t>& fd,
-                          Fun_decomp::t_poly<Mir_term::t, Mir_type::t>* owned, bool as_dict) {
+// Each statement goes to `emit` as soon as it is made.
+void convert(const Fun_decomp::t_poly<Mir_term::t, Mir_type::t>& fd,
+             Fun_decomp::t_poly<Mir_term::t, Mir_type::t>* owned, bool as_dict, const statement_sink& emit) {
   const bool release = owned != nullptr;
   const std::string& f = fd.f_id.name();
   const std::size_t n = fd.regions.size();
@@ -255,13 +256,11 @@ std::vector<stmt> convert(const Fun_decomp::t_poly<Mir_term::t, Mir_type::t>& fd
     std::vector<expr> values;
     values.reserve(n);
     for (auto& e : expected) values.push_back(std::move(e.value));
-    return {Ast::mk_test_data_dict(names, args, values)};
+    emit(Ast::mk_test_data_dict(names, args, values));
+    return;
   }
-  std::vector<stmt> out;
-  out.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
-    out.push_back(
-        Ast::mk_test_function_def(names[i], f, docs[i], args[i], expected[i].annot, std::move(expected[i].value)));
+    emit(Ast::mk_test_function_def(names[i], f, docs[i], args[i], expected[i].annot, std::move(expected[i].value)));
     if (release) {
       std::string().swap(names[i]);
       std::string().swap(docs[i]);
@@ -269,17 +268,28 @@ std::vector<stmt> convert(const Fun_decomp::t_poly<Mir_term::t, Mir_type::t>& fd
       expected[i].annot.reset();
     }
   }
+}
+
+std::vector<stmt> collect(const Fun_decomp::t_poly<Mir_term::t, Mir_type::t>& fd,
+                          Fun_decomp::t_poly<Mir_term::t, Mir_type::t>* owned, bool as_dict) {
+  std::vector<stmt> out;
+  out.reserve(as_dict ? 1 : fd.regions.size());
+  convert(fd, owned, as_dict, [&out](stmt s) { out.push_back(std::move(s)); });
   return out;
 }
 
 }  // namespace
 
 std::vector<stmt> parse_fun_decomp(const Fun_decomp::t_poly<Mir_term::t, Mir_type::t>& fd, bool as_dict) {
-  return convert(fd, nullptr, as_dict);
+  return collect(fd, nullptr, as_dict);
 }
 
 std::vector<stmt> parse_fun_decomp(Fun_decomp::t_poly<Mir_term::t, Mir_type::t>&& fd, bool as_dict) {
-  return convert(fd, &fd, as_dict);
+  return collect(fd, &fd, as_dict);
+}
+
+void parse_fun_decomp(Fun_decomp::t_poly<Mir_term::t, Mir_type::t>&& fd, bool as_dict, const statement_sink& emit) {
+  convert(fd, &fd, as_dict, emit);
 }
 
 }  // namespace orvanex::codegen::Parse_fun_decomp

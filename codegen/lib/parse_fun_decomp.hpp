@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -79,5 +80,11 @@ std::vector<stmt> parse_fun_decomp(const Fun_decomp::t_poly<Mir_term::t, Mir_typ
 // The same from a decomposition handed over: its regions are released once
 // read, so that their decoded form and the statements are not held at once.
 std::vector<stmt> parse_fun_decomp(Fun_decomp::t_poly<Mir_term::t, Mir_type::t>&& fd, bool as_dict = false);
+
+// Takes each statement of a conversion as soon as it is made.
+using statement_sink = std::function<void(stmt)>;
+// The same statements handed to `emit` one at a time, in order, so that the
+// caller need not hold them all.
+void parse_fun_decomp(Fun_decomp::t_poly<Mir_term::t, Mir_type::t>&& fd, bool as_dict, const statement_sink& emit);
 
 }  // namespace orvanex::codegen::Parse_fun_decomp

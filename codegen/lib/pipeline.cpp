@@ -95,22 +95,25 @@ payload parse_input(const config& cfg, bool quiet, std::size_t& input_size) {
 namespace Ast_types = orvanex::codegen::Ast_types;
 namespace Conv = orvanex::codegen::Parse;
 
-// A decomposition is handed over, so that its regions go once read.
-std::vector<Ast_types::stmt> convert_to_ast(payload& p, bool quiet, bool as_dict) {
+// A decomposition is handed over, so that its regions go once read, and its
+// statements go to the output one at a time as they are made.
+void convert_to_ast(payload& p, bool quiet, bool as_dict, Ast_types::Statement_output& out) {
   log(quiet, "Converting to Python AST...\n");
-  return orvanekit::common::match(
-      p, [](const model_payload& m) { return Conv::parse_model(m); },
-      [&](fun_decomp_payload& d) { return Conv::parse_fun_decomp(std::move(d), as_dict); },
-      [](const decl_payload& d) {
+  orvanekit::common::match(
+      p, [&](const model_payload& m) { out.add_all(Conv::parse_model(m)); },
+      [&](fun_decomp_payload& d) {
+        Conv::parse_fun_decomp(std::move(d), as_dict, [&out](Ast_types::stmt s) { out.add(std::move(s)); });
+      },
+      [&](const decl_payload& d) {
         auto r = Conv::parse_decl(d);
         if (!r.is_ok()) throw orvanekit::common::Failure(r.error());
-        return std::move(r).value();
+        out.add_all(std::move(r).value());
       });
 }
 
 }  // namespace
 
-std::vector<Ast_types::stmt> parse_and_convert(const config& cfg, bool quiet) {
+Ast_types::Statement_output parse_and_convert(const config& cfg, bool quiet) {
   std::size_t input_size = 0;
   payload p = parse_input(cfg, quiet, input_size);
   log(quiet, "Successfully parsed input\n");
@@ -118,11 +121,12 @@ std::vector<Ast_types::stmt> parse_and_convert(const config& cfg, bool quiet) {
   // size of the input, so that a small document cannot expand without end.
   const auto bytes = static_cast<std::int64_t>(input_size);
   Ast_types::Node_budget budget(Ast_types::Node_budget::limit_for_input(bytes), bytes);
-  std::vector<Ast_types::stmt> statements = convert_to_ast(p, quiet, cfg.as_dict);
+  // The output is charged as it is made (see `Statement_output`), so that an
+  // output too large fails before a byte of it is written.
+  Ast_types::Statement_output statements;
+  convert_to_ast(p, quiet, cfg.as_dict, statements);
   log(quiet, "Generated %zu statements\n", statements.size());
-  // The output is written straight from the tree: charge its nodes now, so
-  // that an output too large fails before a byte of it is written.
-  Ast_types::charge_statements(statements);
+  statements.close();
   keep_until_exit(std::move(p));
   return statements;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -257,6 +258,98 @@ TEST(AstJson, StatementsWrittenStraightFromTheTree) {
   }
   A::Node_budget small(built_units - 1, 1);
   EXPECT_THROW(A::charge_statements(body), orvanekit::common::Failure);
+}
+
+// The command's output: statements taken one at a time as they are built,
+// most of them kept only as their events.  Whatever the node budget and the
+// depth allowed, it ends as building every statement and then charging the
+// whole output with `charge_statements` ends (the same failure, or none), and
+// writes what `write_statements` writes.
+TEST(AstJson, StatementOutputChargesAndWritesAsTheWholeTree) {
+  // Each statement is built afresh from its JSON form, which charges its
+  // nodes; the deep one is built by a loop, which needs no depth.
+  std::vector<std::function<stmt()>> makers;
+  for (const A::ast& a : every_constructor()) {
+    std::vector<stmt> some;
+    if (const auto* m = std::get_if<A::Module>(&a)) some = m->v.body;
+    if (const auto* e = std::get_if<A::Expr>(&a)) some.push_back(A::ExprStmt{e->v});
+    for (const stmt& s : some)
+      makers.push_back([j = A::stmt_to_yojson(s)] { return A::stmt_of_yojson(j).value(); });
+    if (makers.size() > 4 && makers.size() < 8)
+      makers.push_back([] {
+        expr deep = int_c(0);
+        for (int i = 0; i < 40; ++i) deep = A::BinOp{A::bin_op{deep, A::operator_::Add, str_c(std::string(i, 'y'))}};
+        return stmt(A::ExprStmt{deep});
+      });
+  }
+  ASSERT_GT(makers.size(), 10u);
+
+  // The outcome of a run: "ok" and the output in both forms, or the failure
+  // and whether it came while building or once all was built.
+  auto outcome = [&](std::int64_t limit, bool by_statement) -> std::string {
+    std::string when = "while building: ";
+    try {
+      A::Node_budget budget(limit, 99);
+      std::vector<stmt> all;
+      A::Statement_output out;
+      for (std::size_t i = 0; i < makers.size(); ++i) {
+        // A few made all at once, among the ones made one at a time.
+        if (by_statement && i % 9 == 3 && i + 1 < makers.size()) {
+          std::vector<stmt> two;
+          two.push_back(makers[i]());
+          two.push_back(makers[i + 1]());
+          out.add_all(std::move(two));
+          ++i;
+        } else if (by_statement) {
+          out.add(makers[i]());
+        } else {
+          all.push_back(makers[i]());
+        }
+      }
+      when = "once built: ";
+      if (by_statement)
+        out.close();
+      else
+        A::charge_statements(all);
+      std::string text = "ok";
+      for (bool pretty : {false, true}) {
+        J::String_sink sink;
+        std::unique_ptr<J::Writer> w =
+            pretty ? std::make_unique<J::Writer>(sink, J::Pretty_options{}) : std::make_unique<J::Writer>(sink);
+        by_statement ? out.write(*w) : A::write_statements(*w, all);
+        text += "\n" + sink.text;
+      }
+      return text;
+    } catch (const orvanekit::common::Failure& f) {
+      return when + f.message();
+    } catch (const orvanekit::common::Stack_overflow&) {
+      return when + "too deep";
+    }
+  };
+
+  std::int64_t total = 0;
+  {
+    A::Node_budget budget(1 << 24, 99);
+    std::vector<stmt> all;
+    for (const auto& make : makers) all.push_back(make());
+    A::charge_statements(all);
+    total = budget.used();
+  }
+  for (long depth : {-1L, 30L}) {
+    orvanekit::common::Scoped_depth_limit guard(depth);
+    // Limits that stop the building of a statement, the charge of one
+    // already built, the last one, or nothing.
+    std::vector<std::int64_t> limits = {0, 1, total - 1, total, total + 1};
+    for (std::int64_t l = 2; l < total; l += 1 + total / 97) limits.push_back(l);
+    for (std::int64_t l : limits) {
+      SCOPED_TRACE("depth " + std::to_string(depth) + ", limit " + std::to_string(l));
+      const std::string expected = outcome(l, false);
+      EXPECT_EQ(outcome(l, true), expected);
+      if (l == total) {
+        EXPECT_EQ(expected.rfind(depth < 0 ? "ok" : "once built: too deep", 0), 0u);
+      }
+    }
+  }
 }
 
 TEST(AstJson, StatementReaderOnItsOwnForm) {

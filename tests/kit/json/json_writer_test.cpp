@@ -166,6 +166,80 @@ TEST(JsonWriter, BuilderMakesTheTreeOfTheEvents) {
   EXPECT_EQ(json::compact_string(b.take()), R"([123456789012345678901234567890,"\u00ff"])");
 }
 
+// A tree whose texts vary in content and length: short keys and strings that
+// repeat and collide in the tape's slots, the empty text, texts just past the
+// slotted length, and long ones.
+t tape_tree(std::mt19937& rng, int depth) {
+  auto text = [&rng] {
+    static const std::size_t lengths[] = {0, 1, 2, 5, 14, 16, 17, 40};
+    std::string s(lengths[rng() % 8], 'a');
+    for (char& c : s) c = static_cast<char>(rng() % 3 == 0 ? 'a' + rng() % 4 : "\"\\\n\xc3\xff"[rng() % 5]);
+    return s;
+  };
+  std::uniform_int_distribution<int> pick(0, 9);
+  int k = depth <= 0 ? pick(rng) % 6 : pick(rng);
+  switch (k) {
+    case 0: return json::null();
+    case 1: return json::int_(static_cast<std::int64_t>(rng()) * (rng() % 2 == 0 ? -1 : 1) << (rng() % 32));
+    case 2: return json::string(text());
+    case 3: return json::bool_(rng() % 2 == 0);
+    case 4: return json::float_(static_cast<double>(rng() % 1000) / 8.0);
+    case 5: return json::intlit("-" + std::to_string(rng()) + "000000000000000000000");
+    case 6:
+    case 7: {
+      json::array a;
+      int n = static_cast<int>(rng() % 6);
+      for (int i = 0; i < n; ++i) a.push_back(tape_tree(rng, depth - 1));
+      return json::list(std::move(a));
+    }
+    default: {
+      json::object o;
+      int n = static_cast<int>(rng() % 5);
+      for (int i = 0; i < n; ++i) o.push_back({text(), tape_tree(rng, depth - 1)});
+      return json::assoc(std::move(o));
+    }
+  }
+}
+
+// A tape written out gives the text of its events written at once, in both
+// forms; what was recorded after a mark and rewound leaves no trace.
+TEST(JsonWriter, TapeReplaysItsEvents) {
+  std::mt19937 rng(20261214);
+  for (int i = 0; i < 300; ++i) {
+    json::array kept;
+    json::Event_tape tape;
+    const int n = 1 + static_cast<int>(rng() % 4);
+    for (int k = 0; k < n; ++k) {
+      t v = tape_tree(rng, 1 + i % 7);
+      // Sometimes a value is recorded, then undone.
+      if (rng() % 3 == 0) {
+        json::Event_tape::Mark m = tape.mark();
+        feed(tape, tape_tree(rng, 4));
+        if (rng() % 2 == 0) feed(tape, json::string(std::string(70000 + rng() % 1000, 'r')));
+        tape.rewind(m);
+      }
+      feed(tape, v);
+      kept.push_back(std::move(v));
+    }
+    // A text longer than a block of the tape.
+    if (i % 50 == 0) {
+      kept.push_back(json::string(std::string(200000, 'L') + "\x01"));
+      feed(tape, kept.back());
+    }
+    t whole = json::list(std::move(kept));
+    for (bool pretty : {false, true}) {
+      json::String_sink sink;
+      std::unique_ptr<json::Writer> w =
+          pretty ? std::make_unique<json::Writer>(sink, json::Pretty_options{}) : std::make_unique<json::Writer>(sink);
+      w->begin_list(whole.get_list().size());
+      tape.replay(*w);
+      w->end_list();
+      w->finish();
+      ASSERT_EQ(sink.text, pretty ? json::pretty_string(whole) : json::compact_string(whole)) << "tape " << i;
+    }
+  }
+}
+
 // Strings passed to the writer need to live only for their call.
 TEST(JsonWriter, KeepsNoReferenceToTheCallersText) {
   json::String_sink sink;
