@@ -12,6 +12,7 @@
 #include "api/mir/model.hpp"
 #include "tests/api/mir/mir_build.hpp"
 #include "tests/api/mir/mir_support.hpp"
+#include "tests/support/support.hpp"
 
 namespace {
 
@@ -21,15 +22,7 @@ namespace SA = orvanex::api::Sub_anchor;
 namespace Rg = orvanex::api::common::Region;
 using MirFixtures = mir_test::Mir_suite;
 
-std::string fixture(const std::string& name) {
-  const char* root = std::getenv("ORVANEX_SOURCE_DIR");
-  std::string path = std::string(root ? root : ORVANEX_SOURCE_DIR) + "/tests/fixtures/mir/" + name + ".bin";
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in.good()) << path;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+std::string fixture(const std::string& name) { return orvanex_test::source_file("tests/fixtures/mir/" + name + ".bin"); }
 
 template <class W, class X>
 std::string encode_with(W w, const X& x) {

@@ -17,6 +17,7 @@
 #include "tests/api/mir/mir_build.hpp"
 #include "tests/api/mir/mir_support.hpp"
 #include "tests/support/mir_differential.hpp"
+#include "tests/support/support.hpp"
 
 namespace {
 
@@ -25,15 +26,7 @@ namespace M = orvanex::api::mir;
 namespace Diff = mir_differential;
 using ReaderDifferential = mir_test::Mir_suite;
 
-std::string fixture(const std::string& name) {
-  const char* root = std::getenv("ORVANEX_SOURCE_DIR");
-  std::string path = std::string(root ? root : ORVANEX_SOURCE_DIR) + "/tests/fixtures/mir/" + name + ".bin";
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in.good()) << path;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+std::string fixture(const std::string& name) { return orvanex_test::source_file("tests/fixtures/mir/" + name + ".bin"); }
 
 template <class R, class S>
 Diff::Read printing(R read, S show) {
