@@ -37,6 +37,8 @@ const V::view::variant& alt_of(const V::view& v) { return static_cast<const V::v
 // The forms the chain readers below look for.
 constexpr std::int64_t construct_index = detail::form_index<V::view, V::Construct>;
 constexpr std::int64_t apply_index = detail::form_index<V::view, V::Apply>;
+// The form the plain reader reads by hand (see `read_plain_view`).
+constexpr std::int64_t const_index = detail::form_index<V::view, V::Const>;
 
 }  // namespace
 
@@ -651,14 +653,38 @@ void keep_own_const(Decoder& d, const Own_const& own, const V::view& v) {
   d.cache.enter(own.pending, ::orvanex::api::Const::cache_key_id(), d.keep(c->c));
 }
 
+// A plain term's view at o, read as the view reader reads it, its constant
+// (the one form that has one) by own.  A constant read and then let down by
+// what follows it is kept by the decoder, as the constants' cache keeps it.
+V::view read_plain_view(Reader& r, Own_const& own, Offset o) {
+  Decoder& d = r.d;
+  Depth_guard guard;
+  const Dec::value got = Dec::read(d, o);
+  const auto* cn = std::get_if<Dec::CstorN>(&got);
+  if (cn != nullptr && cn->idx == const_index && cn->c.num_items >= detail::form_arity<V::view, V::Const>) {
+    Dec::cursor args = cn->c;
+    V::view v{V::Const{own(d, args.off)}};
+    try {
+      Dec::consume(args);
+    } catch (...) {
+      keep_own_const(d, own, v);
+      throw;
+    }
+    return v;
+  }
+  auto read_const = [&own](Decoder& dd, Offset x) { return own(dd, x); };
+  auto sub_term = [&r](Decoder&, Offset x) { return r.sub_term(x); };
+  return view_of_value_with(sub_term, read_type, read_const, d, got);
+}
+
 Plain read_plain_parts(Reader& r, Offset o) {
   Decoder& d = r.d;
   Own_const own;
   Dec::cursor c = Dec::array(d, o);
-  auto read_const = [&own](Decoder& dd, Offset x) { return own(dd, x); };
-  auto sub_term = [&r](Decoder&, Offset x) { return r.sub_term(x); };
-  V::view v = detail::take(c, [&](Offset x) { return view_of_braxel_with(sub_term, read_type, read_const, d, x); });
+  if (c.num_items <= 0) detail::no_more_elements();
+  V::view v = read_plain_view(r, own, c.off);
   try {
+    Dec::consume(c);
     Term_layout::Tail tail = Term_layout::read_tail(d, c);
     return Plain{std::move(v), std::move(tail.ty), std::move(tail.sa), own};
   } catch (...) {
@@ -752,10 +778,18 @@ Immediate to_braxel_impl(Encoder& e, const t& x) { return ser_to_braxel(e, ser_o
 //
 // A list is a chain of constructor terms whose last argument is the rest of
 // the chain.  Read recursively, a list of a million cells nests a million
-// reader frames; instead the chain is walked down in a loop (each cell's
-// symbol, other arguments, labels, type and sub-anchor read on the way down),
-// then the terms are made from the bottom up and each cell's offset enters
-// the decode cache, as the recursive reader would leave them.
+// reader frames; instead it is read in a loop, in steps that keep the
+// recursive reader's reads, charges and cache entries, in its order:
+//   - the walk down (`walk_down_list`) reads each cell as far as the
+//     recursive reader gets before it goes down into the next: the term's
+//     array, its view, the symbol and the elements before the last; then the
+//     pointers to the next cell are followed and the cell is claimed in the
+//     decode cache, as the caching reader claims it;
+//   - the innermost term is read as usual;
+//   - the build up (`build_up_list`) takes the cells from the bottom up: each
+//     cell's reading is finished as the recursive reader finishes it once
+//     the cell below is made (`finish_list_cell`: its labels, type and
+//     sub-anchor), then its term is made and its claim filled.
 
 namespace {
 
@@ -769,8 +803,8 @@ namespace {
 // bytes below (a cell or two down) are fetched, to be there when those cells
 // are claimed or looked for (model_list, map_1m).
 constexpr Offset fetch_below_cell = 128;
-// On a list's way up, the slots of the cell this many below the one being
-// made are fetched, ahead of its entry (model_list).
+// On a list's way up, the claimed entry of the cell this many below the one
+// being made is fetched, ahead of its filling (model_list).
 constexpr std::size_t list_cells_ahead = 8;
 // A list's new cells go into the table this many at a time: placed together,
 // their slots' cache misses overlap, and a batch's records are still in the
@@ -790,47 +824,6 @@ const Dec::cache_key<t>& term_cache_key() {
   static const Dec::cache_key<t> k = Dec::create_cache_key<t>();
   return k;
 }
-
-// What a cell of a chain keeps between the walk down and the build up, kept
-// small since a chain may have millions of cells: its offset, and in runs of
-// cells alike (a list repeats one shape), its type, its symbol and its rare
-// labels and sub-anchor as indices into side tables and the number of its
-// arguments before the last.  The arguments before the last are in one flat
-// list, cell after cell.  Offsets and arguments are kept in deques and
-// dropped from the back as the terms are made, so the chain's memory is
-// given back while the terms take theirs.
-struct Chain_shape {
-  std::uint32_t ty;
-  std::uint32_t sym;
-  std::uint32_t extra;  // 1 + index into the extras, 0: no labels, no sub-anchor
-  std::uint32_t count;  // the arguments before the last
-  bool operator==(const Chain_shape&) const = default;
-};
-
-// Cells from `first` on have this shape, up to the next run.
-struct Chain_run {
-  std::size_t first;
-  Chain_shape shape;
-};
-
-struct Chain_extra {
-  std::optional<std::vector<Uid::t>> labels;
-  std::optional<Sub_anchor::t> sa;
-};
-
-struct Chain {
-  std::deque<Offset> offs;
-  std::vector<Chain_run> runs;
-  std::vector<Type::t> types;
-  std::vector<applied<Type::t>> syms;
-  std::vector<Chain_extra> extras;
-  std::deque<t> firsts;
-  // Where the last symbol was read from, and the work its reading cost the
-  // second time (-1 until then): read again, the same bytes give the same
-  // symbol at the same cost, so a list's cells charge that and share it.
-  Offset sym_at = -1;
-  std::int64_t sym_cost = -1;
-};
 
 template <class Plain_reader>
 t read_term(Reader& r, Offset o, Plain_reader&& plain);
@@ -870,16 +863,16 @@ bool same_symbol(const applied<Type::t>& a, const applied<Type::t>& b) {
 
 // A cell of a chain, as the chain readers see it before reading it: the
 // term array at o (no pointer before it) holds at least three items, and its
-// view (at `view`, after pointers) is a constructor term or an application
-// with at least its form's arguments, the list after the first (the symbol,
-// the function) not empty.  The one probe of a chain's form: it only looks
+// view (after pointers) is a constructor term or an application with at
+// least its form's arguments, the list after the first (the symbol, the
+// function) not empty.  The one probe of a chain's form: it only looks
 // (`Decode::Look`), charging nothing and never failing; whatever is wrong is
 // left to the plain reader, which reports it in its own order.
 struct Chain_form {
-  std::int64_t form;  // construct_index or apply_index
-  Offset view_item;   // the term's first item (the view, or a pointer to it)
-  Offset view;
-  Dec::cursor args;  // the view's arguments
+  std::int64_t form;   // construct_index or apply_index
+  Dec::cursor items;   // the term's items, at the view
+  Dec::cursor args;    // the view's arguments, at the first
+  Dec::cursor listed;  // the view's arguments, at the list after the first
 };
 
 std::optional<Chain_form> chain_form(Decoder& d, Offset o) noexcept {
@@ -900,20 +893,49 @@ std::optional<Chain_form> chain_form(Decoder& d, Offset o) noexcept {
   if (!Look::step(rest)) return std::nullopt;
   const auto list = Look::array(d, rest.off, true);
   if (!list || list->items.num_items < 1) return std::nullopt;
-  return Chain_form{view->number, term->items.off, view->at, view->items};
+  return Chain_form{view->number, term->items, view->items, rest};
 }
 
-// Reads one cell whose view is the item at vi (pointers before the view
-// followed and charged, as the view reader does) into the chain, and the
-// offset of its last argument.
-void read_chain_cell(Reader& r, Read_ahead& ahead, Offset o, Offset vi, Offset& last, Chain& chain) {
-  Decoder& d = r.d;
+// What a list keeps between the walk down and the build up, kept small since
+// a list may have millions of cells: in runs of cells alike (a list repeats
+// one shape), the symbol as an index into the symbols read and the number of
+// elements before the last; those elements in one flat deque, cell after
+// cell, dropped from the back as the cells are made, so that the list's
+// memory is given back while the terms take theirs.  A cell's offset is its
+// claim's (the top cell's is the list's).
+struct List_run {
+  std::size_t first;  // cells from this one on, up to the next run
+  std::uint32_t sym;
+  std::uint32_t count;
+};
+
+struct List_chain {
+  std::vector<List_run> runs;
+  std::vector<applied<Type::t>> syms;
+  std::deque<t> firsts;
+  std::size_t cells = 0;
+  // Where the last symbol was read from, and the work its reading cost the
+  // second time (-1 until then): read again, the same bytes give the same
+  // symbol at the same cost, so a list's cells charge that and share it.
+  Offset sym_at = -1;
+  std::int64_t sym_cost = -1;
+};
+
+// Reads the symbol at the view's arguments c and steps past it.
+void read_list_symbol(Decoder& d, Dec::cursor& c, List_chain& chain) {
   namespace Cmn = ::orvanex::api::common;
-  auto [idx, args] = Dec::cstor(d, vi);
-  (void)idx;
-  if (args.num_items <= 0) detail::no_more_elements();
-  const Offset at = Dec::deref_rec(d, args.off);
-  if (at == chain.sym_at && chain.sym_cost >= 0) {
+  Offset at;
+  try {
+    at = Dec::deref_rec(d, c.off);
+  } catch (...) {
+    // The symbol's reader charges its array's unit before it follows the
+    // pointers to it: bad pointers fail it with that unit charged too.
+    if (d.work_left() >= 0) d.charge();
+    throw;
+  }
+  // Charged whole only when the budget has room for all of it: where it runs
+  // out, it runs out at the very unit the reading would have.
+  if (at == chain.sym_at && chain.sym_cost >= 0 && d.work_left() >= chain.sym_cost) {
     d.charge(chain.sym_cost);
   } else {
     const std::int64_t left = d.work_left();
@@ -922,54 +944,102 @@ void read_chain_cell(Reader& r, Read_ahead& ahead, Offset o, Offset vi, Offset& 
     chain.sym_at = at;
     if (chain.syms.empty() || !same_symbol(chain.syms.back(), sym)) chain.syms.push_back(std::move(sym));
   }
-  Dec::consume(args);
-  Dec::cursor items = Dec::array(d, args.off);
-  Dec::consume(args);
+  Dec::consume(c);
+}
+
+// Reads the cell at o as far as the recursive reader does before the cell
+// below: the term's array, its view, the symbol and the elements before the
+// last (each looked up while the next is read), and steps past the last;
+// returns the last's offset.
+Offset read_list_cell_down(Reader& r, Read_ahead& ahead, Offset o, List_chain& chain) {
+  Decoder& d = r.d;
+  Dec::cursor items = Dec::array(d, o);
+  if (items.num_items <= 0) detail::no_more_elements();
+  Depth_guard guard;
+  const Dec::value got = Dec::read(d, items.off);
+  const auto* cn = std::get_if<Dec::CstorN>(&got);
+  if (cn == nullptr || cn->idx != construct_index || cn->c.num_items < detail::form_arity<V::view, V::Construct>)
+    detail::fail_view(got);
+  Dec::cursor args = cn->c;
+  read_list_symbol(d, args, chain);
+  if (args.num_items <= 0) detail::no_more_elements();
+  Dec::cursor l = Dec::array(d, args.off);
+  if (l.num_items < 1) orvanekit::common::fail("MIR term: constructor chain without arguments");  // checked by chain_form
   const std::size_t first = chain.firsts.size();
-  last = -1;
-  while (items.num_items > 0) {
-    if (items.num_items == 1) {
-      last = items.off;
-      Dec::consume(items);
-      break;
-    }
-    // A list's element is looked up while the next cell is read.
+  while (l.num_items > 1) {
+    const Offset x = l.off;
+    Dec::consume(l);
     chain.firsts.emplace_back(nullptr);
-    read_sub_term_ahead(r, ahead, items.off, &chain.firsts.back());
-    Dec::consume(items);
+    read_sub_term_ahead(r, ahead, x, &chain.firsts.back());
   }
+  const Offset last = l.off;
+  Dec::consume(l);
+  const auto sym = static_cast<std::uint32_t>(chain.syms.size() - 1);
+  const auto count = static_cast<std::uint32_t>(chain.firsts.size() - first);
+  if (chain.runs.empty() || chain.runs.back().sym != sym || chain.runs.back().count != count)
+    chain.runs.push_back(List_run{chain.cells, sym, count});
+  ++chain.cells;
+  return last;
+}
+
+// Reads the list's cells from o down, each claimed in the decode cache but
+// the top one (its reader's); returns the offset, after pointers, of the
+// innermost term: the one that is no further cell to read here.
+Offset walk_down_list(Reader& r, Read_ahead& ahead, Offset o, List_chain& chain, Claims& claims) {
+  Decoder& d = r.d;
+  const std::uint64_t key = term_cache_key().id();
+  for (Offset cur = o;;) {
+    // Cells lie one below the other: the cache's slots for the stretch
+    // a few cells down are brought in while this one is read.
+    d.cache.prefetch(cur - fetch_below_cell);
+    const Offset last = read_list_cell_down(r, ahead, cur, chain);
+    // As the caching reader reads the last element: its pointers followed
+    // (and charged) once, then its offset claimed.
+    const auto [next, cacheable] = Dec::cache_target(d, last);
+    // Offsets only go down along valid data; anything else is read as usual.
+    if (!cacheable || next >= cur || d.cache.contains(next)) return next;
+    const std::optional<Chain_form> f = chain_form(d, next);
+    if (!f || f->form != construct_index) return next;
+    claims.push(next, key);
+    cur = next;
+  }
+}
+
+// The rest of a list cell, read on the way up.
+struct List_rest {
+  std::optional<std::vector<Uid::t>> labels;
+  Term_layout::Tail tail;
+};
+
+// Finishes the reading of the cell at o once the cell below is made, as the
+// recursive reader does: past the elements, the labels; past the view, the
+// type and the sub-anchor.  Where the walk down left the cell is looked at
+// again rather than kept (a list may have millions of cells): the look finds
+// what the walk down read.
+List_rest finish_list_cell(Decoder& d, Offset o) {
+  const std::optional<Chain_form> f = chain_form(d, o);
+  assert(f && f->form == construct_index);
+  Dec::cursor args = f->listed;
+  Dec::consume(args);
   auto labels = detail::take(args, [&](Offset x) {
     return detail::option_at(d, x, [](Decoder& dd, Offset y) { return detail::list_at(dd, y, Uid::of_braxel); });
   });
-  Dec::cursor c = Dec::array(d, o);
-  Dec::consume(c);
-  Term_layout::Tail tail = Term_layout::read_tail(d, c);
-  Type::t& ty = tail.ty;
-  auto& sa = tail.sa;
-  std::uint32_t extra = 0;
-  if (labels || sa) {
-    chain.extras.push_back(Chain_extra{std::move(labels), std::move(sa)});
-    extra = static_cast<std::uint32_t>(chain.extras.size());
-  }
-  if (chain.types.empty() || !chain.types.back().same(ty)) chain.types.push_back(std::move(ty));
-  const Chain_shape shape{static_cast<std::uint32_t>(chain.types.size() - 1),
-                          static_cast<std::uint32_t>(chain.syms.size() - 1), extra,
-                          static_cast<std::uint32_t>(chain.firsts.size() - first)};
-  if (chain.runs.empty() || !(chain.runs.back().shape == shape))
-    chain.runs.push_back(Chain_run{chain.offs.size(), shape});
-  chain.offs.push_back(o);
+  Dec::cursor items = f->items;
+  Dec::consume(items);
+  return List_rest{std::move(labels), Term_layout::read_tail(d, items)};
 }
 
-// Makes the chain's terms from the bottom up, over the term read at the end.
-// Once a cell's term is new, every cell above it is new too (its last
-// argument is a term no stored term holds), so those are built without a
-// lookup and stored in the table in batches; nothing else is read or made
-// in between.
-t build_chain(Reader& r, Chain& chain, t tail) {
+// Makes the list's cells from the bottom up, over the innermost term, each
+// read to its end first (`finish_list_cell`).  Once a cell's term is new,
+// every cell above it is new too (its last argument is a term no stored term
+// holds), so those are built without a lookup and stored in the table in
+// batches; nothing but the cells' ends (types, labels, sub-anchors: no term)
+// is read in between.
+t build_up_list(Reader& r, List_chain& chain, Claims& claims, Offset top, t tail) {
   const state& st = r.st;
   Decoder& d = r.d;
   using Built = table::Built;
-  const std::size_t n = chain.offs.size();
+  const std::size_t n = chain.cells;
   std::vector<Built> built;
   struct Place {
     table* tbl;
@@ -982,7 +1052,7 @@ t build_chain(Reader& r, Chain& chain, t tail) {
     st.tbl->reserve(n);
     built.reserve(std::min(n, place_batch));
   }
-  // The chain's symbols, each kept once with the state; cells share them.
+  // The list's symbols, each kept once with the state; cells share them.
   // Their hashes are worked out once too.
   std::vector<applied_ref<Type::t>> syms;
   std::vector<std::int64_t> sym_hashes;
@@ -992,40 +1062,42 @@ t build_chain(Reader& r, Chain& chain, t tail) {
     syms.push_back(applied_ref<Type::t>::borrow(keep_symbol(st, std::move(s))));
     sym_hashes.push_back(As::hash(*syms.back()));
   }
-  const std::uint64_t key = term_cache_key().id();
   bool fresh = false;
   std::size_t firsts_end = chain.firsts.size();
   std::vector<t> items;  // the cell's arguments, looked up from here, kept in the arena when new
   for (std::size_t i = n; i-- > 0;) {
-    if (i >= list_cells_ahead) d.cache.prefetch(chain.offs[i - list_cells_ahead]);
-    const Offset off = chain.offs[i];
-    chain.offs.pop_back();
+    // Cell i's claim is the (i - 1)-th.  The claim of a cell further down
+    // and that cell's bytes, read again to finish it, are brought in ahead.
+    if (i > list_cells_ahead) {
+      claims.prefetch(i - list_cells_ahead - 1);
+      if (const std::uint8_t* m = d.mem()) __builtin_prefetch(m + claims.off(i - list_cells_ahead - 1));
+    }
+    const Offset off = i > 0 ? claims.last() : top;
+    List_rest rest = finish_list_cell(d, off);
     while (chain.runs.back().first > i) chain.runs.pop_back();
-    const Chain_shape cell = chain.runs.back().shape;
-    const Type::t& ty = chain.types[cell.ty];
+    const List_run cell = chain.runs.back();
     const std::size_t first = firsts_end - cell.count;
     firsts_end = first;
     items.assign(chain.firsts.begin() + first, chain.firsts.end());
     chain.firsts.erase(chain.firsts.begin() + first, chain.firsts.end());
     items.push_back(tail);
-    Chain_extra none;
-    Chain_extra& extra = cell.extra != 0 ? chain.extras[cell.extra - 1] : none;
+    const Type::t& ty = rest.tail.ty;
+    std::optional<Sub_anchor::t>& sa = rest.tail.sa;
     list_ref<t> args = st.tbl ? list_ref<t>::borrow(items.data(), items.size()) : list_ref<t>(items);
-    V::view v{V::Construct{syms[cell.sym], std::move(args), std::move(extra.labels)}};
+    V::view v{V::Construct{syms[cell.sym], std::move(args), std::move(rest.labels)}};
     t x(nullptr);
     if (!st.tbl) {
-      x = make(st, std::move(v), ty, std::move(extra.sa));
+      x = make(st, std::move(v), ty, std::move(sa));
     } else {
       const symbol* cell_sym = syms[cell.sym].get();
       const std::int64_t cell_sym_hash = sym_hashes[cell.sym];
       auto sym_hash = [&](const symbol& s) { return &s == cell_sym ? cell_sym_hash : As::hash(s); };
-      std::uint64_t h = table_hash(sym_hash, v, ty, extra.sa ? &*extra.sa : nullptr);
-      const node* found =
-          fresh ? nullptr : st.tbl->find(h, [&](const node& m) { return table_equal(m, v, ty, extra.sa); });
+      std::uint64_t h = table_hash(sym_hash, v, ty, sa ? &*sa : nullptr);
+      const node* found = fresh ? nullptr : st.tbl->find(h, [&](const node& m) { return table_equal(m, v, ty, sa); });
       if (found != nullptr) {
         x = t(found);
       } else {
-        sub_anchor_ref sa_ref = keep_sub_anchor(extra.sa);
+        sub_anchor_ref sa_ref = keep_sub_anchor(sa);
         std::get_if<V::Construct>(&static_cast<V::view::variant&>(v))->args =
             list_ref<t>::borrow(st.tbl->keep_all(items.data(), items.size()), items.size());
         const Built b = st.tbl->build_batched(h, std::move(v), ty, static_cast<std::int32_t>(st.generation), sa_ref, h);
@@ -1039,24 +1111,35 @@ t build_chain(Reader& r, Chain& chain, t tail) {
         fresh = true;
       }
     }
-    if (i > 0) d.cache.enter(off, key, Dec::cache_traits<t>::store(d, x));
+    if (i > 0) claims.fill_last(Dec::cache_traits<t>::store(d, x));
     tail = x;
   }
   return tail;
 }
 
+// The list at o, whose cell there is a constructor term (`chain_form`).
+t read_list_chain(Reader& r, Offset o) {
+  List_chain chain;
+  // The cells' claims, undone on a failure (the top cell's is its reader's).
+  Claims claims(r.d.cache);
+  // Declared after the elements' places: on a failure too, the elements read
+  // are made, as the recursive reader would have made them.
+  Read_ahead ahead(r);
+  const Offset inner = walk_down_list(r, ahead, o, chain, claims);
+  r.settle();
+  return build_up_list(r, chain, claims, o, r.sub_term(inner));
+}
+
 // ---- Reading long application chains ----
 //
 // A map is a chain of applications whose first argument is the rest of the
-// chain (`Map.add' m k v` over `Map.add' ...` down to `Map.const d`).  The
-// chain is walked down in a loop reading what the recursive reader reads
-// before the first argument (each cell's function); the innermost term is
-// read as usual; then, from the bottom up, each cell's other arguments, type
-// and sub-anchor are read and its term made: the same reads in the same
-// order as the recursive reader's, with one frame for the whole chain.  Each
-// inner cell's offset is claimed in the decode cache on the way down, as the
-// caching reader would, so that a cell reached again from inside itself
-// fails the same way.
+// chain (`Map.add' m k v` over `Map.add' ...` down to `Map.const d`).  It is
+// read in the same steps as a list: the walk down (`walk_down_apply`) reads
+// each cell as far as the recursive reader gets before the first argument
+// (the term's array, its view, the function) and claims the next cell; the
+// innermost term is read as usual; the build up (`build_up_apply`) finishes
+// each cell from the bottom up (`finish_apply_cell`: the other arguments,
+// the type and the sub-anchor) and makes its term.
 
 // Where a cell's reading resumes on the way up, kept small since a map may
 // have millions of cells: a cursor without its decoder.
@@ -1076,22 +1159,13 @@ struct Apply_cell {
   t f;
 };
 
-t read_apply_chain(Reader& r, Offset o) {
-  const state& st = r.st;
+// Reads the map's cells from o down, each claimed in the decode cache but
+// the top one (its reader's); returns the offset, after pointers, of the
+// innermost term.
+Offset walk_down_apply(Reader& r, Offset o, std::deque<Apply_cell>& cells, Claims& claims) {
   Decoder& d = r.d;
-  std::deque<Apply_cell> cells;
-  // The inner cells' claimed cache entries, released on a failure:
-  // cells[k + 1] claimed the k-th.
-  Claims claims(d.cache);
   const std::uint64_t key = term_cache_key().id();
-  // The terms read ahead on the way up go here, and outlive the read-ahead
-  // (which fills the last claim before the claims still open are undone).
-  t inner(nullptr);
-  std::vector<t> l;
-  Read_ahead ahead(r);
-  Offset cur = o;
-  Offset first = 0;
-  for (;;) {
+  for (Offset cur = o;;) {
     // Cells lie one below the other: the cache's slots for the stretch a
     // cell or two down are brought in while this one is read.
     d.cache.prefetch(cur - fetch_below_cell);
@@ -1106,22 +1180,46 @@ t read_apply_chain(Reader& r, Offset o) {
     t f = detail::take(args, [&](Offset x) { return r.sub_term(x); });
     Dec::cursor l = Dec::array(d, args.off);
     if (l.num_items < 1) orvanekit::common::fail("MIR term: application chain without arguments");  // checked
-    first = l.off;
+    const Offset first = l.off;
     Dec::consume(l);
     cells.push_back(Apply_cell{cur, Resume::of(items), Resume::of(args), Resume::of(l), std::move(f)});
     // The next cell, when the first argument is one that is not read yet.
     // The pointers to it are followed (and charged) once: the innermost
     // term is read from where they lead.
     const auto [next, cacheable] = Dec::cache_target(d, first);
-    first = next;
-    if (!cacheable || next >= cur || d.cache.contains(next)) break;
-    if (const auto form = chain_form(d, next); !form || form->form != apply_index) break;
+    if (!cacheable || next >= cur || d.cache.contains(next)) return next;
+    if (const auto form = chain_form(d, next); !form || form->form != apply_index) return next;
     claims.push(next, key);
     cur = next;
   }
-  // Each term made on the way up (an argument, a cell) is looked up in
-  // the table while the next is read (`Read_ahead`).
-  read_sub_term_ahead(r, ahead, first, &inner);
+}
+
+// Finishes the reading of a cell once the cell below is made, as the
+// recursive reader does: the other arguments (each looked up while the next
+// is read) into l[1...], then the type and the sub-anchor.
+Term_layout::Tail finish_apply_cell(Reader& r, Read_ahead& ahead, const Apply_cell& cell, std::vector<t>& l) {
+  Decoder& d = r.d;
+  Dec::cursor rest = cell.l.at(d);
+  l.assign(static_cast<std::size_t>(rest.num_items) + 1, t(nullptr));
+  for (std::size_t k = 1; k < l.size(); ++k) {
+    Offset x = rest.off;
+    Dec::consume(rest);
+    read_sub_term_ahead(r, ahead, x, &l[k]);
+  }
+  Dec::cursor args = cell.args.at(d);
+  Dec::consume(args);
+  Dec::cursor items = cell.items.at(d);
+  Dec::consume(items);
+  return Term_layout::read_tail(d, items);
+}
+
+// Makes the map's cells from the bottom up over the innermost term, in
+// *inner.  Each term made (an argument, a cell) is looked up in the table
+// while the next is read (`Read_ahead`).
+void build_up_apply(Reader& r, Read_ahead& ahead, std::deque<Apply_cell>& cells, Claims& claims, t* inner,
+                    std::vector<t>& l) {
+  const state& st = r.st;
+  Decoder& d = r.d;
   for (std::size_t i = cells.size(); i-- > 0;) {
     // The cache's slots for a cell two above and the stretch below it,
     // where its arguments lie, and the entry it claimed.
@@ -1131,66 +1229,39 @@ t read_apply_chain(Reader& r, Offset o) {
     }
     if (i >= map_claims_ahead) claims.prefetch(i - map_claims_ahead);
     Apply_cell& cell = cells[i];
-    Dec::cursor rest = cell.l.at(d);
-    l.assign(static_cast<std::size_t>(rest.num_items) + 1, t(nullptr));
-    for (std::size_t k = 1; k < l.size(); ++k) {
-      Offset x = rest.off;
-      Dec::consume(rest);
-      read_sub_term_ahead(r, ahead, x, &l[k]);
-    }
-    Dec::cursor args = cell.args.at(d);
-    Dec::consume(args);
-    Dec::cursor items = cell.items.at(d);
-    Dec::consume(items);
-    Term_layout::Tail tail = Term_layout::read_tail(d, items);
-    Type::t& ty = tail.ty;
-    auto& sa = tail.sa;
+    Term_layout::Tail tail = finish_apply_cell(r, ahead, cell, l);
     r.settle();
-    l[0] = inner;
+    l[0] = *inner;
     V::view v{V::Apply{std::move(cell.f), std::move(l)}};
     const Offset off = cell.off;
     // The cell's record is done with: given back as the terms take memory.
     cells.pop_back();
     if (i > 0 && st.tbl) {
-      ahead.defer(Unplaced::build(st, std::move(v), std::move(ty), std::move(sa)), off, claims, &inner);
+      ahead.defer(Unplaced::build(st, std::move(v), std::move(tail.ty), std::move(tail.sa)), off, claims, inner);
       continue;
     }
-    t x = make(st, std::move(v), std::move(ty), std::move(sa));
-    if (i > 0) {
-      claims.fill_last(Dec::cache_traits<t>::store(d, x));
-    }
-    inner = std::move(x);
+    t x = make(st, std::move(v), std::move(tail.ty), std::move(tail.sa));
+    if (i > 0) claims.fill_last(Dec::cache_traits<t>::store(d, x));
+    *inner = std::move(x);
   }
-  r.settle();
-  return inner;
 }
 
-t read_chain(Reader& r, Offset o, Offset vi) {
-  Decoder& d = r.d;
-  Chain chain;
-  // On a failure too, as the recursive reader would have, the arguments read
-  // are made.
+// The map at o, whose cell there is an application (`chain_form`).
+t read_apply_chain(Reader& r, Offset o) {
+  std::deque<Apply_cell> cells;
+  // The inner cells' claimed cache entries, released on a failure:
+  // cells[k + 1] claimed the k-th.
+  Claims claims(r.d.cache);
+  // The terms read ahead go here, and outlive the read-ahead (which fills
+  // the last claim before the claims still open are undone).
+  t inner(nullptr);
+  std::vector<t> l;
   Read_ahead ahead(r);
-  Offset cur = o;
-  Offset last = 0;
-  Offset next = 0;
-  for (;;) {
-    // Cells lie one below the other: the cache's slots for the stretch
-    // a few cells down are brought in while this one is read.
-    d.cache.prefetch(cur - fetch_below_cell);
-    read_chain_cell(r, ahead, cur, vi, last, chain);
-    if (last < 0) orvanekit::common::fail("MIR term: constructor chain without arguments");  // checked by chain_form
-    // The pointers to the next cell are followed (and charged) once.
-    next = Dec::deref_rec(d, last);
-    // Offsets only go down along valid data; anything else takes the plain path.
-    if (next >= cur || d.cache.contains(next)) break;
-    const std::optional<Chain_form> f = chain_form(d, next);
-    if (!f || f->form != construct_index) break;
-    vi = f->view_item;
-    cur = next;
-  }
+  const Offset first = walk_down_apply(r, o, cells, claims);
+  read_sub_term_ahead(r, ahead, first, &inner);
+  build_up_apply(r, ahead, cells, claims, &inner, l);
   r.settle();
-  return build_chain(r, chain, r.sub_term(next));
+  return inner;
 }
 
 // A term at o, a plain one (no chain) read by plain.
@@ -1199,7 +1270,7 @@ t read_term(Reader& r, Offset o, Plain_reader&& plain) {
   Depth_guard guard;
   const std::optional<Chain_form> f = chain_form(r.d, o);
   if (!f) return plain(r, o);
-  if (f->form == construct_index) return read_chain(r, o, f->view_item);
+  if (f->form == construct_index) return read_list_chain(r, o);
   return read_apply_chain(r, o);
 }
 

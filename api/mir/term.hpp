@@ -496,15 +496,15 @@ auto read_item(Decoder& d, orvanekit::braxel::Decode::cursor& c, const Ps& ps, c
 }
 }  // namespace detail
 
-// The view reader below, with the constants read by rc.
+// The view reader below, with the constants read by rc, from the value read
+// at the view's offset.
 template <class RT, class RTy, class RC>
-auto view_of_braxel_with(const RT& rt, const RTy& rty, const RC& rc, Decoder& d, Offset o) {
+auto view_of_value_with(const RT& rt, const RTy& rty, const RC& rc, Decoder& d,
+                        const orvanekit::braxel::Decode::value& got) {
   namespace Dec = orvanekit::braxel::Decode;
   using T = std::remove_cvref_t<std::invoke_result_t<const RT&, Decoder&, Offset>>;
   using Ty = std::remove_cvref_t<std::invoke_result_t<const RTy&, Decoder&, Offset>>;
   using V = view<T, Ty>;
-  orvanekit::common::Depth_guard guard;
-  Dec::value got = Dec::read(d, o);
   const auto* cn = std::get_if<Dec::CstorN>(&got);
   if (cn == nullptr) detail::fail_view(got);
   const auto ps = std::forward_as_tuple(rt, rty);
@@ -520,6 +520,13 @@ auto view_of_braxel_with(const RT& rt, const RTy& rty, const RC& rc, Decoder& d,
         })};
       },
       got);
+}
+
+// The view reader below, with the constants read by rc.
+template <class RT, class RTy, class RC>
+auto view_of_braxel_with(const RT& rt, const RTy& rty, const RC& rc, Decoder& d, Offset o) {
+  orvanekit::common::Depth_guard guard;
+  return view_of_value_with(rt, rty, rc, d, orvanekit::braxel::Decode::read(d, o));
 }
 
 // Reads a view: a constructor with arguments whose index is a form's and whose

@@ -164,6 +164,9 @@ class Cache {
       pos_.pop_back();
     }
     std::size_t size() const noexcept { return offs_.size(); }
+    // The offset of the i-th claim, and of the last (there is one).
+    offset off(std::size_t i) const noexcept { return offs_[i]; }
+    offset last() const noexcept { return offs_.back(); }
     // Starts bringing the i-th claim's entry into the processor's cache,
     // ahead of its `fill_last`.
     void prefetch(std::size_t i) const noexcept { cache_.prefetch_position(pos_[i]); }

@@ -121,18 +121,16 @@ class Matcher {
 
 // What differs between the fast run f and the reference run r (compared as
 // run 2 with run 1 when `same_state` is false, as run 2 with run 3 when it
-// is true); empty when they agree.
-inline std::string difference(const Outcome& r, const Outcome& f, bool same_state, bool failures) {
-  if (r.error != f.error && (failures || r.error.empty() || f.error.empty()))
-    return "error: reference \"" + r.error + "\", fast \"" + f.error + "\"";
-  if (!r.error.empty() && !failures) return {};
+// is true); empty when they agree.  Failures are compared as closely as
+// values: the fast readers charge in the reference's order, so the budget
+// runs out at the same unit and a damaged input fails at the same fault.
+inline std::string difference(const Outcome& r, const Outcome& f, bool same_state) {
+  if (r.error != f.error) return "error: reference \"" + r.error + "\", fast \"" + f.error + "\"";
   if (same_state ? r.printed != f.printed : without_generations(r.printed) != without_generations(f.printed))
     return "printed value:\nreference " + r.printed + "\nfast      " + f.printed;
-  // After a failure the work is not compared: within one cell of a chain
-  // the fast readers charge in an order of their own, so a failure midway
-  // may find a few units more or less charged.
-  if (r.error.empty() && r.work_left != f.work_left)
-    return "work left: reference " + std::to_string(r.work_left) + ", fast " + std::to_string(f.work_left);
+  if (r.work_left != f.work_left)
+    return "work left: reference " + std::to_string(r.work_left) + ", fast " + std::to_string(f.work_left) +
+           (r.error.empty() ? "" : " (both failed: \"" + r.error + "\")");
   if (r.cache.size() != f.cache.size())
     return "cache entries: reference " + std::to_string(r.cache.size()) + ", fast " + std::to_string(f.cache.size());
   Matcher equal;
@@ -153,23 +151,14 @@ inline std::string difference(const Outcome& r, const Outcome& f, bool same_stat
 // Reads the bytes the three ways; empty when the fast reader agrees with the
 // reference, else what differs.  An input the reference reader cannot read
 // for its depth (it nests a frame per chain cell) is left out.
-//
-// Where both fail, the failure texts and the cache contents are compared
-// only with `failures`: the list chain reader reads a cell's labels, type
-// and sub-anchor on the way down, before the cells below, where the
-// recursive reading reads them on the way up; damaged data with more than
-// one fault can then be reported by another of its faults, and leave other
-// entries cached.  (Known; the application chain reader already reads in
-// the recursive order.)
-inline std::string check(const std::string& bytes, const Read& read, const D::Options& opts = {},
-                         bool failures = false) {
+inline std::string check(const std::string& bytes, const Read& read, const D::Options& opts = {}) {
   const Outcome r1 = run(bytes, Tm::create(), true, read, opts);
   if (r1.overflow) return {};
   const Tm::state st = Tm::create();
   const Outcome f = run(bytes, st, false, read, opts);
-  if (std::string diff = difference(r1, f, false, failures); !diff.empty()) return diff;
+  if (std::string diff = difference(r1, f, false); !diff.empty()) return diff;
   const Outcome r3 = run(bytes, st, true, read, opts);
-  if (std::string diff = difference(r3, f, true, failures); !diff.empty()) return "in one state: " + diff;
+  if (std::string diff = difference(r3, f, true); !diff.empty()) return "in one state: " + diff;
   return {};
 }
 

@@ -88,6 +88,28 @@ TEST_F(ReaderDifferential, EveryTruncation) {
   }
 }
 
+// Every fixture under every work budget up to what reading it takes: the
+// budget runs out at each charge in turn, so the fast reader must charge in
+// the reference's order, leaving the same cache behind.
+TEST_F(ReaderDifferential, EveryBudget) {
+  for (const Case& c : cases()) {
+    const std::string bytes = fixture(c.fixture);
+    D::Options unlimited;
+    unlimited.work_per_byte = 0;
+    const Diff::Outcome whole = Diff::run(bytes, Tm::create(), true, c.read, unlimited);
+    ASSERT_EQ(whole.error, "") << c.fixture;
+    const std::int64_t needed = unlimited.work_base - whole.work_left;
+    for (std::int64_t w = 0; w <= needed; ++w) {
+      D::Options opts;
+      opts.work_base = w;
+      opts.work_per_byte = 0;
+      const std::string diff = Diff::check(bytes, c.read, opts);
+      EXPECT_EQ(diff, "") << c.fixture << " with a budget of " << w;
+      if (!diff.empty()) return;
+    }
+  }
+}
+
 // Chains long enough for the list reader's batches and for cells new to the
 // table all the way up, of equal and of distinct elements, with a shared
 // tail; read on the large stack, which the reference reader needs.

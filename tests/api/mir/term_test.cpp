@@ -800,8 +800,10 @@ TEST_F(MirTerm, ListElementsReadAheadAreTheStatesNodes) {
     const D::offset top = D::deref_rec(d, D::get_entrypoint(d));
     std::string m = failure_of([&] { Tm::of_braxel(d, top); });
     EXPECT_EQ(m.rfind("Braxel: expected value of type view (defined in at File \"src/core/ty_view\"", 0), 0u) << m;
-    // The heads of the cells down to the bad one were read, made and cached.
-    for (int i = 0; i <= bad; ++i) {
+    // A cell's type is read once the cells below it are made, as the
+    // recursive reading reads it: every head was read, made and cached,
+    // whichever cell is bad.
+    for (int i = 0; i < 3; ++i) {
       SCOPED_TRACE(i);
       const D::t::Cache::Entry* e = d.cache.find(heads[static_cast<std::size_t>(i)]);
       ASSERT_NE(e, nullptr);
@@ -812,7 +814,6 @@ TEST_F(MirTerm, ListElementsReadAheadAreTheStatesNodes) {
       EXPECT_EQ(std::get<Cst::Const_z>(std::get<0>(alt(x)).c).z, 4 + i);
       EXPECT_TRUE(Tm::make(rd, x->view, x->ty).same(x));
     }
-    EXPECT_EQ(d.cache.find(heads[2]) != nullptr, bad == 2);
   }
 }
 
