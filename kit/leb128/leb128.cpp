@@ -8,14 +8,19 @@ namespace detail {
 void out_of_bound() { common::invalid_arg("out of bound"); }
 void too_long() { common::invalid_arg("leb128 varint is too long"); }
 
-int read_slow(const std::uint8_t* p, std::int64_t avail, std::uint64_t& out) {
+void raise_read_failure(int failure) {
+  if (failure == varint_too_long) too_long();
+  out_of_bound();
+}
+
+int try_read_slow(const std::uint8_t* p, std::int64_t avail, std::uint64_t& out) noexcept {
   std::uint64_t v = 0;
   for (int i = 0;; ++i) {
-    if (i >= avail) out_of_bound();
+    if (i >= avail) return varint_truncated;
     std::uint8_t byte = p[i];
     if (i == 9) {
       // Bit 63 is all that is left: the tenth byte is 0 or 1 and ends the varint.
-      if (byte > 1) too_long();
+      if (byte > 1) return varint_too_long;
       out = v | (static_cast<std::uint64_t>(byte) << 63);
       return 10;
     }

@@ -36,21 +36,42 @@ inline void caml_ov_leb128_varint(std::uint8_t* b, std::int64_t off, std::uint64
   *p = static_cast<std::uint8_t>(v);
 }
 
+// What a non-raising read returns when there is no varint to read.
+enum Read_failure : int {
+  varint_truncated = 0,  // the bytes end before the varint does ("out of bound")
+  varint_too_long = -1,  // more than ten bytes, or a tenth above 0x01 ("leb128 varint is too long")
+};
+
 namespace detail {
 [[noreturn]] void out_of_bound();
 [[noreturn]] void too_long();
-int read_slow(const std::uint8_t* p, std::int64_t avail, std::uint64_t& out);
+// Raises the error of a non-raising read's failure (0 or negative).
+[[noreturn]] void raise_read_failure(int failure);
+int try_read_slow(const std::uint8_t* p, std::int64_t avail, std::uint64_t& out) noexcept;
 }  // namespace detail
 
 // Reads the varint at `p`, of which `avail` bytes may be read (avail may be
-// 0 or negative: then there is nothing to read).  Stores the value and
-// returns the number of bytes it occupies.
-inline int read_varint(const std::uint8_t* p, std::int64_t avail, std::uint64_t& out) {
+// 0 or negative: then there is nothing to read), without raising.  Stores
+// the value and returns the number of bytes it occupies (1 to 10), or
+// returns a `Read_failure` (0 or negative) and leaves `out` unspecified.
+// Always inlined, so that `read_varint` stays one test and one load on a
+// one-byte varint, the decoder's commonest read.
+[[gnu::always_inline]] inline int try_read_varint(const std::uint8_t* p, std::int64_t avail,
+                                                  std::uint64_t& out) noexcept {
   if (avail > 0 && p[0] < 0x80) [[likely]] {
     out = p[0];
     return 1;
   }
-  return detail::read_slow(p, avail, out);
+  return detail::try_read_slow(p, avail, out);
+}
+
+// The same, raising Invalid_argument "out of bound" or "leb128 varint is too
+// long" where `try_read_varint` returns a failure.
+inline int read_varint(const std::uint8_t* p, std::int64_t avail, std::uint64_t& out) {
+  const int n = try_read_varint(p, avail, out);
+  if (n <= 0) [[unlikely]]
+    detail::raise_read_failure(n);
+  return n;
 }
 
 namespace Decode {
