@@ -36,8 +36,9 @@ struct Bytes {
     }
     std::uint64_t u;
     size = varint(o + 1, u);
+    if (size == 0) return false;
     n = static_cast<std::int64_t>(u + Header::Low_varint);
-    return size != 0;
+    return true;
   }
 
   // Follows pointers from o: the offset reached and its header.
