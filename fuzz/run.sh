@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Builds one fuzz target with the `fuzz` preset (clang 14, libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
-# and runs it for the given number of seconds (default 600) over a copy of its seed corpus.  A crash, or for
-# mir_read a disagreement between the fast and the reference reader, leaves its reproducer in build/fuzz/artifacts.
+# and runs it for the given number of seconds (default 600) over a copy of its seed corpus.  A crash, or a
+# disagreement between two ways that must agree, leaves its reproducer in build/fuzz/artifacts.
 #   fuzz/run.sh TARGET [seconds] [extra libFuzzer flags...]
 # TARGET is one of:
-#   intake         a whole run of the command on one document (every library instrumented for coverage);
+#   intake         a whole run of the command on one document (every library instrumented for coverage), the
+#                  output made as the command makes it against the plain way;
 #   braxel_decode  the braxel decoder on raw bytes;
 #   mir_read       the fast MIR term reader against the reference reader.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ $# -lt 1 ]; then
-  sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 target=$1

@@ -1,6 +1,7 @@
 #include "kit/braxel/decode_look.hpp"
 
 #include "kit/braxel/types.hpp"
+#include "kit/leb128/leb128.hpp"
 
 namespace orvanekit::braxel::Decode::Look {
 
@@ -17,26 +18,12 @@ struct Bytes {
 
   bool inside(offset o) const noexcept { return static_cast<std::uint64_t>(o) < static_cast<std::uint64_t>(len); }
 
-  // A plain varint at o, as the decoder reads one: at most ten bytes, the
-  // tenth 0 or 1; its size.
+  // A plain varint at o, as the decoder reads one; its size, or 0 where the
+  // decoder would fail.
   int varint(offset o, std::uint64_t& out) const noexcept {
     if (o < 0 || o > len) return 0;
-    std::uint64_t v = 0;
-    const std::int64_t avail = len - o;
-    for (int i = 0;; ++i) {
-      if (i >= avail) return 0;
-      const std::uint8_t byte = m[o + i];
-      if (i == 9) {
-        if (byte > 1) return 0;
-        out = v | (static_cast<std::uint64_t>(byte) << 63);
-        return 10;
-      }
-      v |= static_cast<std::uint64_t>(byte & 0x7F) << (7 * i);
-      if (byte < 0x80) {
-        out = v;
-        return i + 1;
-      }
-    }
+    const int n = leb128::try_read_varint(m + o, len - o, out);
+    return n > 0 ? n : 0;
   }
 
   // The number of the header c at o and the size of its varint (0 when it
@@ -49,8 +36,9 @@ struct Bytes {
     }
     std::uint64_t u;
     size = varint(o + 1, u);
+    if (size == 0) return false;
     n = static_cast<std::int64_t>(u + Header::Low_varint);
-    return size != 0;
+    return true;
   }
 
   // Follows pointers from o: the offset reached and its header.

@@ -9,22 +9,12 @@ void out_of_bound() { common::invalid_arg("out of bound"); }
 void too_long() { common::invalid_arg("leb128 varint is too long"); }
 
 int read_slow(const std::uint8_t* p, std::int64_t avail, std::uint64_t& out) {
-  std::uint64_t v = 0;
-  for (int i = 0;; ++i) {
-    if (i >= avail) out_of_bound();
-    std::uint8_t byte = p[i];
-    if (i == 9) {
-      // Bit 63 is all that is left: the tenth byte is 0 or 1 and ends the varint.
-      if (byte > 1) too_long();
-      out = v | (static_cast<std::uint64_t>(byte) << 63);
-      return 10;
-    }
-    v |= static_cast<std::uint64_t>(byte & 0x7F) << (7 * i);
-    if (byte < 0x80) {
-      out = v;
-      return i + 1;
-    }
-  }
+  const int n = try_read_varint(p, avail, out);
+  if (n == varint_too_long) [[unlikely]]
+    too_long();
+  if (n == varint_truncated) [[unlikely]]
+    out_of_bound();
+  return n;
 }
 }  // namespace detail
 

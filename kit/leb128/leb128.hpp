@@ -36,15 +36,49 @@ inline void caml_ov_leb128_varint(std::uint8_t* b, std::int64_t off, std::uint64
   *p = static_cast<std::uint8_t>(v);
 }
 
+// What a non-raising read returns when there is no varint to read.
+enum Read_failure : int {
+  varint_truncated = 0,  // the bytes end before the varint does ("out of bound")
+  varint_too_long = -1,  // more than ten bytes, or a tenth above 0x01 ("leb128 varint is too long")
+};
+
+// Reads the varint at `p`, of which `avail` bytes may be read (avail may be
+// 0 or negative: then there is nothing to read), without raising.  Stores
+// the value and returns the number of bytes it occupies (1 to 10), or
+// returns a `Read_failure` (0 or negative) and leaves `out` unspecified.
+// Always inlined whole: a reader that looks ahead without failing reads
+// many varints in a row, and a call for each one costs it more than the
+// loop's size.
+[[gnu::always_inline]] inline int try_read_varint(const std::uint8_t* p, std::int64_t avail,
+                                                  std::uint64_t& out) noexcept {
+  std::uint64_t v = 0;
+  for (int i = 0;; ++i) {
+    if (i >= avail) return varint_truncated;
+    const std::uint8_t byte = p[i];
+    if (i == 9) {
+      // Bit 63 is all that is left: the tenth byte is 0 or 1 and ends the varint.
+      if (byte > 1) return varint_too_long;
+      out = v | (static_cast<std::uint64_t>(byte) << 63);
+      return 10;
+    }
+    v |= static_cast<std::uint64_t>(byte & 0x7F) << (7 * i);
+    if (byte < 0x80) {
+      out = v;
+      return i + 1;
+    }
+  }
+}
+
 namespace detail {
 [[noreturn]] void out_of_bound();
 [[noreturn]] void too_long();
+// `try_read_varint` out of line, raising on its failures.
 int read_slow(const std::uint8_t* p, std::int64_t avail, std::uint64_t& out);
 }  // namespace detail
 
-// Reads the varint at `p`, of which `avail` bytes may be read (avail may be
-// 0 or negative: then there is nothing to read).  Stores the value and
-// returns the number of bytes it occupies.
+// The same as `try_read_varint`, raising Invalid_argument "out of bound" or
+// "leb128 varint is too long" where it returns a failure.  Only the one-byte
+// case, the decoder's commonest read, is inlined: one test and one load.
 inline int read_varint(const std::uint8_t* p, std::int64_t avail, std::uint64_t& out) {
   if (avail > 0 && p[0] < 0x80) [[likely]] {
     out = p[0];

@@ -97,4 +97,60 @@ TEST(Leb128, MalformedInput) {
   EXPECT_EQ(invalid_text([&] { leb128::Decode::u64(cut, 1); }), "out of bound");
 }
 
+// The non-raising read against the raising one, on raw bytes of which only
+// `avail` may be read: a size and value where both succeed, a failure code
+// exactly where the raising read raises, with the matching text.
+TEST(Leb128, TryReadAgreesWithRaisingRead) {
+  constexpr std::int64_t all = std::numeric_limits<std::int64_t>::min();
+  const std::vector<int> nine_ff = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  auto with = [](std::vector<int> v, std::initializer_list<int> more) {
+    v.insert(v.end(), more);
+    return v;
+  };
+  struct Case {
+    std::vector<int> bytes;
+    std::int64_t avail;  // `all`: every byte
+    int result;          // size, or a failure code
+    std::uint64_t value;
+  } cases[] = {
+      {{0x00}, all, 1, 0},
+      {{0x7F, 0xFF}, all, 1, 127},
+      {{0xAC, 0x02}, all, 2, 300},
+      // Redundant continuation bytes are not refused: 0 in two bytes, 1 in ten.
+      {{0x80, 0x00}, all, 2, 0},
+      {{0x81, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x00}, all, 10, 1},
+      {with(nine_ff, {0x01}), all, 10, ~0ull},
+      {with(nine_ff, {0x01, 0x05}), all, 10, ~0ull},
+      // Truncated: nothing to read, or the bytes allowed end inside the varint.
+      {{}, all, leb128::varint_truncated, 0},
+      {{0x05}, 0, leb128::varint_truncated, 0},
+      {{0x05}, -3, leb128::varint_truncated, 0},
+      {{0x80}, all, leb128::varint_truncated, 0},
+      {{0xAC, 0x02}, 1, leb128::varint_truncated, 0},
+      {with(nine_ff, {0x01}), 9, leb128::varint_truncated, 0},
+      // Too long: a tenth byte above 0x01, or one that continues.
+      {with(nine_ff, {0x02}), all, leb128::varint_too_long, 0},
+      {with(nine_ff, {0x80, 0x00}), all, leb128::varint_too_long, 0},
+      {with(nine_ff, {0xFF, 0xFF, 0x00}), all, leb128::varint_too_long, 0},
+  };
+  for (const auto& c : cases) {
+    std::string raw;
+    for (int b : c.bytes) raw += static_cast<char>(b);
+    SCOPED_TRACE(hex(raw) + (c.avail == all ? "" : ", avail " + std::to_string(c.avail)));
+    const auto* p = reinterpret_cast<const std::uint8_t*>(raw.data());
+    const std::int64_t avail = c.avail == all ? static_cast<std::int64_t>(raw.size()) : c.avail;
+    std::uint64_t v = 0;
+    EXPECT_EQ(leb128::try_read_varint(p, avail, v), c.result);
+    if (c.result > 0) {
+      EXPECT_EQ(v, c.value);
+      std::uint64_t w = 0;
+      EXPECT_EQ(leb128::read_varint(p, avail, w), c.result);
+      EXPECT_EQ(w, c.value);
+    } else {
+      const char* error = c.result == leb128::varint_too_long ? "leb128 varint is too long" : "out of bound";
+      EXPECT_EQ(invalid_text([&] { leb128::read_varint(p, avail, v); }), error);
+    }
+  }
+}
+
 }  // namespace
