@@ -1029,51 +1029,86 @@ List_rest finish_list_cell(Decoder& d, Offset o) {
   return List_rest{std::move(labels), Term_layout::read_tail(d, items)};
 }
 
-// Makes the list's cells from the bottom up, over the innermost term, each
-// read to its end first (`finish_list_cell`).  Once a cell's term is new,
-// every cell above it is new too (its last argument is a term no stored term
-// holds), so those are built without a lookup and stored in the table in
-// batches; nothing but the cells' ends (types, labels, sub-anchors: no term)
-// is read in between.
-t build_up_list(Reader& r, List_chain& chain, Claims& claims, Offset top, t tail) {
-  const state& st = r.st;
-  Decoder& d = r.d;
-  using Built = table::Built;
-  const std::size_t n = chain.cells;
-  std::vector<Built> built;
-  struct Place {
-    table* tbl;
-    std::vector<Built>& built;
-    ~Place() {
-      if (tbl != nullptr) tbl->place_all(built.data(), built.size());
+// Makes a list's cells, from the bottom up.  The list's symbols are kept
+// once with the state (cells share them) and their hashes worked out once.
+// Once a cell's term is new, every cell above it is new too (its last
+// argument is a term no stored term holds), so those are built without a
+// lookup and stored in the table in batches, the last when the maker goes
+// (on a failure too).  Between a build and its placing, nothing is looked up
+// in the table: only the cells' ends (types, labels, sub-anchors: no term)
+// are read.
+class List_maker {
+ public:
+  List_maker(const state& st, std::vector<symbol>& syms, std::size_t cells) : st_(st), tbl_(st.tbl.get()) {
+    if (tbl_ != nullptr) {
+      tbl_->reserve(cells);
+      built_.reserve(std::min(cells, place_batch));
     }
-  } place{st.tbl.get(), built};
-  if (st.tbl) {
-    st.tbl->reserve(n);
-    built.reserve(std::min(n, place_batch));
+    syms_.reserve(syms.size());
+    sym_hashes_.reserve(syms.size());
+    for (symbol& s : syms) {
+      syms_.push_back(applied_ref<Type::t>::borrow(keep_symbol(st, std::move(s))));
+      sym_hashes_.push_back(As::hash(*syms_.back()));
+    }
   }
-  // The list's symbols, each kept once with the state; cells share them.
-  // Their hashes are worked out once too.
-  std::vector<applied_ref<Type::t>> syms;
-  std::vector<std::int64_t> sym_hashes;
-  syms.reserve(chain.syms.size());
-  sym_hashes.reserve(chain.syms.size());
-  for (symbol& s : chain.syms) {
-    syms.push_back(applied_ref<Type::t>::borrow(keep_symbol(st, std::move(s))));
-    sym_hashes.push_back(As::hash(*syms.back()));
+  List_maker(const List_maker&) = delete;
+  List_maker& operator=(const List_maker&) = delete;
+  ~List_maker() {
+    if (tbl_ != nullptr) tbl_->place_all(built_.data(), built_.size());
   }
-  bool fresh = false;
+
+  // The cell of the sym-th symbol over items (its elements, then the cell
+  // below), looked up from there and kept in the arena when new.
+  t make(std::uint32_t sym, std::vector<t>& items, std::optional<std::vector<Uid::t>> labels, const Type::t& ty,
+         std::optional<Sub_anchor::t>& sa) {
+    list_ref<t> args = tbl_ != nullptr ? list_ref<t>::borrow(items.data(), items.size()) : list_ref<t>(items);
+    V::view v{V::Construct{syms_[sym], std::move(args), std::move(labels)}};
+    if (tbl_ == nullptr) return Term::make(st_, std::move(v), ty, std::move(sa));
+    const symbol* cell_sym = syms_[sym].get();
+    const std::int64_t cell_sym_hash = sym_hashes_[sym];
+    auto sym_hash = [&](const symbol& s) { return &s == cell_sym ? cell_sym_hash : As::hash(s); };
+    const std::uint64_t h = table_hash(sym_hash, v, ty, sa ? &*sa : nullptr);
+    if (!fresh_) {
+      if (const node* found = tbl_->find(h, [&](const node& m) { return table_equal(m, v, ty, sa); }))
+        return t(found);
+    }
+    sub_anchor_ref sa_ref = keep_sub_anchor(sa);
+    std::get_if<V::Construct>(&static_cast<V::view::variant&>(v))->args =
+        list_ref<t>::borrow(tbl_->keep_all(items.data(), items.size()), items.size());
+    const table::Built b = tbl_->build_batched(h, std::move(v), ty, static_cast<std::int32_t>(st_.generation), sa_ref, h);
+    built_.push_back(b);
+    if (built_.size() == place_batch) {
+      tbl_->place_all(built_.data(), built_.size());
+      built_.clear();
+    }
+    fresh_ = true;
+    return t(b.node);
+  }
+
+ private:
+  const state& st_;
+  table* tbl_;
+  std::vector<table::Built> built_;
+  std::vector<applied_ref<Type::t>> syms_;
+  std::vector<std::int64_t> sym_hashes_;
+  bool fresh_ = false;
+};
+
+// Makes the list's cells from the bottom up, over the innermost term, each
+// read to its end first (`finish_list_cell`) and its claim filled.
+t build_up_list(Reader& r, List_chain& chain, Claims& claims, Offset top, t tail) {
+  Decoder& d = r.d;
+  List_maker maker(r.st, chain.syms, chain.cells);
   std::size_t firsts_end = chain.firsts.size();
-  std::vector<t> items;  // the cell's arguments, looked up from here, kept in the arena when new
-  for (std::size_t i = n; i-- > 0;) {
+  std::vector<t> items;  // the cell's arguments
+  for (std::size_t i = chain.cells; i-- > 0;) {
     // Cell i's claim is the (i - 1)-th.  The claim of a cell further down
     // and that cell's bytes, read again to finish it, are brought in ahead.
     if (i > list_cells_ahead) {
       claims.prefetch(i - list_cells_ahead - 1);
       if (const std::uint8_t* m = d.mem()) __builtin_prefetch(m + claims.off(i - list_cells_ahead - 1));
     }
-    const Offset off = i > 0 ? claims.last() : top;
-    List_rest rest = finish_list_cell(d, off);
+    List_rest rest = finish_list_cell(d, i > 0 ? claims.last() : top);
     while (chain.runs.back().first > i) chain.runs.pop_back();
     const List_run cell = chain.runs.back();
     const std::size_t first = firsts_end - cell.count;
@@ -1081,38 +1116,8 @@ t build_up_list(Reader& r, List_chain& chain, Claims& claims, Offset top, t tail
     items.assign(chain.firsts.begin() + first, chain.firsts.end());
     chain.firsts.erase(chain.firsts.begin() + first, chain.firsts.end());
     items.push_back(tail);
-    const Type::t& ty = rest.tail.ty;
-    std::optional<Sub_anchor::t>& sa = rest.tail.sa;
-    list_ref<t> args = st.tbl ? list_ref<t>::borrow(items.data(), items.size()) : list_ref<t>(items);
-    V::view v{V::Construct{syms[cell.sym], std::move(args), std::move(rest.labels)}};
-    t x(nullptr);
-    if (!st.tbl) {
-      x = make(st, std::move(v), ty, std::move(sa));
-    } else {
-      const symbol* cell_sym = syms[cell.sym].get();
-      const std::int64_t cell_sym_hash = sym_hashes[cell.sym];
-      auto sym_hash = [&](const symbol& s) { return &s == cell_sym ? cell_sym_hash : As::hash(s); };
-      std::uint64_t h = table_hash(sym_hash, v, ty, sa ? &*sa : nullptr);
-      const node* found = fresh ? nullptr : st.tbl->find(h, [&](const node& m) { return table_equal(m, v, ty, sa); });
-      if (found != nullptr) {
-        x = t(found);
-      } else {
-        sub_anchor_ref sa_ref = keep_sub_anchor(sa);
-        std::get_if<V::Construct>(&static_cast<V::view::variant&>(v))->args =
-            list_ref<t>::borrow(st.tbl->keep_all(items.data(), items.size()), items.size());
-        const Built b = st.tbl->build_batched(h, std::move(v), ty, static_cast<std::int32_t>(st.generation), sa_ref, h);
-        const node* m = b.node;
-        built.push_back(b);
-        if (built.size() == place_batch) {
-          st.tbl->place_all(built.data(), built.size());
-          built.clear();
-        }
-        x = t(m);
-        fresh = true;
-      }
-    }
-    if (i > 0) claims.fill_last(Dec::cache_traits<t>::store(d, x));
-    tail = x;
+    tail = maker.make(cell.sym, items, std::move(rest.labels), rest.tail.ty, rest.tail.sa);
+    if (i > 0) claims.fill_last(Dec::cache_traits<t>::store(d, tail));
   }
   return tail;
 }
