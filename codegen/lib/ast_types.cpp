@@ -25,6 +25,10 @@ namespace {
 // pointer, so it stays usable while thread-local and static objects are torn
 // down at exit.
 thread_local std::vector<std::shared_ptr<const void>>* current_drop = nullptr;
+// Room for the queued handles of one drop, taken at once: a statement of a
+// decomposition queues a few dozen, and growing the list step by step cost a
+// handful of allocations for each.
+constexpr std::size_t kDropReserve = 64;
 }  // namespace
 
 void drop_last(std::shared_ptr<const void> p) noexcept {
@@ -40,6 +44,11 @@ void drop_last(std::shared_ptr<const void> p) noexcept {
     return;
   }
   std::vector<std::shared_ptr<const void>> work;
+  try {
+    work.reserve(kDropReserve);
+  } catch (...) {
+    // It grows as needed, or drops in place when it cannot (above).
+  }
   current_drop = &work;
   p.reset();
   while (!work.empty()) {
