@@ -39,16 +39,16 @@ class Out {
       : sink_(sink), buf_(std::move(init)), len_(buf_.size()) {
     buf_.resize(std::max(len_ + 256, sink_ ? kChunk + 8192 : std::size_t{4096}));
   }
-  char* reserve(std::size_t n) {
+  [[gnu::always_inline]] char* reserve(std::size_t n) {
     if (buf_.size() - len_ < n) grow(n);
     return buf_.data() + len_;
   }
   void advance(std::size_t n) { len_ += n; }
-  void push_back(char c) {
+  [[gnu::always_inline]] void push_back(char c) {
     *reserve(1) = c;
     ++len_;
   }
-  void append(const char* p, std::size_t n) {
+  [[gnu::always_inline]] void append(const char* p, std::size_t n) {
     std::memcpy(reserve(n), p, n);
     len_ += n;
   }
@@ -58,7 +58,7 @@ class Out {
     len_ += n;
   }
   // Hands a full chunk to the sink.
-  void maybe_flush() {
+  [[gnu::always_inline]] void maybe_flush() {
     if (sink_ && len_ >= kChunk) flush();
   }
   void flush() {
@@ -338,7 +338,7 @@ inline void count_root(bool& done) {
 
 // A value inside `c`: an array's element, or the value of the member whose
 // key came last.  Returns whether a comma goes before it.
-inline bool count_value(Count& c) {
+[[gnu::always_inline]] inline bool count_value(Count& c) {
   if (c.next == c.n && (c.is_list || c.empty)) misuse(Misuse::More_elements);
   if (c.is_list) return c.next++ > 0;
   if (!c.after_key) misuse(Misuse::Value_without_key);
@@ -347,7 +347,7 @@ inline bool count_value(Count& c) {
 }
 
 // A key inside `c` (null at the top).  Returns whether a comma goes before it.
-inline bool count_key(Count* c) {
+[[gnu::always_inline]] inline bool count_key(Count* c) {
   if (!c || c->is_list || c->after_key || c->empty) misuse(Misuse::Key_outside_object);
   if (c->next == c->n) misuse(Misuse::More_members);
   c->after_key = true;
@@ -355,7 +355,7 @@ inline bool count_key(Count* c) {
 }
 
 // The end of `c` (null at the top).
-inline void count_end(const Count* c, bool is_list) {
+[[gnu::always_inline]] inline void count_end(const Count* c, bool is_list) {
   if (!c || c->is_list != is_list) misuse(Misuse::Unbalanced_end);
   if (c->next != c->n || c->after_key) misuse(Misuse::Fewer_elements);
 }
