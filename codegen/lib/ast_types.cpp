@@ -34,6 +34,9 @@ constexpr std::size_t kDropReserve = 64;
 void drop_last(std::shared_ptr<const void> p) noexcept {
   if (current_drop != nullptr) {
     try {
+      // The room is taken when the first child is queued: a leaf's drop
+      // queues nothing and allocates nothing.
+      if (current_drop->capacity() == 0) current_drop->reserve(kDropReserve);
       current_drop->push_back(std::move(p));
       return;
     } catch (...) {
@@ -44,11 +47,6 @@ void drop_last(std::shared_ptr<const void> p) noexcept {
     return;
   }
   std::vector<std::shared_ptr<const void>> work;
-  try {
-    work.reserve(kDropReserve);
-  } catch (...) {
-    // It grows as needed, or drops in place when it cannot (above).
-  }
   current_drop = &work;
   p.reset();
   while (!work.empty()) {
