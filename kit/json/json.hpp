@@ -259,9 +259,10 @@ inline std::uint32_t load4(const char* p) {
   std::memcpy(&v, p, sizeof v);
   return v;
 }
-// Whether the `n` bytes at `a` and at `b` are the same, for n from 1 to 16:
-// two loads from each end (overlapping when the text is short), where a call
-// to memcmp for every key of a recording cost more than the rest of it.
+// Whether the `n` bytes at `a` and at `b` are the same, for n from 1 to 16
+// (the longest text a tape's slot holds): two loads from each end,
+// overlapping when the text is short, in place of a call to memcmp for every
+// key and short string recorded.
 inline bool same_short(const char* a, const char* b, std::size_t n) {
   if (n >= 8) return load8(a) == load8(b) && load8(a + n - 8) == load8(b + n - 8);
   if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
