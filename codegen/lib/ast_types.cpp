@@ -25,11 +25,18 @@ namespace {
 // pointer, so it stays usable while thread-local and static objects are torn
 // down at exit.
 thread_local std::vector<std::shared_ptr<const void>>* current_drop = nullptr;
+// Room for the queued handles of one drop, taken at once: a statement of a
+// decomposition queues a few dozen, and growing the list step by step cost a
+// handful of allocations for each.
+constexpr std::size_t kDropReserve = 64;
 }  // namespace
 
 void drop_last(std::shared_ptr<const void> p) noexcept {
   if (current_drop != nullptr) {
     try {
+      // The room is taken when the first child is queued: a leaf's drop
+      // queues nothing and allocates nothing.
+      if (current_drop->capacity() == 0) current_drop->reserve(kDropReserve);
       current_drop->push_back(std::move(p));
       return;
     } catch (...) {

@@ -243,8 +243,38 @@ class Writer {
   class Impl;
 
  private:
+  // Replays its events into the writer's state directly.
+  friend class Event_tape;
   std::unique_ptr<Impl> impl_;
 };
+
+namespace detail {
+inline std::uint64_t load8(const char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline std::uint32_t load4(const char* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+// Whether the `n` bytes at `a` and at `b` are the same, for n from 1 to 16
+// (the longest text a tape's slot holds): two loads from each end,
+// overlapping when the text is short, in place of a call to memcmp for every
+// key and short string recorded.
+inline bool same_short(const char* a, const char* b, std::size_t n) {
+  if (n >= 8) return load8(a) == load8(b) && load8(a + n - 8) == load8(b + n - 8);
+  if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
+  return a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1];
+}
+// Its plain twin, which the tests compare it with.
+inline bool same_short_plain(const char* a, const char* b, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+}  // namespace detail
 
 // A recording of writer events, written out later by `replay`: the writer
 // then receives exactly the events recorded, in order.  Held compactly (a tag
@@ -284,8 +314,13 @@ class Event_tape {
   void rewind(const Mark& m);
   // Bytes held (the blocks' room).
   std::size_t bytes() const { return held_; }
-  // Feeds the recorded events to `w`, first to last.
+  // Feeds the recorded events to `w`, first to last.  Into a compact writer
+  // the events go to its state directly (the same steps as the writer's
+  // calls, inlined); into a pretty one through its calls.
   void replay(Writer& w) const;
+  // The plain way, every event through the writer's calls, for either form:
+  // the twin the tests compare `replay` with.
+  void replay_plain(Writer& w) const;
 
  private:
   enum : unsigned char {
@@ -311,6 +346,8 @@ class Event_tape {
   // Texts up to this length go into slots: every key and constructor name
   // of a syntax tree's JSON form (the longest, "decorator_list", has 14).
   static constexpr std::size_t kMaxSlotted = 16;
+  // A slot's reference is written as one byte, so there are as many slots as
+  // one byte can name.
   static constexpr std::size_t kSlots = 256;
   // A slot that served again keeps its text against this many other texts
   // that fall on it (each written out in full meanwhile), so that names met
@@ -334,6 +371,8 @@ class Event_tape {
     return cur_ + used_;
   }
   void next_block(std::size_t n);
+  template <class To>
+  void replay_into(To& w) const;
   void put(unsigned char tag) { *room(1) = static_cast<char>(tag), ++used_; }
   template <class N>
   void put_bits(unsigned char tag, N v) {
@@ -376,7 +415,7 @@ class Event_tape {
     if (s.empty() || s.size() > kMaxSlotted) return put_text(tag, s);
     const std::size_t i = slot_of(s);
     Slot& slot = slots_[i];
-    const bool again = slot.len == s.size() && std::memcmp(slot.text, s.data(), s.size()) == 0;
+    const bool again = slot.len == s.size() && detail::same_short(slot.text, s.data(), s.size());
     const unsigned char is_key = tag == kKey ? 1 : 0;
     if (again) {
       if (slot.keep < kSlotKeep) ++slot.keep;

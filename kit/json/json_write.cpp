@@ -39,16 +39,16 @@ class Out {
       : sink_(sink), buf_(std::move(init)), len_(buf_.size()) {
     buf_.resize(std::max(len_ + 256, sink_ ? kChunk + 8192 : std::size_t{4096}));
   }
-  char* reserve(std::size_t n) {
+  [[gnu::always_inline]] char* reserve(std::size_t n) {
     if (buf_.size() - len_ < n) grow(n);
     return buf_.data() + len_;
   }
   void advance(std::size_t n) { len_ += n; }
-  void push_back(char c) {
+  [[gnu::always_inline]] void push_back(char c) {
     *reserve(1) = c;
     ++len_;
   }
-  void append(const char* p, std::size_t n) {
+  [[gnu::always_inline]] void append(const char* p, std::size_t n) {
     std::memcpy(reserve(n), p, n);
     len_ += n;
   }
@@ -58,7 +58,7 @@ class Out {
     len_ += n;
   }
   // Hands a full chunk to the sink.
-  void maybe_flush() {
+  [[gnu::always_inline]] void maybe_flush() {
     if (sink_ && len_ >= kChunk) flush();
   }
   void flush() {
@@ -338,7 +338,7 @@ inline void count_root(bool& done) {
 
 // A value inside `c`: an array's element, or the value of the member whose
 // key came last.  Returns whether a comma goes before it.
-inline bool count_value(Count& c) {
+[[gnu::always_inline]] inline bool count_value(Count& c) {
   if (c.next == c.n && (c.is_list || c.empty)) misuse(Misuse::More_elements);
   if (c.is_list) return c.next++ > 0;
   if (!c.after_key) misuse(Misuse::Value_without_key);
@@ -347,7 +347,7 @@ inline bool count_value(Count& c) {
 }
 
 // A key inside `c` (null at the top).  Returns whether a comma goes before it.
-inline bool count_key(Count* c) {
+[[gnu::always_inline]] inline bool count_key(Count* c) {
   if (!c || c->is_list || c->after_key || c->empty) misuse(Misuse::Key_outside_object);
   if (c->next == c->n) misuse(Misuse::More_members);
   c->after_key = true;
@@ -355,7 +355,7 @@ inline bool count_key(Count* c) {
 }
 
 // The end of `c` (null at the top).
-inline void count_end(const Count* c, bool is_list) {
+[[gnu::always_inline]] inline void count_end(const Count* c, bool is_list) {
   if (!c || c->is_list != is_list) misuse(Misuse::Unbalanced_end);
   if (c->next != c->n || c->after_key) misuse(Misuse::Fewer_elements);
 }
@@ -384,16 +384,41 @@ class Writer::Impl {
         held_text_() {}
 
   Out& out() { return out_; }
+  bool pretty() const { return pretty_; }
+
+  // ---- The compact form's events ----
+  //
+  // The events' own compact branches below call these; a tape's replay into
+  // a compact writer calls them from its loop, where they are inlined.
+
+  template <class Render>
+  [[gnu::always_inline]] void compact_scalar(Render render) {
+    compact_element();
+    render(out_);
+  }
+  [[gnu::always_inline]] void compact_quoted_key(std::string_view q) {
+    compact_key();
+    char* p = out_.reserve(q.size() + 1);
+    std::memcpy(p, q.data(), q.size());
+    p[q.size()] = ':';
+    out_.advance(q.size() + 1);
+  }
+  [[gnu::always_inline]] void compact_begin(bool is_list, std::size_t n) {
+    compact_element();
+    out_.push_back(is_list ? '[' : '{');
+    cstack_.push_back({{n, 0, is_list}});
+  }
+  [[gnu::always_inline]] void compact_end(bool is_list) {
+    count_end(open_frame(), is_list);
+    out_.push_back(is_list ? ']' : '}');
+    cstack_.pop_back();
+  }
 
   // ---- Events ----
 
   template <class Render>
   void scalar(Render render) {
-    if (!pretty_) {
-      compact_element();
-      render(out_);
-      return;
-    }
+    if (!pretty_) return compact_scalar(render);
     if (!holding_) {
       pretty_element();
       render(out_);
@@ -407,14 +432,7 @@ class Writer::Impl {
 
   // A key already quoted.
   void quoted_key(std::string_view q) {
-    if (!pretty_) {
-      compact_key();
-      char* p = out_.reserve(q.size() + 1);
-      std::memcpy(p, q.data(), q.size());
-      p[q.size()] = ':';
-      out_.advance(q.size() + 1);
-      return;
-    }
+    if (!pretty_) return compact_quoted_key(q);
     if (!holding_) {
       direct(Kind::Key, 0, q.data(), q.size(), {});
       return;
@@ -441,12 +459,7 @@ class Writer::Impl {
   }
 
   void begin(bool is_list, std::size_t n) {
-    if (!pretty_) {
-      compact_element();
-      out_.push_back(is_list ? '[' : '{');
-      cstack_.push_back({{n, 0, is_list}});
-      return;
-    }
+    if (!pretty_) return compact_begin(is_list, n);
     Kind k = is_list ? Kind::Begin_list : Kind::Begin_assoc;
     if (!holding_)
       direct(k, n, nullptr, 0, {});
@@ -455,12 +468,7 @@ class Writer::Impl {
   }
 
   void end(bool is_list) {
-    if (!pretty_) {
-      count_end(open_frame(), is_list);
-      out_.push_back(is_list ? ']' : '}');
-      cstack_.pop_back();
-      return;
-    }
+    if (!pretty_) return compact_end(is_list);
     if (!holding_)
       direct(Kind::End, is_list ? 1 : 0, nullptr, 0, {});
     else
@@ -495,7 +503,7 @@ class Writer::Impl {
 
   // Before a value: the comma and the count of its array, or the check that
   // its object's key came first.
-  void compact_element() {
+  [[gnu::always_inline]] void compact_element() {
     if (cstack_.empty()) {
       count_root(root_done_);
       return;
@@ -505,7 +513,7 @@ class Writer::Impl {
     if (f.is_list) out_.maybe_flush();
   }
 
-  void compact_key() {
+  [[gnu::always_inline]] void compact_key() {
     if (count_key(open_frame())) out_.push_back(',');
     out_.maybe_flush();
   }
@@ -918,7 +926,12 @@ void Event_tape::rewind(const Mark& m) {
   for (Slot& s : slots_) s.len = s.keep = 0;
 }
 
-void Event_tape::replay(Writer& w) const {
+// The events of the tape, each handed to `to` as the call that records it
+// would be: `to` is either the writer itself (the plain way, for the pretty
+// form) or its compact state, whose event steps are then inlined into the
+// loop.
+template <class To>
+void Event_tape::replay_into(To& w) const {
   // The slots' texts, quoted once when they are set.
   std::vector<Out> slots(kSlots);
   for (std::size_t b = 0; b < blocks_.size(); ++b) {
@@ -988,6 +1001,39 @@ void Event_tape::replay(Writer& w) const {
     }
   }
 }
+
+namespace {
+// A compact writer's state seen through the writer's own event names, each
+// step inlined: the replay's loop feeds it as it would feed the writer.
+class Compact_steps {
+ public:
+  explicit Compact_steps(Writer::Impl& w) : w_(w) {}
+  void null() { w_.compact_scalar([](Out& o) { o.append("null", 4); }); }
+  void bool_(bool b) { w_.compact_scalar([b](Out& o) { b ? o.append("true", 4) : o.append("false", 5); }); }
+  void int_(std::int64_t i) { w_.compact_scalar([i](Out& o) { o.advance(int_chars(o.reserve(24), i)); }); }
+  void intlit(std::string_view s) { w_.compact_scalar([s](Out& o) { o.append(s.data(), s.size()); }); }
+  void float_(double d) { w_.compact_scalar([d](Out& o) { o.advance(float_chars(o.reserve(40), d)); }); }
+  void string(std::string_view s) { w_.compact_scalar([s](Out& o) { quote_into(o, s); }); }
+  void quoted_string(std::string_view q) { w_.compact_scalar([q](Out& o) { o.append(q.data(), q.size()); }); }
+  void begin_list(std::size_t n) { w_.compact_begin(true, n); }
+  void end_list() { w_.compact_end(true); }
+  void begin_assoc(std::size_t n) { w_.compact_begin(false, n); }
+  void key(std::string_view k) { w_.key(k); }
+  void quoted_key(std::string_view q) { w_.compact_quoted_key(q); }
+  void end_assoc() { w_.compact_end(false); }
+
+ private:
+  Writer::Impl& w_;
+};
+}  // namespace
+
+void Event_tape::replay(Writer& w) const {
+  if (w.impl_->pretty()) return replay_into(w);
+  Compact_steps steps(*w.impl_);
+  replay_into(steps);
+}
+
+void Event_tape::replay_plain(Writer& w) const { replay_into(w); }
 
 // ---- Builder ----
 

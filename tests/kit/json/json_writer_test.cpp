@@ -236,6 +236,38 @@ TEST(JsonWriter, TapeReplaysItsEvents) {
       w->end_list();
       w->finish();
       ASSERT_EQ(sink.text, pretty ? json::pretty_string(whole) : json::compact_string(whole)) << "tape " << i;
+      // The plain replay, every event through the writer's calls, writes the same.
+      json::String_sink plain_sink;
+      std::unique_ptr<json::Writer> pw = pretty ? std::make_unique<json::Writer>(plain_sink, json::Pretty_options{})
+                                                : std::make_unique<json::Writer>(plain_sink);
+      pw->begin_list(whole.get_list().size());
+      tape.replay_plain(*pw);
+      pw->end_list();
+      pw->finish();
+      ASSERT_EQ(plain_sink.text, sink.text) << "tape " << i;
+    }
+  }
+}
+
+// The tape's comparison of short texts answers as a byte-by-byte comparison
+// for every length it is used for, with a difference at every position and
+// texts that agree only at the ends or only in the middle.
+TEST(JsonWriter, TapeShortTextComparisonAgreesWithPlainTwin) {
+  std::mt19937 rng(20261215);
+  for (std::size_t n = 1; n <= 16; ++n) {
+    for (int round = 0; round < 200; ++round) {
+      char a[16], b[16];
+      for (std::size_t k = 0; k < n; ++k) a[k] = b[k] = static_cast<char>('a' + rng() % 3);
+      if (round % 4 != 0) b[rng() % n] ^= static_cast<char>(1 + rng() % 255);
+      if (round % 7 == 0 && n > 2) b[n / 2] = static_cast<char>(a[n / 2] ^ 0x20);
+      ASSERT_EQ(json::detail::same_short(a, b, n), json::detail::same_short_plain(a, b, n)) << "length " << n;
+    }
+    for (std::size_t at = 0; at < n; ++at) {
+      char a[16], b[16];
+      for (std::size_t k = 0; k < n; ++k) a[k] = b[k] = 'x';
+      b[at] = 'y';
+      EXPECT_FALSE(json::detail::same_short(a, b, n)) << "length " << n << ", difference at " << at;
+      EXPECT_TRUE(json::detail::same_short(a, a, n));
     }
   }
 }
@@ -367,6 +399,49 @@ TEST(JsonWriter, NamesEachMisuseOnEachPath) {
       const char* expected = path == kCompact ? c.compact : path == kHeld ? c.held : c.direct;
       EXPECT_EQ(message, std::string("JSON writer: ") + expected)
           << c.what << (path == kCompact ? " (compact)" : path == kHeld ? " (pretty, held)" : " (pretty, direct)");
+    }
+  }
+}
+
+// A tape whose events are not one value is refused by `replay` with the text
+// the writer's own calls give (`replay_plain`), in both forms.
+TEST(JsonWriter, TapeReplayRefusesAsTheWritersCallsDo) {
+  struct Case {
+    const char* what;
+    void (*events)(json::Event_tape&);
+  };
+  const std::vector<Case> cases = {
+      {"two values", [](json::Event_tape& t) { t.null(), t.null(); }},
+      {"a key at the top", [](json::Event_tape& t) { t.key("k"); }},
+      {"an end at the top", [](json::Event_tape& t) { t.null(), t.end_list(); }},
+      {"too few elements", [](json::Event_tape& t) { t.begin_list(2), t.null(), t.end_list(); }},
+      {"too many elements", [](json::Event_tape& t) { t.begin_list(1), t.int_(1), t.string("s"); }},
+      {"a value without a key", [](json::Event_tape& t) { t.begin_assoc(1), t.float_(0.5); }},
+      {"a key in an array", [](json::Event_tape& t) { t.begin_list(2), t.bool_(true), t.key("k"); }},
+      {"a long key in an array", [](json::Event_tape& t) { t.begin_list(2), t.null(), t.key(std::string(40, 'k')); }},
+      {"too many members", [](json::Event_tape& t) { t.begin_assoc(1), t.key("a"), t.null(), t.key("a"); }},
+      {"a mismatched end", [](json::Event_tape& t) { t.begin_list(1), t.intlit("7"), t.end_assoc(); }},
+      {"an open object", [](json::Event_tape& t) { t.begin_assoc(1), t.key("a"); }},
+  };
+  auto message = [](const json::Event_tape& tape, bool pretty, bool plain) {
+    json::String_sink sink;
+    try {
+      std::unique_ptr<json::Writer> w =
+          pretty ? std::make_unique<json::Writer>(sink, json::Pretty_options{}) : std::make_unique<json::Writer>(sink);
+      plain ? tape.replay_plain(*w) : tape.replay(*w);
+      w->finish();
+    } catch (const orvanekit::common::Invalid_argument& e) {
+      return e.message();
+    }
+    return std::string("(none)");
+  };
+  for (const Case& c : cases) {
+    json::Event_tape tape;
+    c.events(tape);
+    for (bool pretty : {false, true}) {
+      const std::string plain = message(tape, pretty, true);
+      EXPECT_NE(plain, "(none)") << c.what;
+      EXPECT_EQ(message(tape, pretty, false), plain) << c.what << (pretty ? " (pretty)" : " (compact)");
     }
   }
 }
