@@ -869,10 +869,7 @@ bool same_symbol(const applied<Type::t>& a, const applied<Type::t>& b) {
 // (`Decode::Look`), charging nothing and never failing; whatever is wrong is
 // left to the plain reader, which reports it in its own order.
 struct Chain_form {
-  std::int64_t form;   // construct_index or apply_index
-  Dec::cursor items;   // the term's items, at the view
-  Dec::cursor args;    // the view's arguments, at the first
-  Dec::cursor listed;  // the view's arguments, at the list after the first
+  std::int64_t form;  // construct_index or apply_index
 };
 
 std::optional<Chain_form> chain_form(Decoder& d, Offset o) noexcept {
@@ -893,20 +890,32 @@ std::optional<Chain_form> chain_form(Decoder& d, Offset o) noexcept {
   if (!Look::step(rest)) return std::nullopt;
   const auto list = Look::array(d, rest.off, true);
   if (!list || list->items.num_items < 1) return std::nullopt;
-  return Chain_form{view->number, term->items, view->items, rest};
+  return Chain_form{view->number};
 }
 
 // What a list keeps between the walk down and the build up, kept small since
 // a list may have millions of cells: in runs of cells alike (a list repeats
-// one shape), the symbol as an index into the symbols read and the number of
-// elements before the last; those elements in one flat deque, cell after
-// cell, dropped from the back as the cells are made, so that the list's
-// memory is given back while the terms take theirs.  A cell's offset is its
-// claim's (the top cell's is the list's).
-struct List_run {
-  std::size_t first;  // cells from this one on, up to the next run
+// one shape), the symbol as an index into the symbols read, the number of
+// elements before the last and where the cell's reading resumes on the way
+// up; those elements in one flat deque, cell after cell, dropped from the
+// back as the cells are made, so that the list's memory is given back while
+// the terms take theirs.  A cell's offset is its claim's (the top cell's is
+// the list's).
+struct List_shape {
   std::uint32_t sym;
   std::uint32_t count;
+  // From the cell's offset: the term's items at the view, and the view's
+  // arguments at the element list; and the items each has left there.
+  Offset view_at;
+  std::int64_t term_items;
+  Offset list_at;
+  std::int64_t args_items;
+  bool operator==(const List_shape&) const = default;
+};
+
+struct List_run {
+  std::size_t first;  // cells from this one on, up to the next run
+  List_shape shape;
 };
 
 struct List_chain {
@@ -963,6 +972,7 @@ Offset read_list_cell_down(Reader& r, Read_ahead& ahead, Offset o, List_chain& c
   Dec::cursor args = cn->c;
   read_list_symbol(d, args, chain);
   if (args.num_items <= 0) detail::no_more_elements();
+  const List_shape resume{0, 0, items.off - o, items.num_items, args.off - o, args.num_items};
   Dec::cursor l = Dec::array(d, args.off);
   if (l.num_items < 1) orvanekit::common::fail("MIR term: constructor chain without arguments");  // checked by chain_form
   const std::size_t first = chain.firsts.size();
@@ -974,10 +984,13 @@ Offset read_list_cell_down(Reader& r, Read_ahead& ahead, Offset o, List_chain& c
   }
   const Offset last = l.off;
   Dec::consume(l);
-  const auto sym = static_cast<std::uint32_t>(chain.syms.size() - 1);
-  const auto count = static_cast<std::uint32_t>(chain.firsts.size() - first);
-  if (chain.runs.empty() || chain.runs.back().sym != sym || chain.runs.back().count != count)
-    chain.runs.push_back(List_run{chain.cells, sym, count});
+  const List_shape shape{static_cast<std::uint32_t>(chain.syms.size() - 1),
+                         static_cast<std::uint32_t>(chain.firsts.size() - first),
+                         resume.view_at,
+                         resume.term_items,
+                         resume.list_at,
+                         resume.args_items};
+  if (chain.runs.empty() || !(chain.runs.back().shape == shape)) chain.runs.push_back(List_run{chain.cells, shape});
   ++chain.cells;
   return last;
 }
@@ -1012,19 +1025,15 @@ struct List_rest {
 };
 
 // Finishes the reading of the cell at o once the cell below is made, as the
-// recursive reader does: past the elements, the labels; past the view, the
-// type and the sub-anchor.  Where the walk down left the cell is looked at
-// again rather than kept (a list may have millions of cells): the look finds
-// what the walk down read.
-List_rest finish_list_cell(Decoder& d, Offset o) {
-  const std::optional<Chain_form> f = chain_form(d, o);
-  assert(f && f->form == construct_index);
-  Dec::cursor args = f->listed;
+// recursive reader does, from where the walk down left it (shape): past the
+// elements, the labels; past the view, the type and the sub-anchor.
+List_rest finish_list_cell(Decoder& d, Offset o, const List_shape& shape) {
+  Dec::cursor args{&d, shape.args_items, o + shape.list_at};
   Dec::consume(args);
   auto labels = detail::take(args, [&](Offset x) {
     return detail::option_at(d, x, [](Decoder& dd, Offset y) { return detail::list_at(dd, y, Uid::of_braxel); });
   });
-  Dec::cursor items = f->items;
+  Dec::cursor items{&d, shape.term_items, o + shape.view_at};
   Dec::consume(items);
   return List_rest{std::move(labels), Term_layout::read_tail(d, items)};
 }
@@ -1108,9 +1117,9 @@ t build_up_list(Reader& r, List_chain& chain, Claims& claims, Offset top, t tail
       claims.prefetch(i - list_cells_ahead - 1);
       if (const std::uint8_t* m = d.mem()) __builtin_prefetch(m + claims.off(i - list_cells_ahead - 1));
     }
-    List_rest rest = finish_list_cell(d, i > 0 ? claims.last() : top);
     while (chain.runs.back().first > i) chain.runs.pop_back();
-    const List_run cell = chain.runs.back();
+    const List_shape cell = chain.runs.back().shape;
+    List_rest rest = finish_list_cell(d, i > 0 ? claims.last() : top, cell);
     const std::size_t first = firsts_end - cell.count;
     firsts_end = first;
     items.assign(chain.firsts.begin() + first, chain.firsts.end());
