@@ -14,6 +14,10 @@
 
 #include <locale.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "kit/common/exn.hpp"
 
 namespace orvanex::codegen::Yaml_reader {
@@ -171,12 +175,6 @@ bool plain_scalar_is_string(std::string_view s) {
 
 namespace {
 
-// Bytes checked between two looks for a stray byte in a long plain value:
-// one cache line, enough for the compiler to check them side by side, few
-// enough that a bad byte ends the look soon. A reasoned size, not one tuned
-// on a benchmark case.
-constexpr std::size_t kPlainBlock = 64;
-
 // The longest key the quick look takes; libyaml refuses a simple key longer
 // than 1024 bytes, and no key the command reads comes near either.
 constexpr std::size_t kMaxQuickKey = 256;
@@ -193,19 +191,57 @@ bool is_plain_byte(unsigned char c) {
 // double quotes, the backslash).
 bool is_printable(unsigned char c) { return c >= 0x20 && c < 0x7f; }
 
-bool all_plain(const char* p, const char* end) {
-  while (static_cast<std::size_t>(end - p) >= kPlainBlock) {
-    bool bad = false;
-    for (std::size_t i = 0; i < kPlainBlock; ++i) bad |= !is_plain_byte(static_cast<unsigned char>(p[i]));
-    if (bad) return false;
-    p += kPlainBlock;
-  }
-  for (; p < end; ++p)
-    if (!is_plain_byte(static_cast<unsigned char>(*p))) return false;
+#if defined(__SSE2__)
+// A long plain value is looked at this many bytes (one cache line, four
+// blocks of 16) before one branch on the result: a bad byte is rare, and a
+// branch per block cost as much as the look itself.  A reasoned size, not
+// one tuned on a benchmark case.
+constexpr std::ptrdiff_t kPlainStride = 64;
+
+// Whether the 16 bytes at p are all plain bytes: the same ranges as
+// `is_plain_byte`, compared side by side.
+inline bool plain16(const char* p) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  // Letters: (c | 0x20) - 'a' below 26.
+  const __m128i letter = _mm_sub_epi8(_mm_or_si128(x, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+  const __m128i is_letter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(25)), letter);
+  // "-", ".", "/" and the digits lie together, from 0x2d to 0x39.
+  const __m128i run = _mm_sub_epi8(x, _mm_set1_epi8('-'));
+  const __m128i in_run = _mm_cmpeq_epi8(_mm_min_epu8(run, _mm_set1_epi8('9' - '-')), run);
+  const __m128i other = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('+')), _mm_cmpeq_epi8(x, _mm_set1_epi8('='))),
+                                     _mm_cmpeq_epi8(x, _mm_set1_epi8('_')));
+  return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(is_letter, in_run), other)) == 0xffff;
+}
+#endif
+
+}  // namespace
+
+bool all_plain_bytes_plain(std::string_view s) {
+  for (char c : s)
+    if (!is_plain_byte(static_cast<unsigned char>(c))) return false;
   return true;
 }
 
-}  // namespace
+bool all_plain_bytes(std::string_view s) {
+#if defined(__SSE2__)
+  // A long value (the data member's Base64 text) is looked at a stride at a
+  // time, then 16 bytes at a time; the rest byte by byte, as the plain form.
+  static_assert(kPlainStride == 64);
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  while (end - p >= kPlainStride) {
+    if (!(plain16(p) & plain16(p + 16) & plain16(p + 32) & plain16(p + 48))) return false;
+    p += kPlainStride;
+  }
+  while (end - p >= 16) {
+    if (!plain16(p)) return false;
+    p += 16;
+  }
+  return all_plain_bytes_plain(std::string_view(p, static_cast<std::size_t>(end - p)));
+#else
+  return all_plain_bytes_plain(s);
+#endif
+}
 
 bool find_plain_members(std::string_view text, const std::string_view* keys, std::string_view* values,
                         std::size_t n, const Read_options& opts) {
@@ -240,7 +276,7 @@ bool find_plain_members(std::string_view text, const std::string_view* keys, std
       value = std::string_view(p + 1, static_cast<std::size_t>(eol - p - 2));
       style = Quoted;
     } else {
-      if (*p == '-' || !all_plain(p, eol)) return false;
+      if (*p == '-' || !all_plain_bytes(std::string_view(p, static_cast<std::size_t>(eol - p)))) return false;
       value = std::string_view(p, static_cast<std::size_t>(eol - p));
       style = Plain;
     }

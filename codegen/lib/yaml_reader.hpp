@@ -45,6 +45,13 @@ orvanekit::json::t resolve_scalar(std::string_view text);
 // `resolve_scalar(text).is_string()`, without copying a long text first.
 bool plain_scalar_is_string(std::string_view text);
 
+// Whether every byte of s is one the quick look takes in a plain value:
+// letters, digits and "+/=._-".  Several bytes are looked at side by side
+// where the processor allows; `all_plain_bytes_plain` looks at them one by
+// one, the form the other is checked against.
+bool all_plain_bytes(std::string_view s);
+bool all_plain_bytes_plain(std::string_view s);
+
 // A quick look at a document for the string members of its root mapping,
 // without libyaml.  True only when the text is certainly a document that
 // `of_string` (with `opts`) reads without error into a mapping whose first

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -364,6 +365,37 @@ TEST(YamlQuickLook, PlainScalarIsStringAgreesWithResolution) {
       "a_b_c_d_e_f_", "deadbeef", "0xdeadbeef",
   };
   for (const auto& t : texts) EXPECT_EQ(Y::plain_scalar_is_string(t), Y::resolve_scalar(t).is_string()) << t;
+}
+
+// The side-by-side look at a plain value against the byte-by-byte one: every
+// byte value at every position of texts around the look's block and stride
+// lengths (a stray byte in the first or last block, in the tail, or alone),
+// and long texts of plain bytes with one stray byte placed at random.
+TEST(YamlQuickLook, PlainByteLookAgreesWithTheByteByByteOne) {
+  const std::size_t lengths[] = {0, 1, 15, 16, 17, 63, 64, 65, 127, 128, 130, 200};
+  const std::string plain = "AZaz09+/=._-QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAx";
+  for (std::size_t n : lengths) {
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) text += plain[(i * 7) % plain.size()];
+    EXPECT_EQ(Y::all_plain_bytes(text), Y::all_plain_bytes_plain(text)) << n;
+    EXPECT_TRUE(Y::all_plain_bytes(text)) << n;
+    for (std::size_t at = 0; at < n; ++at) {
+      for (int b = 0; b < 256; ++b) {
+        std::string changed = text;
+        changed[at] = static_cast<char>(b);
+        ASSERT_EQ(Y::all_plain_bytes(changed), Y::all_plain_bytes_plain(changed)) << "length " << n << " at " << at
+                                                                                  << " byte " << b;
+      }
+    }
+  }
+  std::mt19937 rng(7);
+  auto below = [&rng](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+  for (int round = 0; round < 200; ++round) {
+    std::string text(1000 + below(5000), 'Q');
+    for (char& c : text) c = plain[below(plain.size())];
+    if (round % 2 == 1) text[below(text.size())] = static_cast<char>(below(256));
+    EXPECT_EQ(Y::all_plain_bytes(text), Y::all_plain_bytes_plain(text)) << round;
+  }
 }
 
 }  // namespace
