@@ -52,8 +52,8 @@ class Buffered_fd_sink final : public json::Sink {
  public:
   explicit Buffered_fd_sink(int fd, std::string what) : fd_(fd), what_(std::move(what)) { buf_.reserve(kCap); }
   void write(const char* data, std::size_t size) override {
-    if (buf_.size() + size > kCap) flush();
-    if (size >= kCap) {
+    if (buf_.size() + size > kCap || (size >= kDirect && !buf_.empty())) flush();
+    if (size >= kDirect) {
       if (!write_all(fd_, data, size)) sys_error(what_);
     } else {
       buf_.append(data, size);
@@ -66,6 +66,10 @@ class Buffered_fd_sink final : public json::Sink {
 
  private:
   static constexpr std::size_t kCap = std::size_t{1} << 20;
+  // Chunks at least this large go to the descriptor as they come, after
+  // what is buffered: the JSON writer hands over about 64 KiB at a time, and
+  // copying each into the buffer cost more than the extra writes save.
+  static constexpr std::size_t kDirect = std::size_t{1} << 15;
   int fd_;
   std::string what_;
   std::string buf_;
