@@ -26,6 +26,9 @@ namespace {
 using Dropped = std::uintptr_t;
 constexpr Dropped kStmtTag = 1;
 static_assert(alignof(expr_node) > kStmtTag && alignof(stmt_node) > kStmtTag);
+// A handle is one pointer, and the count sits in the variant's tail padding.
+static_assert(sizeof(expr) == sizeof(void*) && sizeof(stmt) == sizeof(void*));
+static_assert(sizeof(expr_node) == sizeof(expr_node::variant) && sizeof(stmt_node) == sizeof(stmt_node::variant));
 
 // The work list of the drop running on this thread, if any.  A plain
 // pointer, so it stays usable while thread-local and static objects are torn
