@@ -6,8 +6,9 @@
 // node, so a subtree may be shared by many parents at no cost; every other type
 // is a plain value.  A handle is one pointer, and its node keeps its own count
 // of handles (one allocation per node, nothing in front of it); handles may be
-// copied and dropped from several threads at once.  A variant is a `std::variant` of one struct per
-// constructor, in declaration order; an enumeration is an `enum class`.
+// copied and dropped from several threads at once.  A variant is a
+// `std::variant` of one struct per constructor, in declaration order; an
+// enumeration is an `enum class`.
 //
 // Each type `T` of the recursive group has five operations: `pp_T`, `show_T`,
 // `equal_T`, `T_to_yojson` and `T_of_yojson`.  `location` has `pp_location` and

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <latch>
+#include <numeric>
 #include <random>
 #include <thread>
 #include <vector>
@@ -82,26 +83,25 @@ TEST(AstDeep, ANodeSharedByManyParentsGoesWithItsLastHandle) {
   const std::string text = json_of(nested_calls(3));
   enum class Order { Forward, Reverse, Shuffled };
   for (const Order order : {Order::Forward, Order::Reverse, Order::Shuffled}) {
-    for (const int own_goes_after : {0, 4, 8}) {
+    for (const std::size_t own_goes_after : {0, 4, 8}) {
       SCOPED_TRACE(testing::Message() << "order " << static_cast<int>(order) << ", own handle after "
                                       << own_goes_after);
       std::optional<expr> shared = nested_calls(3);
       std::vector<std::optional<expr>> parents;
       for (int i = 0; i < 8; ++i) parents.emplace_back(A::list_of_exprs({*shared, A::list_of_exprs({*shared})}));
-      std::vector<int> at(parents.size());
-      for (std::size_t i = 0; i < at.size(); ++i) at[i] = static_cast<int>(i);
+      std::vector<std::size_t> at(parents.size());
+      std::iota(at.begin(), at.end(), std::size_t{0});
       if (order == Order::Reverse) std::reverse(at.begin(), at.end());
       if (order == Order::Shuffled) std::shuffle(at.begin(), at.end(), std::mt19937(7));
-      // A witness taken from the last parent to go, read before that parent goes.
-      const expr& last = *parents[static_cast<std::size_t>(at.back())];
-      for (int k = 0; k < static_cast<int>(at.size()); ++k) {
+      for (std::size_t k = 0; k < at.size(); ++k) {
         if (k == own_goes_after) shared.reset();
-        if (k + 1 == static_cast<int>(at.size())) {
-          const auto* list = last.get_if<A::List>();
+        if (k + 1 == at.size()) {
+          // The last parent still reaches the node, whoever held it before.
+          const auto* list = parents[at[k]]->get_if<A::List>();
           ASSERT_NE(list, nullptr);
           EXPECT_EQ(json_of(list->v.elts[0]), text);
         }
-        parents[static_cast<std::size_t>(at[static_cast<std::size_t>(k)])].reset();
+        parents[at[k]].reset();
       }
       if (shared) {
         EXPECT_EQ(json_of(*shared), text);
