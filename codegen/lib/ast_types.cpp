@@ -21,41 +21,58 @@ using orvanekit::common::Depth_guard;
 
 namespace detail {
 namespace {
+// A node whose last handle is gone, its kind in the lowest bit of its
+// address: set for a statement, clear for an expression.
+using Dropped = std::uintptr_t;
+constexpr Dropped kStmtTag = 1;
+static_assert(alignof(expr_node) > kStmtTag && alignof(stmt_node) > kStmtTag);
+// A handle is one pointer, and the count sits in the variant's tail padding.
+static_assert(sizeof(expr) == sizeof(void*) && sizeof(stmt) == sizeof(void*));
+static_assert(sizeof(expr_node) == sizeof(expr_node::variant) && sizeof(stmt_node) == sizeof(stmt_node::variant));
+
 // The work list of the drop running on this thread, if any.  A plain
 // pointer, so it stays usable while thread-local and static objects are torn
 // down at exit.
-thread_local std::vector<std::shared_ptr<const void>>* current_drop = nullptr;
-// Room for the queued handles of one drop, taken at once: a statement of a
+thread_local std::vector<Dropped>* current_drop = nullptr;
+// Room for the queued nodes of one drop, taken at once: a statement of a
 // decomposition queues a few dozen, and growing the list step by step cost a
 // handful of allocations for each.
 constexpr std::size_t kDropReserve = 64;
-}  // namespace
 
-void drop_last(std::shared_ptr<const void> p) noexcept {
+void destroy(Dropped d) noexcept {
+  if ((d & kStmtTag) != 0) delete reinterpret_cast<const stmt_node*>(d & ~kStmtTag);
+  else delete reinterpret_cast<const expr_node*>(d);
+}
+
+void drop(Dropped d) noexcept {
   if (current_drop != nullptr) {
     try {
       // The room is taken when the first child is queued: a leaf's drop
       // queues nothing and allocates nothing.
       if (current_drop->capacity() == 0) current_drop->reserve(kDropReserve);
-      current_drop->push_back(std::move(p));
+      current_drop->push_back(d);
       return;
     } catch (...) {
       // No memory left to queue it (this may run while an allocation failure
-      // unwinds): drop it right here instead.
+      // unwinds): delete it right here instead.
     }
-    p.reset();
+    destroy(d);
     return;
   }
-  std::vector<std::shared_ptr<const void>> work;
+  std::vector<Dropped> work;
   current_drop = &work;
-  p.reset();
+  destroy(d);
   while (!work.empty()) {
-    std::shared_ptr<const void> next = std::move(work.back());
+    const Dropped next = work.back();
     work.pop_back();
-    next.reset();
+    destroy(next);
   }
   current_drop = nullptr;
 }
+}  // namespace
+
+void drop_last(const expr_node* n) noexcept { drop(reinterpret_cast<Dropped>(n)); }
+void drop_last(const stmt_node* n) noexcept { drop(reinterpret_cast<Dropped>(n) | kStmtTag); }
 }  // namespace detail
 
 // ===========================================================================

@@ -4,8 +4,11 @@
 // syntax grammar (a subset of it).  Every node is immutable once built.  The two
 // recursive kinds, `expr` and `stmt`, are handles around a shared, immutable
 // node, so a subtree may be shared by many parents at no cost; every other type
-// is a plain value.  A variant is a `std::variant` of one struct per
-// constructor, in declaration order; an enumeration is an `enum class`.
+// is a plain value.  A handle is one pointer, and its node keeps its own count
+// of handles (one allocation per node, nothing in front of it); handles may be
+// copied and dropped from several threads at once.  A variant is a
+// `std::variant` of one struct per constructor, in declaration order; an
+// enumeration is an `enum class`.
 //
 // Each type `T` of the recursive group has five operations: `pp_T`, `show_T`,
 // `equal_T`, `T_to_yojson` and `T_of_yojson`.  `location` has `pp_location` and
@@ -15,6 +18,7 @@
 // safe: node destruction runs iteratively, never recursing through children.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -30,11 +34,55 @@
 
 namespace orvanex::codegen::Ast_types {
 
+struct expr_node;
+struct stmt_node;
+
 namespace detail {
-// Drops the last handle to a node without recursing into the nodes it owns:
-// while one drop runs on a thread, the last handle of a child is queued and
-// dropped by the same loop, so a deep tree costs no deep stack.
-void drop_last(std::shared_ptr<const void> p) noexcept;
+// Deletes a node whose last handle is gone, without recursing into the nodes
+// it owns: while one drop runs on a thread, a child whose last handle goes
+// with its parent is queued and deleted by the same loop, so a deep tree costs
+// no deep stack.
+void drop_last(const expr_node* n) noexcept;
+void drop_last(const stmt_node* n) noexcept;
+
+// The count of the handles to one node.  Copying a handle only needs the
+// count to rise (relaxed); dropping one releases what its thread did with the
+// node, and the drop that ends the count acquires all of that before the node
+// is deleted.  A count that climbs past `kSaturatedFrom` (billions of handles
+// to one node) is pinned at `kSaturated` and never falls again: the node is
+// kept to the end of the process rather than the count wrapping round.
+class Handle_count {
+ public:
+  Handle_count() = default;
+  Handle_count(const Handle_count&) = delete;
+  Handle_count& operator=(const Handle_count&) = delete;
+
+  void retain() const noexcept {
+    if (n_.fetch_add(1, std::memory_order_relaxed) >= kSaturatedFrom) [[unlikely]]
+      n_.store(kSaturated, std::memory_order_relaxed);
+  }
+  // True when the handle dropped was the last one: the node is the caller's
+  // to delete.
+  bool release() const noexcept {
+    // The only handle left is the one being dropped: no other thread can
+    // copy it now, so the count needs no atomic update.
+    if (n_.load(std::memory_order_acquire) == 1) return true;
+    const std::uint32_t before = n_.fetch_sub(1, std::memory_order_acq_rel);
+    if (before == 1) return true;
+    if (before >= kSaturatedFrom) [[unlikely]]
+      n_.store(kSaturated, std::memory_order_relaxed);
+    return false;
+  }
+
+  // Past this many handles the count stops counting: far beyond any real
+  // sharing, and far enough below 2^32 that threads racing past it cannot wrap.
+  static constexpr std::uint32_t kSaturatedFrom = std::uint32_t{1} << 31;
+  // Where a stopped count stays: 2^30 away from both 0 and the wrap.
+  static constexpr std::uint32_t kSaturated = std::uint32_t{3} << 30;
+
+ private:
+  mutable std::atomic<std::uint32_t> n_{1};
+};
 }  // namespace detail
 
 // ---------------------------------------------------------------------------
@@ -121,9 +169,6 @@ class boxed {
   std::shared_ptr<const T> p_;
 };
 
-struct expr_node;
-struct stmt_node;
-
 // The constructors of `expr` and `stmt`, defined below.
 struct Constant;
 struct BoolOp;
@@ -174,14 +219,12 @@ class expr {
  public:
   template <class C>
     requires expr_constructor<std::remove_cvref_t<C>>
-  expr(C&& c);  // defined after `expr_node`
-  expr(const expr&) = default;
-  expr(expr&&) noexcept = default;
-  expr& operator=(const expr&) = default;
-  expr& operator=(expr&&) noexcept = default;
-  ~expr() {
-    if (p_ && p_.use_count() == 1) detail::drop_last(std::move(p_));
-  }
+  expr(C&& c);  // defined after `expr_node`, like the members below
+  expr(const expr& o) noexcept;
+  expr(expr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  expr& operator=(const expr& o) noexcept;
+  expr& operator=(expr&& o) noexcept;
+  ~expr();
 
   // The constructor this node was built with.
   const auto& node() const;
@@ -190,7 +233,7 @@ class expr {
   const C* get_if() const;
 
  private:
-  std::shared_ptr<const expr_node> p_;
+  const expr_node* p_;  // null once moved from
 };
 
 // A Python statement.  Built from any constructor struct of `stmt_node::variant`.
@@ -199,13 +242,11 @@ class stmt {
   template <class C>
     requires stmt_constructor<std::remove_cvref_t<C>>
   stmt(C&& c);
-  stmt(const stmt&) = default;
-  stmt(stmt&&) noexcept = default;
-  stmt& operator=(const stmt&) = default;
-  stmt& operator=(stmt&&) noexcept = default;
-  ~stmt() {
-    if (p_ && p_.use_count() == 1) detail::drop_last(std::move(p_));
-  }
+  stmt(const stmt& o) noexcept;
+  stmt(stmt&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  stmt& operator=(const stmt& o) noexcept;
+  stmt& operator=(stmt&& o) noexcept;
+  ~stmt();
 
   const auto& node() const;
   std::size_t index() const;
@@ -213,7 +254,7 @@ class stmt {
   const C* get_if() const;
 
  private:
-  std::shared_ptr<const stmt_node> p_;
+  const stmt_node* p_;  // null once moved from
 };
 
 // ---------------------------------------------------------------------------
@@ -412,10 +453,13 @@ struct Compare {
   std::vector<expr> comparators;
 };
 
+// A node: its constructor, and the count of its handles, which sits in the
+// variant's tail padding (after its one-byte index) and so costs no room.
 struct expr_node {
   using variant = std::variant<Constant, BoolOp, BinOp, UnaryOp, IfExp, Set, ListComp, List, Tuple, Name, Attribute,
                                Subscript, Call, Lambda, Dict, Compare>;
-  variant v;
+  [[no_unique_address]] variant v;
+  detail::Handle_count handles;
 };
 
 // type_param and type_var
@@ -500,7 +544,8 @@ struct Pass {};
 
 struct stmt_node {
   using variant = std::variant<FunctionDef, Assign, AnnAssign, ClassDef, Assert, Import, ImportFrom, ExprStmt, Pass>;
-  variant v;
+  [[no_unique_address]] variant v;
+  detail::Handle_count handles;
 };
 
 // ast: a node of one of seven kinds
@@ -559,7 +604,23 @@ template <class C>
   requires expr_constructor<std::remove_cvref_t<C>>
 expr::expr(C&& c)
     : p_((Node_budget::charge(detail::node_units(c)),
-          std::make_shared<expr_node>(expr_node{expr_node::variant(std::forward<C>(c))}))) {}
+          new expr_node{expr_node::variant(std::in_place_type<std::remove_cvref_t<C>>, std::forward<C>(c)), {}})) {}
+inline expr::expr(const expr& o) noexcept : p_(o.p_) {
+  if (p_) p_->handles.retain();
+}
+inline expr& expr::operator=(const expr& o) noexcept {
+  expr old(o);
+  std::swap(p_, old.p_);
+  return *this;
+}
+inline expr& expr::operator=(expr&& o) noexcept {
+  expr old(std::move(o));
+  std::swap(p_, old.p_);
+  return *this;
+}
+inline expr::~expr() {
+  if (p_ && p_->handles.release()) detail::drop_last(p_);
+}
 inline const auto& expr::node() const { return p_->v; }
 inline std::size_t expr::index() const { return p_->v.index(); }
 template <class C>
@@ -571,7 +632,23 @@ template <class C>
   requires stmt_constructor<std::remove_cvref_t<C>>
 stmt::stmt(C&& c)
     : p_((Node_budget::charge(detail::node_units(c)),
-          std::make_shared<stmt_node>(stmt_node{stmt_node::variant(std::forward<C>(c))}))) {}
+          new stmt_node{stmt_node::variant(std::in_place_type<std::remove_cvref_t<C>>, std::forward<C>(c)), {}})) {}
+inline stmt::stmt(const stmt& o) noexcept : p_(o.p_) {
+  if (p_) p_->handles.retain();
+}
+inline stmt& stmt::operator=(const stmt& o) noexcept {
+  stmt old(o);
+  std::swap(p_, old.p_);
+  return *this;
+}
+inline stmt& stmt::operator=(stmt&& o) noexcept {
+  stmt old(std::move(o));
+  std::swap(p_, old.p_);
+  return *this;
+}
+inline stmt::~stmt() {
+  if (p_ && p_->handles.release()) detail::drop_last(p_);
+}
 inline const auto& stmt::node() const { return p_->v; }
 inline std::size_t stmt::index() const { return p_->v.index(); }
 template <class C>

@@ -2,6 +2,13 @@
 // clean Stack_overflow instead of a crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <latch>
+#include <numeric>
+#include <random>
+#include <thread>
+#include <vector>
+
 #include "kit/common/exn.hpp"
 #include "kit/common/stack.hpp"
 #include "tests/codegen/lib/ast_test_util.hpp"
@@ -43,10 +50,99 @@ TEST(AstDeep, DroppingAMillionLevelsIsIterative) {
   SUCCEED();
 }
 
+TEST(AstDeep, DroppingMixedChainsIsIterative) {
+  // Statements and expressions queued by one drop: class bodies nest, and
+  // every class holds a deep expression of its own and one shared by all.
+  expr shared = nested_calls(1000);
+  stmt s = A::Pass{};
+  for (int i = 0; i < 100000; ++i) {
+    expr base = i % 1000 == 0 ? nested_calls(1000) : name("B");
+    s = A::ClassDef{A::class_def_stmt{"C", {base, shared}, {}, {s, A::ExprStmt{shared}}, {}}};
+  }
+  shared = name("x");
+  s = A::Pass{};  // the chain goes by assignment, not by a destructor
+  expr e = nested_calls(1000000);
+  expr& same = e;
+  e = std::move(same);  // a self-move keeps the tree
+  EXPECT_EQ(e.index(), 12u);
+  e = name("y");
+  EXPECT_EQ(json_of(e), R"(["Name",{"id":"y","ctx":["Load"]}])");
+}
+
 TEST(AstDeep, SharedNodesOutliveTheirParents) {
   expr leaf = name("leaf");
   { expr parent = A::list_of_exprs({leaf, leaf}); }
   EXPECT_EQ(json_of(leaf), R"(["Name",{"id":"leaf","ctx":["Load"]}])");
+}
+
+TEST(AstDeep, ANodeSharedByManyParentsGoesWithItsLastHandle) {
+  // Each parent holds the shared node twice, once directly and once through
+  // a child of its own, so one drop can take the count down more than once;
+  // the node's own handle goes first, last or midway, and the parents in
+  // order, in reverse or shuffled.
+  const std::string text = json_of(nested_calls(3));
+  enum class Order { Forward, Reverse, Shuffled };
+  for (const Order order : {Order::Forward, Order::Reverse, Order::Shuffled}) {
+    for (const std::size_t own_goes_after : {0, 4, 8}) {
+      SCOPED_TRACE(testing::Message() << "order " << static_cast<int>(order) << ", own handle after "
+                                      << own_goes_after);
+      std::optional<expr> shared = nested_calls(3);
+      std::vector<std::optional<expr>> parents;
+      for (int i = 0; i < 8; ++i) parents.emplace_back(A::list_of_exprs({*shared, A::list_of_exprs({*shared})}));
+      std::vector<std::size_t> at(parents.size());
+      std::iota(at.begin(), at.end(), std::size_t{0});
+      if (order == Order::Reverse) std::reverse(at.begin(), at.end());
+      if (order == Order::Shuffled) std::shuffle(at.begin(), at.end(), std::mt19937(7));
+      for (std::size_t k = 0; k < at.size(); ++k) {
+        if (k == own_goes_after) shared.reset();
+        if (k + 1 == at.size()) {
+          // The last parent still reaches the node, whoever held it before.
+          const auto* list = parents[at[k]]->get_if<A::List>();
+          ASSERT_NE(list, nullptr);
+          EXPECT_EQ(json_of(list->v.elts[0]), text);
+        }
+        parents[at[k]].reset();
+      }
+      if (shared) {
+        EXPECT_EQ(json_of(*shared), text);
+      }
+    }
+  }
+}
+
+TEST(AstDeep, HandlesOfOneTreeCopiedAndDroppedOnManyThreads) {
+  // One deep tree, shared by every thread: each copies its handle into
+  // parents and lists, reads it and drops the copies, and the main thread's
+  // handle goes while they run.  Whichever thread drops the last handle takes
+  // the deep tree apart, on its own stack.
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 2000;
+  std::optional<expr> shared = nested_calls(200000);
+  std::optional<stmt> shared_stmt = A::ExprStmt{*shared};
+  std::latch start(kThreads + 1);
+  std::vector<std::thread> threads;
+  std::vector<int> mismatches(kThreads, 0);
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t, mine = *shared, mine_stmt = *shared_stmt]() mutable {
+      start.arrive_and_wait();
+      for (int r = 0; r < kRounds; ++r) {
+        std::vector<expr> copies(static_cast<std::size_t>(r % 7 + 1), mine);
+        expr parent = A::list_of_exprs(copies);
+        stmt s = A::Assert{mine, copies.back()};
+        std::vector<stmt> body{mine_stmt, s, mine_stmt};
+        const auto* call = mine.get_if<A::Call>();
+        if (call == nullptr || call->v.args.size() != 2 || json_of(call->v.args[0]) != json_of(int_c(199999)))
+          ++mismatches[static_cast<std::size_t>(t)];
+        if (r % 2 == 0) copies.clear();
+        parent = name("p");
+      }
+    });
+  }
+  start.arrive_and_wait();
+  shared.reset();
+  shared_stmt.reset();
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(mismatches, std::vector<int>(kThreads, 0));
 }
 
 TEST(AstDeep, WalksStopAtTheDepthLimit) {
