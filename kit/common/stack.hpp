@@ -5,7 +5,7 @@
 // converter and writer opens a `Depth_guard` per level: it checks the real stack
 // pointer against the current thread's stack bounds (so the check holds whatever
 // a frame costs, with or without sanitizers) and, optionally, a depth limit that
-// tests set small.  Heavy work runs on a thread with a large stack through
+// tests set small.  Heavy work runs on a large stack through
 // `run_with_large_stack`, so valid deep artifacts fit.
 #pragma once
 
@@ -68,8 +68,30 @@ class Scoped_depth_limit {
 
 const Stack_options& stack_options();
 
-// Runs `fn` on a fresh thread whose stack is `stack_options().worker_stack_bytes`
-// large and waits for it; an exception thrown by `fn` is rethrown here.
+// Runs `fn` on a stack `stack_options().worker_stack_bytes` large and returns
+// when it is done; an exception thrown by `fn` is rethrown here.  In ordinary
+// builds the calling thread switches to a stack mapped for the call and back:
+// no thread is started, so the process stays single-threaded and the C and C++
+// runtimes keep their lock-free paths (reference counts, malloc).  Sanitized
+// builds, whose tools would have to be told of every switch, and any run where
+// the mapping fails, start a thread with that stack instead; if that fails
+// too, `fn` runs in place, still guarded by this thread's bounds.
+//
+// On a stack of its own `fn` starts with a depth count of 0 and no depth
+// limit, as on a new thread, and a nested call gets a fresh stack again; the
+// caller's bounds, count and limit are as before once the call returns or
+// throws.
 void run_with_large_stack(const std::function<void()>& fn);
+
+namespace detail {
+// The two ways `run_with_large_stack` gets its stack, for tests that run both
+// and compare them.  Each runs `fn` on a stack of `stack_bytes` and returns
+// true, or returns false without running `fn` when that stack cannot be had.
+bool run_on_switched_stack(const std::function<void()>& fn, std::size_t stack_bytes);
+bool run_on_thread(const std::function<void()>& fn, std::size_t stack_bytes);
+// Whether this build switches stacks at all (false in sanitized builds, where
+// `run_on_switched_stack` always returns false).
+bool stack_switching_available();
+}  // namespace detail
 
 }  // namespace orvanekit::common
