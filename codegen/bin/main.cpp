@@ -80,10 +80,11 @@ int main(int argc, char** argv) {
 #if !defined(ORVANEX_SANITIZED)
   restart_with_huge_pages(argc, argv);
 #endif
-  // The work runs on one worker thread (for its large stack) and allocates
-  // millions of small nodes: give it the main allocator arena, which grows by
-  // moving the break, and let the arena grow in large steps rather than a
-  // page fault's worth at a time.
+  // The work runs on a large stack, on this thread where it can and else on
+  // a worker thread of its own, and allocates millions of small nodes: give it
+  // the main allocator arena in either case, which grows by moving the break,
+  // and let the arena grow in large steps rather than a page fault's worth at
+  // a time.
   mallopt(M_ARENA_MAX, 1);
   mallopt(M_TOP_PAD, 256 << 20);
   // Blocks of up to 32 MiB (the arenas' chunks among them) come from that
