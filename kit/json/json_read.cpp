@@ -10,6 +10,10 @@
 #include <limits>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "kit/common/exn.hpp"
 #include "kit/json/json.hpp"
 
@@ -268,7 +272,11 @@ class Plain_scanner {
     const char* start = p_;
     escaped = false;
     for (;;) {
-      // The bulk of a long string: bytes that need no look, eight at a time.
+      // The bulk of a long string: bytes that need no look, sixteen (where
+      // the processor compares them side by side) or eight at a time.
+#if defined(__SSE2__)
+      while (end_ - p_ >= 16 && plain16(p_)) p_ += 16;
+#endif
       while (end_ - p_ >= 8 && plain8(p_)) p_ += 8;
       while (p_ != end_ && plain(static_cast<unsigned char>(*p_))) ++p_;
       if (p_ == end_) return false;
@@ -415,6 +423,17 @@ class Plain_scanner {
     auto below = [](std::uint64_t v, std::uint64_t n) { return (v - ones * n) & ~v & highs; };
     return (below(x, 0x20) | below(x ^ (ones * '"'), 1) | below(x ^ (ones * '\\'), 1)) == 0;
   }
+
+#if defined(__SSE2__)
+  // The same look at sixteen bytes.
+  static bool plain16(const char* p) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(0x1f)), x);
+    const __m128i quote = _mm_cmpeq_epi8(x, _mm_set1_epi8('"'));
+    const __m128i backslash = _mm_cmpeq_epi8(x, _mm_set1_epi8('\\'));
+    return _mm_movemask_epi8(_mm_or_si128(control, _mm_or_si128(quote, backslash))) == 0;
+  }
+#endif
 
   const char* p_;
   const char* end_;

@@ -273,7 +273,7 @@ TEST(JsonPlainStrings, AnswersOnlyForTextsTheReaderAccepts) {
 // look is seen wherever it stands, and any other is taken as it is.
 TEST(JsonPlainStrings, EveryByteOfALongStringIsLookedAt) {
   static constexpr std::string_view keys[] = {"kind", "data", "api_version"};
-  const std::string body = "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo0MTIzNDU2Nzg5";
+  const std::string base = "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo0MTIzNDU2Nzg5";
   struct Byte_case {
     char c;
     bool found;
@@ -281,18 +281,25 @@ TEST(JsonPlainStrings, EveryByteOfALongStringIsLookedAt) {
   const Byte_case bytes[] = {{'\x01', false}, {'\x1f', false}, {'\\', false}, {'"', false}, {'\0', false},
                              {' ', true},      {'!', true},      {'#', true},     {'[', true}, {'\x7f', true},
                              {'\x80', true},  {'\xa2', true},  {'\xdc', true}, {'\xff', true}};
-  for (const Byte_case& b : bytes)
-    for (std::size_t pos = 0; pos < body.size(); ++pos) {
-      std::string data = body;
-      data[pos] = b.c;
-      const std::string text = "{\"kind\":\"k\",\"data\":\"" + data + "\",\"api_version\":\"v\"}";
-      std::string_view got[3];
-      const bool found = json::find_plain_strings(text, keys, got, 3);
-      ASSERT_EQ(found, b.found) << int(static_cast<unsigned char>(b.c)) << " at " << pos;
-      if (found) {
-        ASSERT_EQ(got[1], data) << pos;
+  // Lengths around the blocks of eight and sixteen the look takes at once.
+  for (std::size_t length : {std::size_t{15}, std::size_t{31}, std::size_t{48}, std::size_t{97}}) {
+    std::string body;
+    while (body.size() < length) body += base;
+    body.resize(length);
+    for (const Byte_case& b : bytes) {
+      for (std::size_t pos = 0; pos < length; ++pos) {
+        std::string data = body;
+        data[pos] = b.c;
+        const std::string text = "{\"kind\":\"k\",\"data\":\"" + data + "\",\"api_version\":\"v\"}";
+        std::string_view got[3];
+        const bool found = json::find_plain_strings(text, keys, got, 3);
+        ASSERT_EQ(found, b.found) << int(static_cast<unsigned char>(b.c)) << " at " << pos << " of " << length;
+        if (found) {
+          ASSERT_EQ(got[1], data) << pos;
+        }
       }
     }
+  }
 }
 
 }  // namespace
