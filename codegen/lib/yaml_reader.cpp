@@ -198,9 +198,9 @@ bool is_printable(unsigned char c) { return c >= 0x20 && c < 0x7f; }
 // one tuned on a benchmark case.
 constexpr std::ptrdiff_t kPlainStride = 64;
 
-// Whether the 16 bytes at p are all plain bytes: the same ranges as
-// `is_plain_byte`, compared side by side.
-inline bool plain16(const char* p) {
+// The 16 bytes at p, each all ones where it is a plain byte (the same ranges
+// as `is_plain_byte`, compared side by side) and zero where it is not.
+inline __m128i plain16(const char* p) {
   const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   // Letters: (c | 0x20) - 'a' below 26.
   const __m128i letter = _mm_sub_epi8(_mm_or_si128(x, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
@@ -210,8 +210,10 @@ inline bool plain16(const char* p) {
   const __m128i in_run = _mm_cmpeq_epi8(_mm_min_epu8(run, _mm_set1_epi8('9' - '-')), run);
   const __m128i other = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('+')), _mm_cmpeq_epi8(x, _mm_set1_epi8('='))),
                                      _mm_cmpeq_epi8(x, _mm_set1_epi8('_')));
-  return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(is_letter, in_run), other)) == 0xffff;
+  return _mm_or_si128(_mm_or_si128(is_letter, in_run), other);
 }
+// Whether every byte of a `plain16` result is plain.
+inline bool all_set(__m128i m) { return _mm_movemask_epi8(m) == 0xffff; }
 #endif
 
 }  // namespace
@@ -230,11 +232,13 @@ bool all_plain_bytes(std::string_view s) {
   const char* p = s.data();
   const char* const end = p + s.size();
   while (end - p >= kPlainStride) {
-    if (!(plain16(p) & plain16(p + 16) & plain16(p + 32) & plain16(p + 48))) return false;
+    const __m128i line = _mm_and_si128(_mm_and_si128(plain16(p), plain16(p + 16)),
+                                       _mm_and_si128(plain16(p + 32), plain16(p + 48)));
+    if (!all_set(line)) return false;
     p += kPlainStride;
   }
   while (end - p >= 16) {
-    if (!plain16(p)) return false;
+    if (!all_set(plain16(p))) return false;
     p += 16;
   }
   return all_plain_bytes_plain(std::string_view(p, static_cast<std::size_t>(end - p)));
