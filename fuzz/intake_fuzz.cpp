@@ -15,8 +15,9 @@
 //
 // Whatever the bytes, every step must end in a value or in one of the
 // program's own exceptions: never a crash, an out-of-bounds read, a leak or a
-// hang.  The YAML intake's quick look for the members is checked against the
-// reader: a text it takes must read without error to the same members.
+// hang.  The quick looks of the JSON and YAML intakes for the members are
+// checked against their readers: a text a look takes must read without error
+// to the same members.
 //
 // An unknown kind name makes the intake end the process, as the command
 // does; the target looks the kind up first and skips such documents.
@@ -213,30 +214,46 @@ void convert(const Art_utils::art_data& a, std::int64_t input_bytes) {
   });
 }
 
-// Ends the run loudly: the quick look and the reader disagree.
-[[noreturn]] void disagree(const char* what) {
-  std::fprintf(stderr, "YAML quick look and reader disagree: %s\n", what);
+// Ends the run loudly: a quick look and its reader disagree.
+[[noreturn]] void disagree(const char* form, const char* what) {
+  std::fprintf(stderr, "%s quick look and reader disagree: %s\n", form, what);
   std::abort();
 }
 
-void compare_quick_look(std::string_view text) {
-  static constexpr std::string_view keys[] = {"kind", "data", "api_version"};
-  std::string_view values[3];
-  if (!orvanex::codegen::Yaml_reader::find_plain_members(text, keys, values, 3)) return;
+constexpr std::string_view kMemberKeys[] = {"kind", "data", "api_version"};
+
+// A text a quick look takes must read without error, through the command's
+// own full road, to the same members.
+template <class Read, class To_art>
+void compare_quick_look(const char* form, bool took, const std::string_view (&values)[3], Read read,
+                        To_art to_art) {
+  if (!took) return;
   try {
-    json::t doc = orvanex::codegen::Yaml_reader::of_string(text);
-    const Art_utils::art_data a = Art_utils::yaml_to_art(doc);
-    if (a.kind != values[0]) disagree("kind");
-    if (a.data != values[1]) disagree("data");
-    if (json::to_string(json::member("api_version", doc)) != values[2]) disagree("api_version");
+    json::t doc = read();
+    const Art_utils::art_data a = to_art(doc);
+    if (a.kind != values[0]) disagree(form, "kind");
+    if (a.data != values[1]) disagree(form, "data");
+    if (json::to_string(json::member("api_version", doc)) != values[2]) disagree(form, "api_version");
   } catch (const orvanekit::common::Exn&) {
-    disagree("the reader fails on a text the quick look takes");
+    disagree(form, "the reader fails on a text the quick look takes");
   }
+}
+
+void compare_quick_looks(std::string_view text) {
+  std::string_view values[3];
+  compare_quick_look(
+      "YAML", orvanex::codegen::Yaml_reader::find_plain_members(text, kMemberKeys, values, 3), values,
+      [&] { return orvanex::codegen::Yaml_reader::of_string(text); },
+      [](const json::t& doc) { return Art_utils::yaml_to_art(doc); });
+  std::string_view json_values[3];
+  compare_quick_look(
+      "JSON", json::find_plain_strings(text, kMemberKeys, json_values, 3), json_values,
+      [&] { return json::from_string(text); }, [](const json::t& doc) { return Art_utils::json_to_art_data(doc); });
 }
 
 void one_input(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  compare_quick_look(text);
+  compare_quick_looks(text);
   const auto bytes = static_cast<std::int64_t>(size);
   // On a large stack, as the command converts: a deep output fails by the
   // count of levels or not at all.
