@@ -1,12 +1,15 @@
 // Fuzz target: decode any value tree from the given bytes.
 //
 // Whatever the bytes, decoding must end in a value or in one of the program's
-// own exceptions: never a crash, an out-of-bounds read, a leak or a hang.
+// own exceptions: never a crash, an out-of-bounds read, a leak or a hang.  A
+// cursor's inline step over an item is checked against the general way at
+// every offset of a short input.
 // Built with libFuzzer under clang (-fsanitize=fuzzer); built with
 // -DORVANEX_FUZZ_REPLAY it is a plain executable that replays the files named
 // on its command line (for g++ and for debugging a crash).
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <variant>
 
@@ -72,6 +75,17 @@ std::int64_t cached_count(D::t& d, D::offset o) {
   });
 }
 
+// The text of the program's own exception f raises, or "" when it raises none.
+template <class F>
+std::string failure(F&& f) {
+  try {
+    f();
+  } catch (const orvanekit::common::Exn& e) {
+    return e.to_string();
+  }
+  return "";
+}
+
 void one_input(const std::uint8_t* data, std::size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
   D::Options opts;
@@ -82,6 +96,23 @@ void one_input(const std::uint8_t* data, std::size_t size) {
     D::offset top = D::deref_rec(d, D::get_entrypoint(d));
     walk(d, top);
   } catch (const orvanekit::common::Exn&) {
+  }
+  // A cursor's step over an item at every offset of a short input, inline
+  // where it can be, against the general way, each in a decoder of its own.
+  {
+    D::t fast = D::of_string(bytes, opts);
+    D::t slow = D::of_string(bytes, opts);
+    for (D::offset o = 0; o < fast.len() && o < 64; ++o) {
+      D::cursor cf{&fast, 2, o};
+      D::cursor cs{&slow, 2, o};
+      const std::string ef = failure([&] { D::Array_cursor::consume(cf); });
+      const std::string es = failure([&] { D::detail::consume_slow(cs); });
+      if (ef != es || cf.off != cs.off || cf.num_items != cs.num_items || fast.work_left() != slow.work_left()) {
+        std::fprintf(stderr, "a cursor's step differs from the general way at offset %lld: %s / %s\n",
+                     static_cast<long long>(o), ef.c_str(), es.c_str());
+        std::abort();
+      }
+    }
   }
   try {
     D::t d = D::of_string(bytes, opts);

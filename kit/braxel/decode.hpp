@@ -24,6 +24,7 @@
 // share the buffer's storage and stay valid on their own.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -339,6 +340,45 @@ constexpr bool one_byte_item(std::uint8_t b) noexcept {
       return false;
   }
 }
+// Items whose number is written in a varint after the header byte (the
+// number 15 and over) are looked at inline when it takes at most this many
+// bytes: numbers below 2^28, every pointer's distance within 256 MiB.
+inline constexpr int short_varint_bytes = 4;
+// What an item's header byte says of its length: one byte, a header whose
+// number follows in a varint and nothing after it (an integer, a constructor
+// without arguments, a ref or a pointer), or something else.
+enum class Item_span : std::uint8_t { other, one_byte, varint_number };
+struct Item_spans {
+  Item_span of[256];
+  constexpr Item_spans() : of() {
+    using K = Header_kind;
+    for (int b = 0; b < 256; ++b) {
+      const auto byte = static_cast<std::uint8_t>(b);
+      of[b] = Item_span::other;
+      if (one_byte_item(byte)) {
+        of[b] = Item_span::one_byte;
+      } else if (Header::low_of(byte) == Header::Low_varint) {
+        const K k = Header::kind_of(byte);
+        if (k == K::Int || k == K::Neg_int || k == K::Cstor0 || k == K::Ref || k == K::Pointer)
+          of[b] = Item_span::varint_number;
+      }
+    }
+  }
+};
+inline constexpr Item_spans item_spans{};
+// The length of the item at p (avail bytes from p on, at least one) when it
+// is a header alone or a header whose number follows in a short varint, all
+// within avail: what `consume_slow` steps over.  0 for any other item, which
+// is left to `consume_slow`.
+[[gnu::always_inline]] inline std::int64_t short_item_size(const std::uint8_t* p, std::int64_t avail) noexcept {
+  const Item_span span = item_spans.of[p[0]];
+  if (span == Item_span::one_byte) return 1;
+  if (span != Item_span::varint_number) return 0;
+  const std::int64_t last = std::min<std::int64_t>(avail - 1, short_varint_bytes);
+  for (std::int64_t i = 1; i <= last; ++i)
+    if (p[i] < 0x80) return i + 1;
+  return 0;
+}
 }  // namespace detail
 // Inline for the common case of a small integer in memory.
 inline std::int64_t int64(t& d, offset o) {
@@ -394,12 +434,14 @@ inline void consume(cursor& c) {
   if (c.num_items > 0) {
     t& d = *c.decoder;
     const std::uint8_t* m = d.mem();
-    if (m && static_cast<std::uint64_t>(c.off) < static_cast<std::uint64_t>(d.len()) &&
-        detail::one_byte_item(m[c.off])) {
-      d.charge();
-      ++c.off;
-      --c.num_items;
-      return;
+    if (m && static_cast<std::uint64_t>(c.off) < static_cast<std::uint64_t>(d.len())) {
+      const std::int64_t size = detail::short_item_size(m + c.off, d.len() - c.off);
+      if (size != 0) {
+        d.charge();
+        c.off += size;
+        --c.num_items;
+        return;
+      }
     }
   }
   detail::consume_slow(c);

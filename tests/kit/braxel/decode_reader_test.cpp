@@ -144,6 +144,42 @@ TEST(DecodeReader, CursorExhaustion) {
   EXPECT_EQ(bad.num_items, 1);
 }
 
+// A cursor steps over the items it can size from their first bytes (a
+// header alone, or a header and a short varint) in place; anything else
+// goes the general way.  Both must end alike for every header byte, with
+// varints of every length up to past the inline limit, ended or cut short by
+// the end of the data: the same place, the same work charged, the same error.
+TEST(DecodeReader, ConsumeStepsAsTheGeneralWay) {
+  int inline_steps = 0;
+  for (int b = 0; b < 256; ++b) {
+    for (int more = 0; more <= D::detail::short_varint_bytes + 2; ++more) {
+      for (bool ended : {true, false}) {
+        for (int after : {0, 3}) {
+          std::string bytes(1, static_cast<char>(b));
+          for (int i = 0; i < more; ++i) bytes += static_cast<char>(0x80 | ((i * 37 + 5) & 0x7f));
+          if (ended) bytes += '\x05';
+          bytes.append(static_cast<std::size_t>(after), '\x00');
+          auto fast = D::make(orvanekit::bytes::Byte_slice::of_string(bytes));
+          auto slow = D::make(orvanekit::bytes::Byte_slice::of_string(bytes));
+          D::cursor cf{fast.get(), 2, 0};
+          D::cursor cs{slow.get(), 2, 0};
+          const std::string ef = braxel_error([&] { D::Array_cursor::consume(cf); });
+          const std::string es = braxel_error([&] { D::detail::consume_slow(cs); });
+          const std::string what = "header " + std::to_string(b) + ", " + std::to_string(more) + " continued bytes" +
+                                   (ended ? ", ended" : "") + ", " + std::to_string(after) + " after";
+          ASSERT_EQ(ef, es) << what;
+          ASSERT_EQ(cf.off, cs.off) << what;
+          ASSERT_EQ(cf.num_items, cs.num_items) << what;
+          ASSERT_EQ(fast->work_left(), slow->work_left()) << what;
+          if (D::detail::short_item_size(fast->mem(), fast->len()) != 0) ++inline_steps;
+        }
+      }
+    }
+  }
+  // Headers alone and the numbered kinds' short varints were stepped inline.
+  EXPECT_GT(inline_steps, 1000);
+}
+
 TEST(DecodeReader, DictCursor) {
   auto d = dec("72 41 61 11 41 62 00 06");
   auto c = D::dict(*d, 0);
