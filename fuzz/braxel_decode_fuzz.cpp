@@ -98,16 +98,22 @@ void one_input(const std::uint8_t* data, std::size_t size) {
   } catch (const orvanekit::common::Exn&) {
   }
   // A cursor's step over an item at every offset of a short input, inline
-  // where it can be, against the general way, each in a decoder of its own.
+  // where it can be, against the general way (one unit charged, then the
+  // item's length as `skip_` finds it), each in a decoder of its own.
   {
     D::t fast = D::of_string(bytes, opts);
     D::t slow = D::of_string(bytes, opts);
     for (D::offset o = 0; o < fast.len() && o < 64; ++o) {
-      D::cursor cf{&fast, 2, o};
-      D::cursor cs{&slow, 2, o};
-      const std::string ef = failure([&] { D::Array_cursor::consume(cf); });
-      const std::string es = failure([&] { D::detail::consume_slow(cs); });
-      if (ef != es || cf.off != cs.off || cf.num_items != cs.num_items || fast.work_left() != slow.work_left()) {
+      D::cursor c{&fast, 2, o};
+      D::offset end = o;
+      const std::string ef = failure([&] { D::Array_cursor::consume(c); });
+      const std::string es = failure([&] {
+        slow.charge();
+        end = o + D::skip_(slow, o);
+      });
+      const bool same = ef == es && fast.work_left() == slow.work_left() &&
+                        (!ef.empty() || (c.off == end && c.num_items == 1));
+      if (!same) {
         std::fprintf(stderr, "a cursor's step differs from the general way at offset %lld: %s / %s\n",
                      static_cast<long long>(o), ef.c_str(), es.c_str());
         std::abort();

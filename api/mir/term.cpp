@@ -1108,7 +1108,6 @@ class List_maker {
 t build_up_list(Reader& r, List_chain& chain, Claims& claims, Offset top, t tail) {
   Decoder& d = r.d;
   List_maker maker(r.st, chain.syms, chain.cells);
-  std::size_t firsts_end = chain.firsts.size();
   std::vector<t> items;  // the cell's arguments
   for (std::size_t i = chain.cells; i-- > 0;) {
     // Cell i's claim is the (i - 1)-th.  The claim of a cell further down
@@ -1120,10 +1119,12 @@ t build_up_list(Reader& r, List_chain& chain, Claims& claims, Offset top, t tail
     while (chain.runs.back().first > i) chain.runs.pop_back();
     const List_shape cell = chain.runs.back().shape;
     List_rest rest = finish_list_cell(d, i > 0 ? claims.last() : top, cell);
-    const std::size_t first = firsts_end - cell.count;
-    firsts_end = first;
-    items.assign(chain.firsts.begin() + first, chain.firsts.end());
-    chain.firsts.erase(chain.firsts.begin() + first, chain.firsts.end());
+    // The cell's elements are the last ones left: taken from the back.
+    items.assign(cell.count, t(nullptr));
+    for (std::size_t k = cell.count; k-- > 0;) {
+      items[k] = chain.firsts.back();
+      chain.firsts.pop_back();
+    }
     items.push_back(tail);
     tail = maker.make(cell.sym, items, std::move(rest.labels), rest.tail.ty, rest.tail.sa);
     if (i > 0) claims.fill_last(Dec::cache_traits<t>::store(d, tail));
