@@ -503,8 +503,39 @@ struct Term_layout {
     Type::t ty;
     std::optional<Sub_anchor::t> sa;
   };
-  static Tail read_tail(Decoder& d, Dec::cursor& c) {
-    Type::t ty = detail::take(c, [&](Offset x) { return Type::of_braxel(d, x); });
+  // The types read last through `read_tail` in one term's reading, where
+  // they lie (after pointers), once the decode cache holds them under the
+  // types' key: the cells and elements of a list or a map, and a
+  // decomposition's terms, share a few types, and finding one here costs
+  // less than through the cache, which would give that same type for the
+  // same work.
+  struct Type_memo {
+    // Types kept: a map's cell, key and value types, and one more.
+    static constexpr std::size_t kTypes = 4;
+    Offset at[kTypes] = {-1, -1, -1, -1};
+    const Type::node* ty[kTypes] = {};
+    std::size_t next = 0;  // the slot the next type takes
+  };
+  static Type::t read_type_at(Decoder& d, Offset x, Type_memo* memo) {
+    if (memo == nullptr) return Type::of_braxel(d, x);
+    const auto [at, cacheable] = Dec::cache_target(d, x);
+    for (std::size_t i = 0; i < Type_memo::kTypes; ++i)
+      if (memo->at[i] == at) return Type::t(memo->ty[i]);
+    // `at` is no pointer: the cached reader charges nothing more than it
+    // would have from x.
+    Type::t ty = Type::of_braxel(d, at);
+    if (cacheable) {
+      const Decoder::Cache::Found found = d.cache.look_up(at, Type::cache_key_id());
+      if (found.kind == Decoder::Cache::Found::own) {
+        memo->at[memo->next] = at;
+        memo->ty[memo->next] = ty.get();
+        memo->next = (memo->next + 1) % Type_memo::kTypes;
+      }
+    }
+    return ty;
+  }
+  static Tail read_tail(Decoder& d, Dec::cursor& c, Type_memo* memo = nullptr) {
+    Type::t ty = detail::take(c, [&](Offset x) { return read_type_at(d, x, memo); });
     auto sa = detail::take(c, [&](Offset x) { return detail::option_at(d, x, [](Decoder& dd, Offset y) { return Sub_anchor::of_braxel(dd, y); }); });
     return Tail{std::move(ty), std::move(sa)};
   }
@@ -543,12 +574,37 @@ struct Reader {
   const state& st;
   Decoder& d;
   Read_ahead* pending = nullptr;
+  // Set while a list or a map is read: its terms share their types, which
+  // are then kept at hand (a lone term's types are not worth it).
+  Term_layout::Type_memo* types = nullptr;
 
   // The sub-term at o, as the term codec reads it (the cached reader made at
   // start-up), without the two indirect calls of going through the cell.
   t sub_term(Offset o);
   // Settles the pending term, whichever read-ahead holds it.
   void settle();
+};
+
+// Keeps a chain's types at hand in its reader, once the chain is long
+// enough (`start`), until it is read (an inner chain keeps the outer one's).
+class Keep_types {
+ public:
+  // Chains shorter than this read too few types to repay the look-ups that
+  // fill the memo (a decomposition's terms hold many short applications).
+  static constexpr std::size_t kFromCells = 16;
+
+  explicit Keep_types(Reader& r) noexcept : r_(r), outer_(r.types) {}
+  Keep_types(const Keep_types&) = delete;
+  Keep_types& operator=(const Keep_types&) = delete;
+  ~Keep_types() { r_.types = outer_; }
+  void start() noexcept {
+    if (outer_ == nullptr) r_.types = &types_;
+  }
+
+ private:
+  Reader& r_;
+  Term_layout::Type_memo* outer_;
+  Term_layout::Type_memo types_;
 };
 
 // A term read ahead of its lookup in the table (see `Unplaced`): its cache
@@ -685,7 +741,7 @@ Plain read_plain_parts(Reader& r, Offset o) {
   V::view v = read_plain_view(r, own, c.off);
   try {
     Dec::consume(c);
-    Term_layout::Tail tail = Term_layout::read_tail(d, c);
+    Term_layout::Tail tail = Term_layout::read_tail(d, c, r.types);
     return Plain{std::move(v), std::move(tail.ty), std::move(tail.sa), own};
   } catch (...) {
     keep_own_const(d, own, v);
@@ -998,10 +1054,11 @@ Offset read_list_cell_down(Reader& r, Read_ahead& ahead, Offset o, List_chain& c
 // Reads the list's cells from o down, each claimed in the decode cache but
 // the top one (its reader's); returns the offset, after pointers, of the
 // innermost term: the one that is no further cell to read here.
-Offset walk_down_list(Reader& r, Read_ahead& ahead, Offset o, List_chain& chain, Claims& claims) {
+Offset walk_down_list(Reader& r, Read_ahead& ahead, Offset o, List_chain& chain, Claims& claims, Keep_types& keep) {
   Decoder& d = r.d;
   const std::uint64_t key = term_cache_key().id();
   for (Offset cur = o;;) {
+    if (claims.size() == Keep_types::kFromCells) keep.start();
     // Cells lie one below the other: the cache's slots for the stretch
     // a few cells down are brought in while this one is read.
     d.cache.prefetch(cur - fetch_below_cell);
@@ -1027,7 +1084,7 @@ struct List_rest {
 // Finishes the reading of the cell at o once the cell below is made, as the
 // recursive reader does, from where the walk down left it (shape): past the
 // elements, the labels; past the view, the type and the sub-anchor.
-List_rest finish_list_cell(Decoder& d, Offset o, const List_shape& shape) {
+List_rest finish_list_cell(Decoder& d, Offset o, const List_shape& shape, Term_layout::Type_memo* memo) {
   Dec::cursor args{&d, shape.args_items, o + shape.list_at};
   Dec::consume(args);
   auto labels = detail::take(args, [&](Offset x) {
@@ -1035,7 +1092,7 @@ List_rest finish_list_cell(Decoder& d, Offset o, const List_shape& shape) {
   });
   Dec::cursor items{&d, shape.term_items, o + shape.view_at};
   Dec::consume(items);
-  return List_rest{std::move(labels), Term_layout::read_tail(d, items)};
+  return List_rest{std::move(labels), Term_layout::read_tail(d, items, memo)};
 }
 
 // Makes a list's cells, from the bottom up.  The list's symbols are kept
@@ -1118,7 +1175,7 @@ t build_up_list(Reader& r, List_chain& chain, Claims& claims, Offset top, t tail
     }
     while (chain.runs.back().first > i) chain.runs.pop_back();
     const List_shape cell = chain.runs.back().shape;
-    List_rest rest = finish_list_cell(d, i > 0 ? claims.last() : top, cell);
+    List_rest rest = finish_list_cell(d, i > 0 ? claims.last() : top, cell, r.types);
     // The cell's elements are the last ones left: taken from the back.
     items.assign(cell.count, t(nullptr));
     for (std::size_t k = cell.count; k-- > 0;) {
@@ -1134,13 +1191,14 @@ t build_up_list(Reader& r, List_chain& chain, Claims& claims, Offset top, t tail
 
 // The list at o, whose cell there is a constructor term (`chain_form`).
 t read_list_chain(Reader& r, Offset o) {
+  Keep_types keep(r);
   List_chain chain;
   // The cells' claims, undone on a failure (the top cell's is its reader's).
   Claims claims(r.d.cache);
   // Declared after the elements' places: on a failure too, the elements read
   // are made, as the recursive reader would have made them.
   Read_ahead ahead(r);
-  const Offset inner = walk_down_list(r, ahead, o, chain, claims);
+  const Offset inner = walk_down_list(r, ahead, o, chain, claims, keep);
   r.settle();
   return build_up_list(r, chain, claims, o, r.sub_term(inner));
 }
@@ -1225,7 +1283,7 @@ Term_layout::Tail finish_apply_cell(Reader& r, Read_ahead& ahead, const Apply_ce
   Dec::consume(args);
   Dec::cursor items = cell.items.at(d);
   Dec::consume(items);
-  return Term_layout::read_tail(d, items);
+  return Term_layout::read_tail(d, items, r.types);
 }
 
 // Makes the map's cells from the bottom up over the innermost term, in
@@ -1263,6 +1321,7 @@ void build_up_apply(Reader& r, Read_ahead& ahead, std::deque<Apply_cell>& cells,
 
 // The map at o, whose cell there is an application (`chain_form`).
 t read_apply_chain(Reader& r, Offset o) {
+  Keep_types keep(r);
   std::deque<Apply_cell> cells;
   // The inner cells' claimed cache entries, released on a failure:
   // cells[k + 1] claimed the k-th.
@@ -1273,6 +1332,7 @@ t read_apply_chain(Reader& r, Offset o) {
   std::vector<t> l;
   Read_ahead ahead(r);
   const Offset first = walk_down_apply(r, o, cells, claims);
+  if (cells.size() >= Keep_types::kFromCells) keep.start();
   read_sub_term_ahead(r, ahead, first, &inner);
   build_up_apply(r, ahead, cells, claims, &inner, l);
   r.settle();
@@ -1303,7 +1363,7 @@ t Reader::sub_term(Offset o) {
 }
 
 t of_braxel_impl(Decoder& d, Offset o) {
-  Reader r{get_from_dec_exn(d), d};
+  Reader r{get_from_dec_exn(d), d, nullptr, nullptr};
   t x = read_term(r, o, read_plain);
   // Each chain reader settles what it read ahead before it returns.
   assert(r.pending == nullptr);

@@ -264,6 +264,13 @@ Td::t alias(std::string name, Te::t target) {
 
 }  // namespace
 
+namespace {
+// The key the decode cache keeps types under (see `cache_key_id`).
+std::uint64_t reading_key = 0;
+}  // namespace
+
+std::uint64_t cache_key_id() { return reading_key; }
+
 void init() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -271,7 +278,7 @@ void init() {
     Uid_set::init();
     Ty_view::init();
     Dv::fill(var_codec_cell, clique_codec_cell, generation_codec_cell, ser_codec_cell, codec_cell);
-    Dv::share(to_braxel_ref, of_braxel_ref, equal, hash);
+    reading_key = Dv::share(to_braxel_ref, of_braxel_ref, equal, hash).id();
     init_def();
 
     declare_one(alias("var", Te::cstor("Orvanex_api.Uid.t", {})));

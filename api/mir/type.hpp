@@ -153,6 +153,9 @@ std::string show_ser(const ser& s);
 ORVANEKIT_DERIVE_CODEC_T(t)
 Immediate to_braxel_impl(Encoder& e, const t& ty);
 t of_braxel_impl(Decoder& d, Offset o);
+// The identity of the decode cache's key for types (set by `init`): a type
+// read through `of_braxel` is cached under it.
+std::uint64_t cache_key_id();
 
 ORVANEKIT_DERIVE_CODEC(ser)
 

@@ -140,4 +140,60 @@ TEST_F(ReaderDifferential, LongChains) {
   });
 }
 
+// Chains long enough for the chain readers to keep their types at hand, with
+// elements of one type and of more types than are kept, a map's cells, and a
+// chain inside another's element: every byte flipped, every truncation and
+// every budget, as for the fixtures.
+TEST_F(ReaderDifferential, ChainsThatKeepTheirTypes) {
+  orvanekit::common::run_with_large_stack([] {
+    Tm::state st = Tm::create();
+    const Ty::t int_ = tcon(st.ty_st, "int");
+    const Ty::t list_ty = tcon(st.ty_st, "list", {int_});
+    const Ty::t map_ty = tcon(st.ty_st, "Map.t", {int_, int_});
+    std::vector<Ty::t> types;
+    for (const char* name : {"int", "bool", "t1", "t2", "t3", "t4"}) types.push_back(tcon(st.ty_st, name));
+    const Tm::t nil = construct(st, uid("[]"), {}, list_ty);
+    auto list = [&](int n, bool many_types, Tm::t tail) {
+      for (int i = n; i > 0; --i) {
+        const Ty::t& ty = many_types ? types[static_cast<std::size_t>(i) % types.size()] : int_;
+        tail = construct(st, uid("::"), {zconst(st, i, ty), tail}, list_ty);
+      }
+      return tail;
+    };
+    auto sym_term = [&](const char* name) {
+      return Tm::make(st, Tm::V::view{Tm::V::Sym{sym(uid(name), map_ty)}}, map_ty);
+    };
+    Tm::t m = Tm::make(st, Tm::V::view{Tm::V::Apply{sym_term("Map.const"), {zconst(st, 0, int_)}}}, map_ty);
+    const Tm::t add = sym_term("Map.add'");
+    for (int i = 1; i <= 17; ++i)
+      m = Tm::make(st, Tm::V::view{Tm::V::Apply{add, {m, zconst(st, i, int_), zconst(st, -i, int_)}}}, map_ty);
+    Tm::t outer = nil;
+    for (int i = 0; i < 18; ++i) outer = construct(st, uid("::"), {i == 9 ? list(17, false, nil) : zconst(st, i, int_), outer}, list_ty);
+    const Tm::t all = tuple(st, {list(17, false, nil), list(17, true, nil), m, outer}, int_);
+    const std::string bytes = E::encode_to_string([](E::t& e, const Tm::t& y) { return Tm::to_braxel(e, y); }, all);
+    const Diff::Read read = printing(Tm::of_braxel, Tm::show);
+    ASSERT_EQ(Diff::check(bytes, read), "");
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+      for (unsigned char x : {0x01, 0xff}) {
+        std::string flipped = bytes;
+        flipped[at] = static_cast<char>(static_cast<unsigned char>(flipped[at]) ^ x);
+        const std::string diff = Diff::check(flipped, read);
+        ASSERT_EQ(diff, "") << "byte " << at << " ^ " << int(x);
+      }
+    }
+    for (std::size_t n = 1; n < bytes.size(); ++n) ASSERT_EQ(Diff::check(bytes.substr(0, n), read), "") << n;
+    D::Options unlimited;
+    unlimited.work_per_byte = 0;
+    const Diff::Outcome whole = Diff::run(bytes, Tm::create(), true, read, unlimited);
+    ASSERT_EQ(whole.error, "");
+    const std::int64_t needed = unlimited.work_base - whole.work_left;
+    for (std::int64_t w = 0; w <= needed; ++w) {
+      D::Options opts;
+      opts.work_base = w;
+      opts.work_per_byte = 0;
+      ASSERT_EQ(Diff::check(bytes, read, opts), "") << "a budget of " << w;
+    }
+  });
+}
+
 }  // namespace
