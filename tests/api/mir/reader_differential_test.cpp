@@ -110,6 +110,22 @@ TEST_F(ReaderDifferential, EveryBudget) {
   }
 }
 
+// A `Map.add'` chain of `cells` cells over `Map.const 0`, the i-th cell from
+// the bottom adding key(i) and -i.
+template <class Key>
+Tm::t map_chain(Tm::state& st, int cells, Key key) {
+  const Ty::t int_ = tcon(st.ty_st, "int");
+  const Ty::t map_ty = tcon(st.ty_st, "Map.t", {int_, int_});
+  auto sym_term = [&](const char* name) {
+    return Tm::make(st, Tm::V::view{Tm::V::Sym{sym(uid(name), map_ty)}}, map_ty);
+  };
+  Tm::t m = Tm::make(st, Tm::V::view{Tm::V::Apply{sym_term("Map.const"), {zconst(st, 0, int_)}}}, map_ty);
+  const Tm::t add = sym_term("Map.add'");
+  for (int i = 1; i <= cells; ++i)
+    m = Tm::make(st, Tm::V::view{Tm::V::Apply{add, {m, zconst(st, key(i), int_), zconst(st, -i, int_)}}}, map_ty);
+  return m;
+}
+
 // Chains long enough for the list reader's batches and for cells new to the
 // table all the way up, of equal and of distinct elements, with a shared
 // tail; read on the large stack, which the reference reader needs.
@@ -118,19 +134,12 @@ TEST_F(ReaderDifferential, LongChains) {
     Tm::state st = Tm::create();
     const Ty::t int_ = tcon(st.ty_st, "int");
     const Ty::t list_ty = tcon(st.ty_st, "list", {int_});
-    const Ty::t map_ty = tcon(st.ty_st, "Map.t", {int_, int_});
     auto list = [&](int n, bool equal_elements, Tm::t tail) {
       for (int i = n; i > 0; --i)
         tail = construct(st, uid("::"), {zconst(st, equal_elements ? 7 : i, int_), tail}, list_ty);
       return tail;
     };
-    auto sym_term = [&](const char* name) {
-      return Tm::make(st, Tm::V::view{Tm::V::Sym{sym(uid(name), map_ty)}}, map_ty);
-    };
-    Tm::t m = Tm::make(st, Tm::V::view{Tm::V::Apply{sym_term("Map.const"), {zconst(st, 0, int_)}}}, map_ty);
-    const Tm::t add = sym_term("Map.add'");
-    for (int i = 1; i <= 6000; ++i)
-      m = Tm::make(st, Tm::V::view{Tm::V::Apply{add, {m, zconst(st, i % 50, int_), zconst(st, -i, int_)}}}, map_ty);
+    const Tm::t m = map_chain(st, 6000, [](int i) { return i % 50; });
     const Tm::t nil = construct(st, uid("[]"), {}, list_ty);
     const Tm::t distinct = list(9000, false, nil);
     const Tm::t all = tuple(st, {list(9000, true, nil), distinct, list(3, true, distinct), m}, int_);
@@ -149,7 +158,6 @@ TEST_F(ReaderDifferential, ChainsThatKeepTheirTypes) {
     Tm::state st = Tm::create();
     const Ty::t int_ = tcon(st.ty_st, "int");
     const Ty::t list_ty = tcon(st.ty_st, "list", {int_});
-    const Ty::t map_ty = tcon(st.ty_st, "Map.t", {int_, int_});
     std::vector<Ty::t> types;
     for (const char* name : {"int", "bool", "t1", "t2", "t3", "t4"}) types.push_back(tcon(st.ty_st, name));
     const Tm::t nil = construct(st, uid("[]"), {}, list_ty);
@@ -160,15 +168,10 @@ TEST_F(ReaderDifferential, ChainsThatKeepTheirTypes) {
       }
       return tail;
     };
-    auto sym_term = [&](const char* name) {
-      return Tm::make(st, Tm::V::view{Tm::V::Sym{sym(uid(name), map_ty)}}, map_ty);
-    };
-    Tm::t m = Tm::make(st, Tm::V::view{Tm::V::Apply{sym_term("Map.const"), {zconst(st, 0, int_)}}}, map_ty);
-    const Tm::t add = sym_term("Map.add'");
-    for (int i = 1; i <= 17; ++i)
-      m = Tm::make(st, Tm::V::view{Tm::V::Apply{add, {m, zconst(st, i, int_), zconst(st, -i, int_)}}}, map_ty);
+    const Tm::t m = map_chain(st, 17, [](int i) { return i; });
     Tm::t outer = nil;
-    for (int i = 0; i < 18; ++i) outer = construct(st, uid("::"), {i == 9 ? list(17, false, nil) : zconst(st, i, int_), outer}, list_ty);
+    for (int i = 0; i < 18; ++i)
+      outer = construct(st, uid("::"), {i == 9 ? list(17, false, nil) : zconst(st, i, int_), outer}, list_ty);
     const Tm::t all = tuple(st, {list(17, false, nil), list(17, true, nil), m, outer}, int_);
     const std::string bytes = E::encode_to_string([](E::t& e, const Tm::t& y) { return Tm::to_braxel(e, y); }, all);
     const Diff::Read read = printing(Tm::of_braxel, Tm::show);
