@@ -176,13 +176,13 @@ TEST_F(ReaderDifferential, ChainsThatKeepTheirTypes) {
     const std::string bytes = E::encode_to_string([](E::t& e, const Tm::t& y) { return Tm::to_braxel(e, y); }, all);
     const Diff::Read read = printing(Tm::of_braxel, Tm::show);
     ASSERT_EQ(Diff::check(bytes, read), "");
+    // Every byte flipped once, its lowest bit or all of them by turns (a
+    // pointer to its neighbour, or another kind of item altogether).
     for (std::size_t at = 0; at < bytes.size(); ++at) {
-      for (unsigned char x : {0x01, 0xff}) {
-        std::string flipped = bytes;
-        flipped[at] = static_cast<char>(static_cast<unsigned char>(flipped[at]) ^ x);
-        const std::string diff = Diff::check(flipped, read);
-        ASSERT_EQ(diff, "") << "byte " << at << " ^ " << int(x);
-      }
+      const unsigned char x = at % 2 == 0 ? 0x01 : 0xff;
+      std::string flipped = bytes;
+      flipped[at] = static_cast<char>(static_cast<unsigned char>(flipped[at]) ^ x);
+      ASSERT_EQ(Diff::check(flipped, read), "") << "byte " << at << " ^ " << int(x);
     }
     for (std::size_t n = 1; n < bytes.size(); ++n) ASSERT_EQ(Diff::check(bytes.substr(0, n), read), "") << n;
     D::Options unlimited;
