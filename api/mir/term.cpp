@@ -503,12 +503,11 @@ struct Term_layout {
     Type::t ty;
     std::optional<Sub_anchor::t> sa;
   };
-  // The types read last through `read_tail` in one term's reading, where
-  // they lie (after pointers), once the decode cache holds them under the
-  // types' key: the cells and elements of a list or a map, and a
-  // decomposition's terms, share a few types, and finding one here costs
-  // less than through the cache, which would give that same type for the
-  // same work.
+  // The types read last through `read_tail` while a long chain is read,
+  // where they lie (after pointers), once the decode cache holds them under
+  // the types' key: the cells and elements of a list or a map share a few
+  // types, and finding one here costs less than through the cache, which
+  // would give that same type for the same work (see `Keep_types`).
   struct Type_memo {
     // Types kept: a map's cell, key and value types, and one more.
     static constexpr std::size_t kTypes = 4;
