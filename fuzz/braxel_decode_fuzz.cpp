@@ -16,6 +16,7 @@
 #include "kit/braxel/decode.hpp"
 #include "kit/common/exn.hpp"
 #include "kit/common/stack.hpp"
+#include "tests/support/support.hpp"
 
 namespace {
 
@@ -75,17 +76,6 @@ std::int64_t cached_count(D::t& d, D::offset o) {
   });
 }
 
-// The text of the program's own exception f raises, or "" when it raises none.
-template <class F>
-std::string failure(F&& f) {
-  try {
-    f();
-  } catch (const orvanekit::common::Exn& e) {
-    return e.to_string();
-  }
-  return "";
-}
-
 void one_input(const std::uint8_t* data, std::size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
   D::Options opts;
@@ -101,16 +91,18 @@ void one_input(const std::uint8_t* data, std::size_t size) {
   // where it can be, against the general way (one unit charged, then the
   // item's length as `skip_` finds it), each in a decoder of its own.
   {
+    using orvanekit::common::Exn;
+    using orvanex_test::failure_text;
     D::t fast = D::of_string(bytes, opts);
     D::t slow = D::of_string(bytes, opts);
     for (D::offset o = 0; o < fast.len() && o < 64; ++o) {
       D::cursor c{&fast, 2, o};
       D::offset end = o;
-      const std::string ef = failure([&] { D::Array_cursor::consume(c); });
-      const std::string es = failure([&] {
+      const std::string ef = failure_text<Exn>([&] { D::Array_cursor::consume(c); }, "");
+      const std::string es = failure_text<Exn>([&] {
         slow.charge();
         end = o + D::skip_(slow, o);
-      });
+      }, "");
       const bool same = ef == es && fast.work_left() == slow.work_left() &&
                         (!ef.empty() || (c.off == end && c.num_items == 1));
       if (!same) {
