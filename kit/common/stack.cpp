@@ -10,6 +10,11 @@
 
 #include "kit/common/exn.hpp"
 
+#if defined(ORVANEKIT_STACK_WINDOWS)
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 // AddressSanitizer and ThreadSanitizer track each thread's stack and would
 // need to be told of every switch; those builds keep to threads.
 #if defined(__has_feature)
@@ -46,7 +51,45 @@ void init_stack_state() {
     pthread_attr_destroy(&attr);
   }
   stack_state.low = lowest_usable(reinterpret_cast<std::uintptr_t>(addr), size);
+#if defined(ORVANEKIT_STACK_WINDOWS)
+  stack_state.window_bottom = reinterpret_cast<std::uintptr_t>(addr);
+  const auto top = stack_state.window_bottom + size;
+  stack_state.window_floor = top > Stack_window::window_step ? top - Stack_window::window_step : 0;
+#endif
 }
+
+#if defined(ORVANEKIT_STACK_WINDOWS)
+namespace {
+// Tells the sanitizer that this thread's stack is [bottom, bottom + size):
+// a switch to a fiber whose stack is the one it runs on.
+void declare_stack(const void* bottom, std::size_t size, const void** old_bottom, std::size_t* old_size) {
+  void* fake_stack = nullptr;
+  __sanitizer_start_switch_fiber(&fake_stack, bottom, size);
+  __sanitizer_finish_switch_fiber(fake_stack, old_bottom, old_size);
+}
+}  // namespace
+
+void Stack_window::open(std::uintptr_t here) noexcept {
+  const std::uintptr_t bottom = stack_state.window_bottom;
+  top_ = here + window_slack;
+  unwinding_ = std::uncaught_exceptions();
+  declare_stack(reinterpret_cast<const void*>(bottom), top_ - bottom, &prev_bottom_, &prev_size_);
+  prev_floor_ = stack_state.window_floor;
+  stack_state.window_floor = top_ - window_step;
+}
+
+void Stack_window::close() noexcept {
+  declare_stack(prev_bottom_, prev_size_, nullptr, nullptr);
+  stack_state.window_floor = prev_floor_;
+  // A failure unwinding past this window: the sanitizer cleared the stack up
+  // to this window's top when it was raised (deeper windows cleared theirs),
+  // and the band up to the previous top is left.
+  if (std::uncaught_exceptions() > unwinding_) {
+    const auto prev_top = reinterpret_cast<std::uintptr_t>(prev_bottom_) + prev_size_;
+    if (prev_top > top_) __asan_unpoison_memory_region(reinterpret_cast<void*>(top_), prev_top - top_);
+  }
+}
+#endif
 
 void raise_stack_overflow() { throw Stack_overflow(); }
 

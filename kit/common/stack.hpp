@@ -13,6 +13,15 @@
 #include <cstdint>
 #include <functional>
 
+// AddressSanitizer builds (g++ says so by a macro, clang by a feature).
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVANEKIT_STACK_WINDOWS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVANEKIT_STACK_WINDOWS 1
+#endif
+#endif
+
 namespace orvanekit::common {
 
 struct Stack_options {
@@ -27,10 +36,68 @@ struct Stack_state {
   std::uintptr_t low = 0;  // lowest usable address (limit + margin); 0 until known
   long depth = 0;
   long max_depth = -1;  // -1: no count limit
+#if defined(ORVANEKIT_STACK_WINDOWS)
+  // A guard below this address opens a window (see Stack_window); 0 until the
+  // bounds are known.
+  std::uintptr_t window_floor = 0;
+  std::uintptr_t window_bottom = 0;  // the stack's lowest address
+#endif
 };
 extern thread_local Stack_state stack_state;
 void init_stack_state();
 [[noreturn]] void raise_stack_overflow();
+
+#if defined(ORVANEKIT_STACK_WINDOWS)
+// AddressSanitizer builds only.  When an exception is thrown, the sanitizer
+// clears the poison of the frames it will unwind (the stack from the throw up
+// to the top it knows), but only while that part is under 64 MiB (a bound of
+// its runtime); deeper, it skips the clearing with a warning, and later frames
+// that reuse the memory are reported as overflowing.  Work on a large stack
+// goes far deeper than that.  So a guard that finds itself a `window_step`
+// below the top the sanitizer knows moves that top down to just above itself
+// (through the sanitizer's interface for fibers: the same stack, declared
+// shorter) for as long as the guard lives.  Wherever a failure is raised, the
+// top is then little more than a step above it, and the sanitizer clears
+// everything up to that top; each window that the failure then unwinds puts
+// the previous top back and clears the band between the two, so by the time
+// the failure is caught, the stack below the catching frame is clean.
+// Nothing is turned off: every frame keeps its red zones, and every report is
+// made.
+class Stack_window {
+ public:
+  // The sanitizer clears from the throwing frame up to the top, and with g++
+  // again before each frame's clean-ups hand the failure on: once per frame
+  // unwound.  Up to 512 KiB of stack it does so by writing its shadow, past
+  // that by mapping fresh pages, which costs a flush of every core's TLB; so
+  // the windows are small.  Measured on the stack test's failure raised
+  // 160 MiB deep (-O0): 3.7 s with this step, 45 s with 32 MiB.
+  static constexpr std::size_t window_step = std::size_t{64} << 10;
+  // Room above the address a guard reads for the rest of its function's
+  // frame: at -O0 the guard's constructors are calls of their own, and the
+  // address is theirs.
+  static constexpr std::size_t window_slack = std::size_t{16} << 10;
+
+  Stack_window() noexcept {
+    const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    if (here < stack_state.window_floor) open(here);
+  }
+  ~Stack_window() {
+    if (top_ != 0) close();
+  }
+  Stack_window(const Stack_window&) = delete;
+  Stack_window& operator=(const Stack_window&) = delete;
+
+ private:
+  void open(std::uintptr_t here) noexcept;
+  void close() noexcept;
+
+  std::uintptr_t top_ = 0;             // the top this window declared; 0: none opened
+  const void* prev_bottom_ = nullptr;  // the bounds the sanitizer had before
+  std::size_t prev_size_ = 0;
+  std::uintptr_t prev_floor_ = 0;
+  int unwinding_ = 0;  // failures in flight when it opened
+};
+#endif
 }  // namespace detail
 
 // Throws `Stack_overflow` when the stack or the depth limit is nearly exhausted.
@@ -53,6 +120,11 @@ class Depth_guard {
   ~Depth_guard() { --detail::stack_state.depth; }
   Depth_guard(const Depth_guard&) = delete;
   Depth_guard& operator=(const Depth_guard&) = delete;
+
+#if defined(ORVANEKIT_STACK_WINDOWS)
+ private:
+  detail::Stack_window window_;
+#endif
 };
 
 // Sets a depth limit for the current thread (negative: none) and restores the

@@ -369,6 +369,22 @@ TEST_F(E2e_success, HostileBraxelEndsInACodecError) {
   }
 }
 
+// A decomposition whose decoding runs out of work far down the large stack
+// (found by fuzzing): the failure unwinds a deep stack, and every build ends
+// with the same one line (a sanitized build once added reports of its own).
+TEST_F(E2e_success, AFailureRaisedDeepEndsInOneLine) {
+  const std::string doc = kSrc + "/fuzz/corpus/intake/deep_failure.json";
+  for (const std::string mode : {"fun-decomp", "model", "decl"}) {
+    SCOPED_TRACE(mode);
+    auto o = run({doc, "--mode", mode});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err,
+              "Unexpected error: Orvanekit_braxel__Types.Error(\"Braxel: decode: work budget exceeded (1120896 steps "
+              "for 1130 bytes of data)\")\n");
+  }
+}
+
 // A few hundred bytes whose terms or types share their parts level by level
 // (2^64 leaves) decode in linear time; expanding them into a syntax tree stops
 // at the node budget, a fixed allowance plus 32 nodes per byte of input.

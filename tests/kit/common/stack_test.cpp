@@ -74,6 +74,48 @@ TEST(Stack, UnboundedRecursionEndsInStackOverflow) {
   EXPECT_THROW(recurse(1L << 40), oc::Stack_overflow);
 }
 
+namespace {
+// Writes each byte of a frame's buffer: the accesses a sanitizer checks.
+[[gnu::noinline]] void fill(volatile char* buffer, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) buffer[i] = static_cast<char>(i);
+}
+
+// Recurses under depth guards, each frame with a buffer of `Size` bytes that
+// it fills, until a frame lies below `stop`; that frame fails when `fail`, or
+// returns the count of levels.
+template <std::size_t Size>
+long descend(std::uintptr_t stop, bool fail) {
+  oc::Depth_guard guard;
+  volatile char buffer[Size];
+  fill(buffer, Size);
+  if (frame_here() < stop) {
+    if (fail) throw oc::Failure("deep");
+    return 0;
+  }
+  return 1 + descend<Size>(stop, fail);
+}
+
+// Far past the 64 MiB of stack within which AddressSanitizer itself clears
+// the frames a failure unwinds.
+constexpr std::size_t deep_failure_bytes = std::size_t{160} << 20;
+}  // namespace
+
+// A failure raised deep on the large stack is caught, and work goes on over
+// the same memory with frames of other sizes, deep again: no frame may find
+// the poison that the unwound frames' buffers left (under AddressSanitizer
+// the second descent was reported as a stack-buffer-overflow).
+TEST(Stack, DeepWorkGoesOnAfterAFailureRaisedDeep) {
+  long levels = 0;
+  oc::run_with_large_stack([&] {
+    const std::uintptr_t stop = frame_here() - deep_failure_bytes;
+    EXPECT_THROW(descend<200>(stop, true), oc::Failure);
+    levels = descend<24>(stop, false);
+    EXPECT_THROW(descend<72>(stop, true), oc::Failure);
+    EXPECT_EQ(descend<8>(stop, false), descend<8>(stop, false));
+  });
+  EXPECT_GT(levels, 0);
+}
+
 TEST(Stack, LargeStackWorkerFitsDeepRecursionAndRethrows) {
   long depth = 0;
   oc::run_with_large_stack([&] { depth = recurse(deep_recursion); });
