@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "codegen/lib/ast_types.hpp"
+#include "codegen/lib/statement_output.hpp"
 #include "kit/json/json.hpp"
 
 namespace orvanex::cli::Parse {
