@@ -41,6 +41,7 @@
 #include "codegen/lib/art_utils.hpp"
 #include "codegen/lib/ast_types.hpp"
 #include "codegen/lib/parse.hpp"
+#include "codegen/lib/statement_output.hpp"
 #include "codegen/lib/yaml_reader.hpp"
 #include "kit/common/exn.hpp"
 #include "kit/common/stack.hpp"

@@ -76,35 +76,6 @@ void drop_last(const stmt_node* n) noexcept { drop(reinterpret_cast<Dropped>(n) 
 }  // namespace detail
 
 // ===========================================================================
-// Node budget
-
-thread_local Node_budget* Node_budget::current_ = nullptr;
-
-Node_budget::Node_budget(std::int64_t limit, std::int64_t input_bytes)
-    : limit_(limit < 0 ? 0 : limit), left_(limit_), input_bytes_(input_bytes), outer_(current_) {
-  current_ = this;
-}
-
-Node_budget::~Node_budget() { current_ = outer_; }
-
-std::int64_t Node_budget::limit_for_input(std::int64_t bytes) {
-  constexpr std::int64_t base = std::int64_t{1} << 23;
-  constexpr std::int64_t per_byte = 32;
-  if (bytes < 0) bytes = 0;
-  if (bytes > (INT64_MAX - base) / per_byte) return INT64_MAX;
-  return base + per_byte * bytes;
-}
-
-void Node_budget::exceeded() {
-  const std::int64_t limit = limit_;
-  // Stop counting, so that the failure can be reported and unwound freely.
-  left_ = INT64_MAX;
-  limit_ = INT64_MAX;
-  throw orvanekit::common::Failure("Output too large: more than " + std::to_string(limit) +
-                                   " syntax-tree nodes for " + std::to_string(input_bytes_) + " bytes of input");
-}
-
-// ===========================================================================
 // Descriptions
 //
 // Every record and variant of the tree, described once, and the names of
@@ -457,59 +428,9 @@ void charge_statements(const std::vector<stmt>& statements) {
   Dv::write_json(w, statements);
 }
 
-void Statement_output::add(stmt s) {
-  if (!held_.empty()) {
-    held_.push_back(std::move(s));
-    return;
-  }
-  if (last_) {
-    const orvanekit::json::Event_tape::Mark at = tape_.mark();
-    const Node_budget::Mark mark = Node_budget::mark();
-    try {
-      Dv::write_json(tape_, *last_);
-      recorded_units_ += mark.left - Node_budget::mark().left;
-      Node_budget::rewind(mark);
-      ++recorded_;
-      last_.reset();
-    } catch (...) {
-      tape_.rewind(at);
-      Node_budget::rewind(mark);
-      held_.push_back(std::move(*last_));
-      last_.reset();
-      held_.push_back(std::move(s));
-      return;
-    }
-  }
-  last_.emplace(std::move(s));
-}
+void write_statement(orvanekit::json::Writer& w, const stmt& s) { Dv::write_json(w, s); }
 
-void Statement_output::add_all(std::vector<stmt> statements) {
-  if (last_) {
-    held_.push_back(std::move(*last_));
-    last_.reset();
-  }
-  held_.reserve(held_.size() + statements.size());
-  for (stmt& s : statements) held_.push_back(std::move(s));
-}
-
-void Statement_output::close() {
-  if (last_) {
-    held_.push_back(std::move(*last_));
-    last_.reset();
-  }
-  Node_budget::charge(recorded_units_);
-  recorded_units_ = 0;
-  charge_statements(held_);
-}
-
-void Statement_output::write(orvanekit::json::Writer& w) const {
-  w.begin_list(size());
-  tape_.replay(w);
-  for (const stmt& s : held_) Dv::write_json(w, s);
-  if (last_) Dv::write_json(w, *last_);
-  w.end_list();
-  w.finish();
-}
+void record_statement(orvanekit::json::Event_tape& tape, const stmt& s) { Dv::write_json(tape, s); }
 
 // ===========================================================================
 // Printing

@@ -28,6 +28,7 @@
 #include <variant>
 #include <vector>
 
+#include "codegen/lib/node_budget.hpp"
 #include "kit/common/opt_box.hpp"
 #include "kit/json/json.hpp"
 #include "kit/pp/pp.hpp"
@@ -84,73 +85,6 @@ class Handle_count {
   mutable std::atomic<std::uint32_t> n_{1};
 };
 }  // namespace detail
-
-// ---------------------------------------------------------------------------
-// Node budget
-//
-// Terms in an artifact can share subterms, so a small artifact can stand for a
-// tree far larger than itself (each level referring twice to the one below
-// doubles it).  A conversion that expands such sharing would build nodes until
-// memory runs out.  While a `Node_budget` is alive on a thread, every node
-// built on that thread, and every node turned into JSON, costs one unit; past
-// the limit, building fails with `Failure` "Output too large: ...".  Without a
-// budget nothing is counted.
-class Node_budget {
- public:
-  // `limit` units; `input_bytes` only names the input's size in the message.
-  Node_budget(std::int64_t limit, std::int64_t input_bytes);
-  ~Node_budget();
-  Node_budget(const Node_budget&) = delete;
-  Node_budget& operator=(const Node_budget&) = delete;
-
-  // The units used so far.
-  std::int64_t used() const { return limit_ - left_; }
-
-  // The limit for an input of `bytes` bytes: a fixed allowance plus a
-  // multiple of its size, far above what shared types and terms of a real
-  // artifact expand to.
-  static std::int64_t limit_for_input(std::int64_t bytes);
-
-  // The state of this thread's budget (none: nothing), to go back to with
-  // `rewind` when charges made since are undone.
-  struct Mark {
-    Node_budget* budget;
-    std::int64_t limit;
-    std::int64_t left;
-  };
-  static Mark mark() { return current_ ? Mark{current_, current_->limit_, current_->left_} : Mark{nullptr, 0, 0}; }
-  static void rewind(const Mark& m) {
-    if (m.budget != nullptr) {
-      m.budget->limit_ = m.limit;
-      m.budget->left_ = m.left;
-    }
-  }
-
-  // Charges `units` units to the budget of this thread, if any.
-  static void charge(std::int64_t units = 1) {
-    if (Node_budget* b = current_) {
-      b->left_ -= units;
-      if (b->left_ < 0) b->exceeded();
-    }
-  }
-
-  // Text costs one more unit per `text_bytes_per_unit` bytes: a long string
-  // that the artifact shares would otherwise be copied into every node that
-  // holds it at the cost of one node.
-  static constexpr std::size_t text_bytes_per_unit = 32;
-  static std::int64_t text_units(std::size_t bytes) {
-    return static_cast<std::int64_t>(bytes / text_bytes_per_unit);
-  }
-
- private:
-  [[noreturn]] void exceeded();
-
-  std::int64_t limit_;
-  std::int64_t left_;
-  std::int64_t input_bytes_;
-  Node_budget* outer_;
-  static thread_local Node_budget* current_;
-};
 
 // An immutable value kept on the heap behind a shared handle.  The two large
 // constructors (`Lambda`, `FunctionDef`) hold their record this way, so that
@@ -715,40 +649,11 @@ void write_statements(orvanekit::json::Writer& w, const std::vector<stmt>& state
 // Charges the node budget of this thread as turning the statements into JSON
 // would, without writing anything: the check that `write_statements` skips.
 void charge_statements(const std::vector<stmt>& statements);
-
-// The statements of an output, taken one at a time as a conversion makes
-// them and charged to the node budget as they come, as `charge_statements`
-// would charge them; written once all are there, so that an output too large
-// fails before a byte of it is written.  Each statement but the last is
-// recorded as its JSON events at once and let go, so the tree of a whole
-// output of many statements is never held; the last one is kept as a tree
-// (one large statement is not held twice, as a tree and as events).  The
-// units of a recording are counted as it is made but charged by `close`, so
-// the budget fails where building the statements and then charging the
-// output would: while building only when building alone exceeds it, else in
-// `close`.  When recording a statement fails (too deep, or over budget), it is
-// kept as a tree with every one after it, to be charged in order by `close`,
-// so the failure raised is the one that charging the output would raise.
-class Statement_output {
- public:
-  void add(stmt s);
-  // Statements made all at once: kept as trees (recorded, their events would
-  // only be held beside trees already built) and charged by `close`.
-  void add_all(std::vector<stmt> statements);
-  // Charges what `add` has not: call it once the last statement is added.
-  void close();
-  std::size_t size() const { return recorded_ + held_.size() + (last_ ? 1 : 0); }
-  // The JSON array of the statements, as `write_statements` writes it, and
-  // finished.
-  void write(orvanekit::json::Writer& w) const;
-
- private:
-  orvanekit::json::Event_tape tape_;
-  std::size_t recorded_ = 0;   // statements in `tape_`, the first ones
-  std::vector<stmt> held_;     // the ones after them, kept as trees
-  std::optional<stmt> last_;   // the last one added while recording
-  std::int64_t recorded_units_ = 0;  // the budget units of the recorded ones, charged by `close`
-};
+// One statement's form, as `write_statements` writes each: into `w`, nothing
+// charged and nothing finished; or recorded into `tape`, each node charged to
+// the node budget of this thread as `charge_statements` charges it.
+void write_statement(orvanekit::json::Writer& w, const stmt& s);
+void record_statement(orvanekit::json::Event_tape& tape, const stmt& s);
 
 void pp_location(formatter& fmt, const location& x);
 std::string show_location(const location& x);

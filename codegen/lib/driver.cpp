@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "kit/common/exn.hpp"
 #include "kit/common/stack.hpp"
@@ -142,23 +144,6 @@ void write_file_replacing(const std::string& path, const statements_t& statement
 
 }  // namespace
 
-const char* mode_name(mode m) noexcept {
-  switch (m) {
-    case mode::Model: return "model";
-    case mode::Fun_decomp: return "fun-decomp";
-    case mode::Decl: return "decl";
-  }
-  return "model";
-}
-
-void log(bool quiet, const char* fmt, ...) {
-  if (quiet) return;
-  va_list ap;
-  va_start(ap, fmt);
-  std::vprintf(fmt, ap);
-  va_end(ap);
-}
-
 std::string read_content(const input_source& src) {
   int fd = 0;
   std::string what = "stdin";
@@ -205,6 +190,13 @@ input_format determine_format(const std::string& path, bool is_stdin) {
   if (ends_with(path, ".yaml") || ends_with(path, ".yml")) return input_format::Yaml;
   if (ends_with(path, ".json")) return input_format::Json;
   throw oc::Failure("Input file must be .json, .yaml, or .yml");
+}
+
+statements_t parse_and_convert(const config& cfg, bool quiet) {
+  log(quiet, "Parsing %s file...\n", cfg.format == input_format::Yaml ? "YAML" : "JSON");
+  std::string text = read_content(cfg.input);
+  validate_content(text);
+  return convert_document(std::move(text), cfg.format, cfg.mode_, cfg.as_dict, quiet);
 }
 
 void write_output(const output_target& out, const statements_t& statements) {
@@ -271,14 +263,8 @@ int run(int argc, char** argv) {
         std::fputs("Error: --mode requires an argument\n", stderr);
         print_usage(program);
       }
-      std::string_view value = argv[++i];
-      if (value == "model") {
-        m = mode::Model;
-      } else if (value == "fun-decomp") {
-        m = mode::Fun_decomp;
-      } else if (value == "decl") {
-        m = mode::Decl;
-      } else {
+      m = mode_of_name(argv[++i]);
+      if (!m) {
         std::fprintf(stderr, "Error: Invalid mode '%s'. Must be 'model', 'fun-decomp', or 'decl'\n", argv[i]);
         print_usage(program);
       }

@@ -2,20 +2,13 @@
 // the guarded run, output and the one error handler.
 #pragma once
 
-#include <memory>
-#include <optional>
-#include <type_traits>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
-#include "codegen/lib/ast_types.hpp"
-#include "kit/json/json.hpp"
+#include "codegen/lib/pipeline.hpp"
+#include "codegen/lib/statement_output.hpp"
 
 namespace orvanex::cli::Parse {
-
-enum class mode { Model, Fun_decomp, Decl };
-const char* mode_name(mode m) noexcept;  // "model", "fun-decomp", "decl"
 
 struct input_source {
   bool is_stdin = true;
@@ -25,7 +18,6 @@ struct output_target {
   bool is_stdout = true;
   std::string path;  // when not stdout
 };
-enum class input_format { Yaml, Json };
 
 struct config {
   input_source input;
@@ -35,25 +27,11 @@ struct config {
   bool as_dict = false;
 };
 
-// Hands a value over to the end of the process.  A run's trees (the payload,
-// the statements) can hold millions of nodes; the process ends
-// right after the output is written, so taking them apart node by node would
-// only cost time.  The values stay reachable, so leak checkers stay quiet.
-template <class T>
-std::decay_t<T>& keep_until_exit(T&& value) {
-  static auto* kept = new std::vector<std::shared_ptr<void>>();
-  auto p = std::make_shared<std::decay_t<T>>(std::forward<T>(value));
-  kept->push_back(p);
-  return *p;
-}
-
 // Ends the process with the given status once the stack has unwound to main.
 struct Exit_request {
   int status;
 };
 
-// Progress line on standard output, unless quiet.
-void log(bool quiet, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 // The whole input text; raises Sys_error on an input/output error.
 std::string read_content(const input_source& src);
 // Raises the empty-input failure for text that is blank after trimming.
@@ -69,9 +47,9 @@ void write_output(const output_target& out, const orvanex::codegen::Ast_types::S
 [[noreturn]] void print_usage(const char* program);
 
 // What a run does between reading the arguments and writing the output:
-// parse the text, decode the payload for the mode and convert it, returning the
-// statements, their output already charged to the node budget.  Raises on
-// failure.
+// read the input whole, refuse a blank one, and hand the text to the pipeline
+// (`convert_document`), returning the statements, their output already
+// charged to the node budget.  Raises on failure.
 orvanex::codegen::Ast_types::Statement_output parse_and_convert(const config& cfg, bool quiet);
 
 // The whole command; returns the exit status.

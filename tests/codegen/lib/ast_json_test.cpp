@@ -10,6 +10,8 @@
 #include <sstream>
 #include <vector>
 
+#include "codegen/lib/node_budget.hpp"
+#include "codegen/lib/statement_output.hpp"
 #include "kit/common/exn.hpp"
 #include "kit/common/stack.hpp"
 #include "tests/codegen/lib/ast_test_util.hpp"

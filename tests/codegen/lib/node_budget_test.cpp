@@ -6,6 +6,7 @@
 #include <string>
 
 #include "codegen/lib/ast_types.hpp"
+#include "codegen/lib/node_budget.hpp"
 #include "codegen/lib/parse_common.hpp"
 #include "codegen/lib/parse_term.hpp"
 #include "kit/common/exn.hpp"
