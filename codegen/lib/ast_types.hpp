@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "kit/common/opt_box.hpp"
+#include "kit/json/event_tape.hpp"
 #include "kit/json/json.hpp"
 #include "kit/pp/pp.hpp"
 
