@@ -4,38 +4,9 @@
 // and can let go of its source at once; the tape feeds them to a writer once
 // the producer is sure it wants them written.  Recording is inline, since it
 // sits on the output's hot path; reading the recording back is the template
-// `replay_into`, beside it in this file, so that the format below is written
-// and read in one place.
-//
-// The format: a tag byte per event, then its operands.  A count or a text's
-// length is a varint (seven bits a byte, least significant first, the high
-// bit set on every byte but the last); numbers are their eight bytes as the
-// machine holds them.
-//
-//   tag  event          operands
-//    0   null           -
-//    1   false          -
-//    2   true           -
-//    3   int            8 bytes: the std::int64_t
-//    4   intlit         varint length, the bytes of the text
-//    5   float          8 bytes: the double
-//    6   string         varint length, the bytes of the text
-//    7   begin_list     varint count of elements
-//    8   end_list       -
-//    9   begin_assoc    varint count of members
-//   10   key            varint length, the bytes of the text
-//   11   end_assoc      -
-//   12   string, new    slot byte, length byte (1 to 16), the bytes of the text
-//   13   string, again  slot byte
-//   14   key, new       slot byte, length byte (1 to 16), the bytes of the text
-//   15   key, again     slot byte
-//
-// A string or key of 1 to 16 bytes goes by a slot (a table of 256 short
-// texts, chosen by a hash of the text): "new" records the text, which the
-// slot holds from then on; "again" names a slot whose text it is.  A text
-// that its slot keeps out (see `kSlotKeep`), the empty text and longer ones
-// are written in full (tag 6 or 10).  Reading keeps the same table: a slot's
-// text is the one its last "new" gave.
+// `replay_into`, beside it in this file.  The format both follow, a tag byte
+// per event and then its operands, is stated once, beside the tags (the enum
+// in `Event_tape`).
 #pragma once
 
 #include <cstddef>
@@ -77,10 +48,12 @@ inline bool same_short_plain(const char* a, const char* b, std::size_t n) {
 }  // namespace detail
 
 // A recording of writer events, written out later by `replay`: the writer
-// then receives exactly the events recorded, in order.  Held compactly (the
-// format above), so that a producer can let go of its source as soon as its
-// events are recorded and write them once it is sure it wants to.  Nothing is
-// checked while recording; `replay` checks as `Writer` does.
+// then receives exactly the events recorded, in order.  Held compactly (a
+// tag byte per event, then a count, the bytes of a text or the eight bytes of
+// a number; a short text that came before is one byte naming it: the format
+// beside the tags, below), so that a producer can let go of its source as
+// soon as its events are recorded and write them once it is sure it wants
+// to.  Nothing is checked while recording; `replay` checks as `Writer` does.
 class Event_tape {
  public:
   Event_tape() = default;
@@ -122,24 +95,34 @@ class Event_tape {
   void replay_plain(Writer& w) const;
 
  private:
-  // The tags of the format's table above, in its order.
-  enum : unsigned char {
-    kNull,
-    kFalse,
-    kTrue,
-    kInt,
-    kIntlit,
-    kFloat,
-    kString,
-    kBegin_list,
-    kEnd_list,
-    kBegin_assoc,
-    kKey,
-    kEnd_assoc,
-    kString_new,
-    kString_again,
-    kKey_new,
-    kKey_again,
+  // The format: a tag byte per event, then its operands.  A count or a
+  // text's length is a varint (seven bits a byte, least significant first,
+  // the high bit set on every byte but the last); a number is its eight
+  // bytes as the machine holds them.
+  //
+  // A string or key of 1 to 16 bytes goes by a slot (a table of `kSlots`
+  // short texts, chosen by a hash of the text): "new" records the text, which
+  // the slot holds from then on, "again" names the slot that holds it.  A
+  // text that its slot keeps out (see `kSlotKeep`), the empty text and longer
+  // ones are written in full.  Reading keeps the same table: a slot's text
+  // is the one its last "new" gave.
+  enum : unsigned char {  // tag  event          operands
+    kNull,                //  0   null           -
+    kFalse,               //  1   false          -
+    kTrue,                //  2   true           -
+    kInt,                 //  3   int            8 bytes: the std::int64_t
+    kIntlit,              //  4   intlit         varint length, the text
+    kFloat,               //  5   float          8 bytes: the double
+    kString,              //  6   string         varint length, the text
+    kBegin_list,          //  7   begin_list     varint count of elements
+    kEnd_list,            //  8   end_list       -
+    kBegin_assoc,         //  9   begin_assoc    varint count of members
+    kKey,                 // 10   key            varint length, the text
+    kEnd_assoc,           // 11   end_assoc      -
+    kString_new,          // 12   string, new    slot byte, length byte (1 to 16), the text
+    kString_again,        // 13   string, again  slot byte
+    kKey_new,             // 14   key, new       slot byte, length byte (1 to 16), the text
+    kKey_again,           // 15   key, again     slot byte
   };
   // Texts up to this length go into slots: every key and constructor name
   // of a syntax tree's JSON form (the longest, "decorator_list", has 14).
