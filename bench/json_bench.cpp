@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "kit/json/event_tape.hpp"
 #include "kit/json/json.hpp"
 
 namespace {

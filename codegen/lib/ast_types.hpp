@@ -30,6 +30,7 @@
 
 #include "codegen/lib/node_budget.hpp"
 #include "kit/common/opt_box.hpp"
+#include "kit/json/event_tape.hpp"
 #include "kit/json/json.hpp"
 #include "kit/pp/pp.hpp"
 

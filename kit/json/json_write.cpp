@@ -13,11 +13,11 @@
 #include <cstring>
 #include <string>
 #include <system_error>
-#include <new>
 #include <utility>
 
 #include "kit/common/exn.hpp"
 #include "kit/common/stack.hpp"
+#include "kit/json/event_tape.hpp"
 #include "kit/json/json.hpp"
 
 namespace orvanekit::json {
@@ -864,147 +864,29 @@ void write_pretty(Sink& sink, const t& v, const Pretty_options& opts) {
   write_tree(w, v);
 }
 
-// ---- Event tape ----
-
-Event_tape::~Event_tape() {
-  for (const Block& b : blocks_) std::free(b.data);
-}
-
-Event_tape::Event_tape(Event_tape&& other) noexcept
-    : blocks_(std::move(other.blocks_)),
-      cur_(std::exchange(other.cur_, nullptr)),
-      used_(std::exchange(other.used_, 0)),
-      room_(std::exchange(other.room_, 0)),
-      held_(std::exchange(other.held_, 0)) {
-  other.blocks_.clear();
-  std::copy(std::begin(other.slots_), std::end(other.slots_), std::begin(slots_));
-}
-
-Event_tape& Event_tape::operator=(Event_tape&& other) noexcept {
-  if (this != &other) {
-    for (const Block& b : blocks_) std::free(b.data);
-    blocks_ = std::move(other.blocks_);
-    other.blocks_.clear();
-    cur_ = std::exchange(other.cur_, nullptr);
-    used_ = std::exchange(other.used_, 0);
-    room_ = std::exchange(other.room_, 0);
-    held_ = std::exchange(other.held_, 0);
-    std::copy(std::begin(other.slots_), std::end(other.slots_), std::begin(slots_));
-  }
-  return *this;
-}
-
-// Blocks of this size come from the heap below the size that malloc maps
-// afresh, so a recording takes the room its producer has just let go (the
-// 100,000-region decomposition of bench/large_artifacts.py: a larger block
-// left that room unused and raised the peak).
-constexpr std::size_t kTapeBlock = std::size_t{1} << 16;
-
-void Event_tape::next_block(std::size_t n) {
-  if (cur_ != nullptr) blocks_.back().used = used_;
-  const std::size_t size = std::max(n, kTapeBlock);
-  blocks_.reserve(blocks_.size() + 1);
-  char* p = static_cast<char*>(std::malloc(size));
-  if (p == nullptr) throw std::bad_alloc();
-  blocks_.push_back({p, size, 0});
-  held_ += size;
-  cur_ = p;
-  used_ = 0;
-  room_ = size;
-}
-
-void Event_tape::rewind(const Mark& m) {
-  while (blocks_.size() > m.blocks) {
-    held_ -= blocks_.back().size;
-    std::free(blocks_.back().data);
-    blocks_.pop_back();
-    cur_ = blocks_.empty() ? nullptr : blocks_.back().data;
-    room_ = blocks_.empty() ? 0 : blocks_.back().size;
-  }
-  used_ = m.used;
-  // A slot may name a text whose recording is gone: start them afresh.
-  for (Slot& s : slots_) s.len = s.keep = 0;
-}
-
-// The events of the tape, each handed to `to` as the call that records it
-// would be: `to` is either the writer itself (the plain way, for the pretty
-// form) or its compact state, whose event steps are then inlined into the
-// loop.
-template <class To>
-void Event_tape::replay_into(To& w) const {
-  // The slots' texts, quoted once when they are set.
-  std::vector<Out> slots(kSlots);
-  for (std::size_t b = 0; b < blocks_.size(); ++b) {
-    const char* p = blocks_[b].data;
-    const char* const end = p + (b + 1 == blocks_.size() ? used_ : blocks_[b].used);
-    auto count = [&p] {
-      std::size_t n = 0;
-      unsigned shift = 0;
-      for (;;) {
-        auto c = static_cast<unsigned char>(*p++);
-        n |= static_cast<std::size_t>(c & 0x7f) << shift;
-        if (c < 0x80) return n;
-        shift += 7;
-      }
-    };
-    auto text = [&p, &count] {
-      std::size_t n = count();
-      std::string_view s(p, n);
-      p += n;
-      return s;
-    };
-    auto slotted_new = [&p, &slots]() -> std::string_view {
-      auto i = static_cast<unsigned char>(p[0]);
-      auto n = static_cast<unsigned char>(p[1]);
-      slots[i].clear();
-      quote_into(slots[i], std::string_view(p + 2, n));
-      p += 2 + n;
-      return {slots[i].data(), slots[i].size()};
-    };
-    auto slotted_again = [&p, &slots]() -> std::string_view {
-      const Out& q = slots[static_cast<unsigned char>(*p++)];
-      return {q.data(), q.size()};
-    };
-    while (p < end) {
-      auto tag = static_cast<unsigned char>(*p++);
-      switch (tag) {
-        case kNull: w.null(); break;
-        case kFalse: w.bool_(false); break;
-        case kTrue: w.bool_(true); break;
-        case kInt: {
-          std::int64_t i;
-          std::memcpy(&i, p, sizeof i);
-          p += sizeof i;
-          w.int_(i);
-          break;
-        }
-        case kIntlit: w.intlit(text()); break;
-        case kFloat: {
-          double d;
-          std::memcpy(&d, p, sizeof d);
-          p += sizeof d;
-          w.float_(d);
-          break;
-        }
-        case kString: w.string(text()); break;
-        case kBegin_list: w.begin_list(count()); break;
-        case kEnd_list: w.end_list(); break;
-        case kBegin_assoc: w.begin_assoc(count()); break;
-        case kKey: w.key(text()); break;
-        case kEnd_assoc: w.end_assoc(); break;
-        case kString_new: w.quoted_string(slotted_new()); break;
-        case kString_again: w.quoted_string(slotted_again()); break;
-        case kKey_new: w.quoted_key(slotted_new()); break;
-        case kKey_again: w.quoted_key(slotted_again()); break;
-        default: throw common::Invalid_argument("JSON event tape: unknown event");
-      }
-    }
-  }
-}
+// ---- Replaying an event tape ----
 
 namespace {
+// The texts of a tape's slots as the writer quotes them, quoted once each
+// time a slot takes a text: what the tape's replay hands to `quoted_string`
+// and `quoted_key`.
+class Quoted_slots {
+ public:
+  explicit Quoted_slots(std::size_t n) : slots_(n) {}
+  std::string_view set(unsigned char i, std::string_view text) {
+    Out& q = slots_[i];
+    q.clear();
+    quote_into(q, text);
+    return {q.data(), q.size()};
+  }
+  std::string_view get(unsigned char i) const { return {slots_[i].data(), slots_[i].size()}; }
+
+ private:
+  std::vector<Out> slots_;
+};
+
 // A compact writer's state seen through the writer's own event names, each
-// step inlined: the replay's loop feeds it as it would feed the writer.
+// step inlined: the tape's replay loop feeds it as it would feed the writer.
 class Compact_steps {
  public:
   explicit Compact_steps(Writer::Impl& w) : w_(w) {}
@@ -1028,12 +910,12 @@ class Compact_steps {
 }  // namespace
 
 void Event_tape::replay(Writer& w) const {
-  if (w.impl_->pretty()) return replay_into(w);
+  if (w.impl_->pretty()) return replay_into<Quoted_slots>(w);
   Compact_steps steps(*w.impl_);
-  replay_into(steps);
+  replay_into<Quoted_slots>(steps);
 }
 
-void Event_tape::replay_plain(Writer& w) const { replay_into(w); }
+void Event_tape::replay_plain(Writer& w) const { replay_into<Quoted_slots>(w); }
 
 // ---- Builder ----
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kit/common/exn.hpp"
+#include "kit/json/event_tape.hpp"
 #include "kit/json/json.hpp"
 
 namespace json = orvanekit::json;
