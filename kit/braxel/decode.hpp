@@ -610,19 +610,64 @@ struct cache_traits {
   static T load(const void* p) { return *static_cast<const T*>(p); }
 };
 
+// A caching read takes two steps, `cache_look` and then, where nothing is
+// cached yet, `cache_claim`; `cached_read` below is those two steps and
+// nothing more.  A reader that caches in some other way takes the same steps
+// and departs from `cached_read` in one place, which it shows (a MIR term's
+// reader keeps its last types at hand before the look, enters a constant
+// without a claim, or hands a claim over to be filled later).
+
+// Step one: what a reader caching under `key` finds where a value's pointers
+// lead (target: from `cache_target`).
+struct cache_lookup {
+  enum kind_t : std::uint8_t {
+    uncached,  // an immediate, or another key's value: read at `at`, past the cache
+    absent,    // nothing cached at `at` yet: claim it, read and fill (step two)
+    own,       // this key's value, `value`
+  };
+  offset at;
+  kind_t kind;
+  const void* value;  // for `own`
+};
+inline cache_lookup cache_look(t& d, std::uint64_t key, std::pair<offset, bool> target) {
+  const auto [at, cacheable] = target;
+  if (!cacheable) return {at, cache_lookup::uncached, nullptr};
+  const Cache::Found found = d.cache.look_up(at, key);
+  if (found.kind == Cache::Found::own) return {at, cache_lookup::own, found.value};
+  if (found.kind == Cache::Found::foreign) return {at, cache_lookup::uncached, nullptr};
+  return {at, cache_lookup::absent, nullptr};
+}
+
+// Step two, where the look found nothing: `at` claimed under `key`, and one
+// level of depth taken, while the value there is read; `fill` gives the claim
+// the value.  A claim neither filled nor handed over (`hand_over`: to a
+// reader that fills it later) is undone when it goes, so a failure leaves no
+// trace.
+template <class T>
+class cache_claim {
+ public:
+  cache_claim(t& d, std::uint64_t key, offset at) : d_(d), claim_(d.cache, at, key) {}
+  cache_claim(const cache_claim&) = delete;
+  cache_claim& operator=(const cache_claim&) = delete;
+  void fill(const T& v) { claim_.fill(cache_traits<T>::store(d_, v)); }
+  Cache::Claim hand_over() && noexcept { return std::move(claim_); }
+
+ private:
+  common::Depth_guard guard_;
+  t& d_;
+  Cache::Claim claim_;
+};
+
 // Reads through the cache: r(d, o') is called only when o' (the offset after
 // pointers) holds no value of this key yet, with o' claimed meanwhile.
 template <class T, class R>
 T cached_read(t& d, const cache_key<T>& k, offset o, R&& r) {
-  auto [o2, cacheable] = cache_target(d, o);
-  if (!cacheable) return r(d, o2);
-  const Cache::Found found = d.cache.look_up(o2, k.id());
-  if (found.kind == Cache::Found::own) return cache_traits<T>::load(found.value);
-  if (found.kind == Cache::Found::foreign) return r(d, o2);
-  common::Depth_guard guard;
-  Cache::Claim claim(d.cache, o2, k.id());
-  T v = r(d, o2);
-  claim.fill(cache_traits<T>::store(d, v));
+  const cache_lookup look = cache_look(d, k.id(), cache_target(d, o));
+  if (look.kind == cache_lookup::own) return cache_traits<T>::load(look.value);
+  if (look.kind == cache_lookup::uncached) return r(d, look.at);
+  cache_claim<T> claim(d, k.id(), look.at);
+  T v = r(d, look.at);
+  claim.fill(v);
   return v;
 }
 

@@ -2,8 +2,9 @@
 // by which a reader caches.
 //
 // A decoder owns one (`Decode::t::cache`); the caching reader of decode.hpp
-// (`cached_read`) and the readers of long chains are built on the protocol
-// below, and nothing else reaches into the table.
+// (`cached_read`, whose two steps `cache_look` and `cache_claim` other
+// caching readers take too) and the readers of long chains are built on the
+// protocol below, and nothing else reaches into the table.
 #pragma once
 
 #include <cstddef>

@@ -93,6 +93,57 @@ TEST(DecodeCache, AddCacheWrapsAReference) {
   EXPECT_EQ(x.get(), y.get());
 }
 
+TEST(DecodeCache, TheStepsOfACachingRead) {
+  // `cache_look` then `cache_claim`, as `cached_read` takes them: what the
+  // look finds past a pointer, at an immediate and under another key; a
+  // claim undone by a failure, filled, or handed over and filled later.
+  using Look = D::cache_lookup;
+  const std::uint64_t key = D::create_cache_key<Ints>().id();
+  auto d = dec("62 11 12 F2 04");  // the array [1, 2] at 0, a pointer to it at 3
+  const std::int64_t work = d->work_left();
+  const Look absent = D::cache_look(*d, key, D::cache_target(*d, 3));
+  EXPECT_EQ(absent.at, 0);
+  EXPECT_EQ(absent.kind, Look::absent);
+  EXPECT_EQ(d->work_left(), work - 1);  // the pointer, followed once
+  EXPECT_EQ(D::cache_look(*d, key, D::cache_target(*d, 1)).kind, Look::uncached);  // an immediate
+  EXPECT_TRUE(d->cache.empty());
+
+  EXPECT_THROW(
+      {
+        D::cache_claim<Ints> claim(*d, key, 0);
+        // Reached again while claimed: the value contains itself.
+        EXPECT_THROW(D::cache_look(*d, key, D::cache_target(*d, 0)), orvanekit::braxel::Types::Error);
+        throw std::runtime_error("reading failed");
+      },
+      std::runtime_error);
+  EXPECT_TRUE(d->cache.empty());
+
+  int calls = 0;
+  Ints v;
+  {
+    D::cache_claim<Ints> claim(*d, key, 0);
+    v = Counting_reader{&calls}(*d, 0);
+    claim.fill(v);
+  }
+  const Look own = D::cache_look(*d, key, D::cache_target(*d, 3));
+  EXPECT_EQ(own.kind, Look::own);
+  EXPECT_EQ(D::cache_traits<Ints>::load(own.value).get(), v.get());
+  EXPECT_EQ(D::cache_look(*d, key + 1, D::cache_target(*d, 0)).kind, Look::uncached);  // another key's value
+  EXPECT_NE(D::cached_read(*d, D::create_cache_key<Ints>(), 0, Counting_reader{&calls}).get(), v.get());
+  EXPECT_EQ(calls, 2);
+
+  auto d2 = dec("62 11 12 F2 04");
+  std::optional<D::Cache::Claim> held;
+  {
+    D::cache_claim<Ints> claim(*d2, key, 0);
+    held.emplace(std::move(claim).hand_over());
+  }
+  EXPECT_TRUE(d2->cache.contains(0));  // handed over, not undone
+  held->fill(D::cache_traits<Ints>::store(*d2, v));
+  held.reset();
+  EXPECT_EQ(D::cache_traits<Ints>::load(D::cache_look(*d2, key, D::cache_target(*d2, 0)).value).get(), v.get());
+}
+
 TEST(DecodeCache, TableKeepsEveryEntryThroughGrowthAndErasure) {
   // Offsets in runs that collide in the open-addressing table, entries erased
   // from the middle of runs and from the end, the table grown in between:
