@@ -104,9 +104,29 @@ class Cons_table {
   // now, and `store` stores it once the lookup finds no equal node.
   void prefetch(std::uint64_t h) const noexcept { __builtin_prefetch(&slots_[home(h)]); }
   void store(std::uint64_t h, const Node* n) {
-    if (full(size_ + 1)) grow();
+    if (full(size_ + held_ + 1)) grow();
     place(h, n);
     ++size_;
+  }
+
+  // A place held for a node from `build` whose lookup comes later, where
+  // storing it must not fail (on a failure's way out, too): `hold` makes
+  // room for it now, every store and reservation after leaves that room
+  // free, and `store_held` stores the node there, or `release_held` gives
+  // the room back when the lookup finds an equal node.
+  void hold() {
+    while (full(size_ + held_ + 1)) grow();
+    ++held_;
+  }
+  void store_held(std::uint64_t h, const Node* n) noexcept {
+    assert(held_ > 0);
+    --held_;
+    place(h, n);
+    ++size_;
+  }
+  void release_held() noexcept {
+    assert(held_ > 0);
+    --held_;
   }
 
   // Nodes made in a batch: room for n more nodes, then `build_batched` each
@@ -115,11 +135,16 @@ class Cons_table {
   // other.  No lookup may happen between a `build_batched` and its
   // `place_all` (asserted in debug builds).
   void reserve(std::size_t n) {
-    while (full(size_ + n)) grow();
+    while (full(size_ + held_ + n)) grow();
   }
+  // Every node the table stores is built here, where its address is checked
+  // (see `place`): storing a built node into room made for it never fails.
   template <class... Args>
   const Node* build(Args&&... args) {
-    return arena_.template make<Node>(std::forward<Args>(args)...);
+    const Node* n = arena_.template make<Node>(std::forward<Args>(args)...);
+    if ((reinterpret_cast<std::uintptr_t>(n) & tag_mask) != 0) [[unlikely]]
+      node_address_out_of_range();
+    return n;
   }
   struct Built {
     std::uint64_t hash;
@@ -134,7 +159,7 @@ class Cons_table {
   }
   // Stores nodes from `build` under their hashes; at most as many as the
   // last `reserve` made room for.
-  void place_all(const Built* nodes, std::size_t n) {
+  void place_all(const Built* nodes, std::size_t n) noexcept {
 #ifndef NDEBUG
     assert(n <= batch_open_);
     batch_open_ -= n;
@@ -188,10 +213,9 @@ class Cons_table {
     return static_cast<std::size_t>((static_cast<unsigned __int128>(h) * slots_.size()) >> 64);
   }
   std::size_t next(std::size_t i) const noexcept { return i + 1 == slots_.size() ? 0 : i + 1; }
-  void place(std::uint64_t h, const Node* n) {
+  // n's address fits the slot's low 48 bits: `build` checked it.
+  void place(std::uint64_t h, const Node* n) noexcept {
     const auto a = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(n));
-    if ((a & tag_mask) != 0) [[unlikely]]
-      node_address_out_of_range();
     std::size_t i = home(h);
     while (slots_[i] != 0) i = next(i);
     slots_[i] = a | (h & tag_mask);
@@ -206,6 +230,7 @@ class Cons_table {
   Hash_of hash_of_;
   std::vector<std::uint64_t> slots_;
   std::size_t size_ = 0;
+  std::size_t held_ = 0;  // places held (`hold`) for nodes not stored yet
 #ifndef NDEBUG
   std::size_t batch_open_ = 0;  // nodes from `build_batched` not placed yet
 #endif
