@@ -11,7 +11,9 @@ install(TARGETS orvanex_kit orvanex_api orvanex_codegen EXPORT orvanexTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvanex)
 install(DIRECTORY kit/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvanex/kit FILES_MATCHING PATTERN "*.hpp")
-install(DIRECTORY api/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvanex/api FILES_MATCHING PATTERN "*.hpp")
+# api/mir/term_read.hpp is private to the term's two sources.
+install(DIRECTORY api/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvanex/api FILES_MATCHING PATTERN "*.hpp"
+  PATTERN "term_read.hpp" EXCLUDE)
 install(DIRECTORY codegen/lib/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvanex/codegen/lib
   FILES_MATCHING PATTERN "*.hpp")
 

@@ -1,5 +1,5 @@
-// The reference term reader: the plain twin of the fast one in term.cpp (and
-// defined there, beside it).
+// The reference term reader: the plain twin of the fast one in term_read.cpp
+// (and defined there, beside it).
 //
 // Every term is read as its `ser` form says, sub-terms recursively through
 // the decode cache, each term made as soon as its parts are read; no

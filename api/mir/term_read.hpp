@@ -1,0 +1,71 @@
+// What the MIR term's two sources share, private to them (not installed):
+// term.cpp holds the term itself (views, making, hashing, printing, writing),
+// term_read.cpp its readers, which open with a map of their types.
+//
+// The readers make terms as `make` does, but in steps of their own (a node
+// built now and looked up later, a list's cells stored in batches), through
+// the hash-consing pieces below; the writer and the readers go by one layout.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "api/mir/term.hpp"
+
+namespace orvanex::api::mir::Term {
+
+// ---- Hash-consing (term.cpp) ----
+
+using symbol = applied<Type::t>;
+
+inline const V::view::variant& alt_of(const V::view& v) { return static_cast<const V::view::variant&>(v); }
+
+// The structural hash a term of these parts is stored under (its node's
+// `Merkle`); the second form where one symbol's hash is known already (a
+// list's cells share their symbol, `known`, kept with the state).
+std::uint64_t table_hash(const V::view& v, const Type::t& ty, const Sub_anchor::t* sa);
+std::uint64_t table_hash(const V::view& v, const Type::t& ty, const Sub_anchor::t* sa, const symbol* known,
+                         std::int64_t known_hash);
+inline std::uint64_t table_hash(const V::view& v, const Type::t& ty, const std::optional<Sub_anchor::t>& sa) {
+  return table_hash(v, ty, sa ? &*sa : nullptr);
+}
+// Whether the stored node n is the term of these parts, as the table compares
+// (constants by their bits).  Nodes of one state compare without going down
+// into their sub-terms or types, so that comparing them cannot fail.
+bool table_equal(const node& n, const V::view& v, const Type::t& ty, const Sub_anchor::t* sa);
+
+// A term about to be stored in st keeps its parts with the state: a symbol
+// (`keep_symbol`), the symbol and the list of sub-terms its view owns
+// (`keep_symbols`), its sub-anchor in the process's store.
+const symbol* keep_symbol(const state& st, symbol s);
+void keep_symbols(const state& st, V::view& v);
+sub_anchor_ref keep_sub_anchor(std::optional<Sub_anchor::t>& sa);
+
+// ---- The codec (term_read.cpp) ----
+
+class Recent_types;
+
+// A term's array: its view, its type, then its sub-anchor (a list of none
+// or one).  The writer and every reader go by this.
+struct Term_layout {
+  static constexpr std::size_t view = 0;
+  static constexpr std::size_t type = 1;
+  static constexpr std::size_t sub_anchor = 2;
+  static constexpr std::int64_t size = 3;
+
+  // What comes after the view, read from c (at the type) as the term codec
+  // reads it; the type through `types` when given (a long chain's).
+  struct Tail {
+    Type::t ty;
+    std::optional<Sub_anchor::t> sa;
+  };
+  static Tail read_tail(Decoder& d, orvanekit::braxel::Decode::cursor& c, Recent_types* types = nullptr);
+};
+
+// The key terms are cached under in the decode cache.
+const orvanekit::braxel::Decode::cache_key<t>& term_cache_key();
+
+ser ser_of_braxel_impl(Decoder& d, Offset o);
+
+}  // namespace orvanex::api::mir::Term
