@@ -640,9 +640,9 @@ inline cache_lookup cache_look(t& d, std::uint64_t key, std::pair<offset, bool> 
 
 // Step two, where the look found nothing: `at` claimed under `key`, and one
 // level of depth taken, while the value there is read; `fill` gives the claim
-// the value.  A claim neither filled nor handed over (`hand_over`: to a
-// reader that fills it later) is undone when it goes, so a failure leaves no
-// trace.
+// the value.  A claim neither filled nor handed over (`hand_over`: the open
+// claim, for a reader that fills it later to take) is undone when it goes, so
+// a failure leaves no trace.
 template <class T>
 class cache_claim {
  public:
@@ -650,7 +650,7 @@ class cache_claim {
   cache_claim(const cache_claim&) = delete;
   cache_claim& operator=(const cache_claim&) = delete;
   void fill(const T& v) { claim_.fill(cache_traits<T>::store(d_, v)); }
-  Cache::Claim hand_over() && noexcept { return std::move(claim_); }
+  Cache::Claim&& hand_over() && noexcept { return std::move(claim_); }
 
  private:
   common::Depth_guard guard_;
