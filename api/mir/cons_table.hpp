@@ -75,6 +75,7 @@ class Cons_table {
 
   Cons_table(std::size_t size, Hash_of hash_of) : hash_of_(hash_of) {
     slots_.assign(std::min(size, std::size_t{1} << 40) / 3 * 4 + 16, 0);
+    limit_ = limit_of(slots_.size());
   }
   Cons_table(const Cons_table&) = delete;
   Cons_table& operator=(const Cons_table&) = delete;
@@ -115,7 +116,8 @@ class Cons_table {
   // free, and `store_held` stores the node there, or `release_held` gives
   // the room back when the lookup finds an equal node.
   void hold() {
-    while (full(size_ + held_ + 1)) grow();
+    if (full(size_ + held_ + 1)) [[unlikely]]
+      grow();
     ++held_;
   }
   void store_held(std::uint64_t h, const Node* n) noexcept {
@@ -195,9 +197,10 @@ class Cons_table {
   static constexpr std::size_t place_ahead = 8;
 
   // At most three slots in four hold a node: one-word slots keep a run of
-  // probes within a cache line or two.
-  static bool full_at(std::size_t nodes, std::size_t slots) noexcept { return nodes * 4 > slots * 3; }
-  bool full(std::size_t nodes) const noexcept { return full_at(nodes, slots_.size()); }
+  // probes within a cache line or two.  The nodes the present slots hold at
+  // most are kept (`limit_`), so that a store checks one number.
+  static std::size_t limit_of(std::size_t slots) noexcept { return slots * 3 / 4; }
+  bool full(std::size_t nodes) const noexcept { return nodes > limit_; }
   static const Node* node_of(std::uint64_t s) noexcept {
     return reinterpret_cast<const Node*>(static_cast<std::uintptr_t>(s & ~tag_mask));
   }
@@ -223,12 +226,14 @@ class Cons_table {
   void grow() {
     std::vector<std::uint64_t> old(slots_.size() * 2, 0);
     old.swap(slots_);
+    limit_ = limit_of(slots_.size());
     for (std::uint64_t s : old)
       if (s != 0) place(hash_of_(*node_of(s)), node_of(s));
   }
 
   Hash_of hash_of_;
   std::vector<std::uint64_t> slots_;
+  std::size_t limit_ = 0;
   std::size_t size_ = 0;
   std::size_t held_ = 0;  // places held (`hold`) for nodes not stored yet
 #ifndef NDEBUG
