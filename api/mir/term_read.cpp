@@ -123,16 +123,12 @@ Type::t read_type(Decoder& d, Offset o) { return Type::of_braxel(d, o); }
 
 }  // namespace
 
-const Dec::cache_key<t>& term_cache_key() {
-  static const Dec::cache_key<t> k = Dec::create_cache_key<t>();
-  return k;
-}
-
 namespace {
 
 using Claim = Dec::Cache::Claim;
 
 class Read_ahead;
+class Recent_types;
 
 // One read by the fast reader, from a term read through the term codec down
 // to its last sub-term: the term state, the decoder, and the read-ahead
@@ -146,6 +142,7 @@ struct Reader {
   // Set while a list or a map is read: its terms share their types, which
   // are then kept at hand (a lone term's types are not worth it).
   Recent_types* types = nullptr;
+  const Dec::cache_key<t>& key = term_cache_key();
 
   // Where o's pointers lead (followed and charged) and whether the value
   // there is cached; a term pending there is settled first, so that the
@@ -157,8 +154,6 @@ struct Reader {
   // Settles the pending term, whichever read-ahead holds it.
   void settle() noexcept;
 };
-
-}  // namespace
 
 // The types a long chain read last through `read_tail`, by where they lie
 // (after pointers), each once the decode cache holds it under the types' key:
@@ -176,6 +171,13 @@ class Recent_types {
     const std::pair<Offset, bool> target = Dec::cache_target(d, x);
     for (std::size_t i = 0; i < recent_types_kept; ++i)
       if (at_[i] == target.first) return Type::t(ty_[i]);
+    return read_cached(d, target);
+  }
+
+ private:
+  // The rest of `cached_read`, apart: what a term's reader inlines stays
+  // small.
+  [[gnu::noinline]] Type::t read_cached(Decoder& d, std::pair<Offset, bool> target) {
     const Dec::cache_lookup look = Dec::cache_look(d, Type::cache_key_id(), target);
     if (look.kind == Dec::cache_lookup::uncached) return Type::of_braxel_impl(d, look.at);
     Type::t ty = look.kind == Dec::cache_lookup::own ? Dec::cache_traits<Type::t>::load(look.value) : claim(d, look.at);
@@ -184,8 +186,6 @@ class Recent_types {
     next_ = (next_ + 1) % recent_types_kept;
     return ty;
   }
-
- private:
   static Type::t claim(Decoder& d, Offset at) {
     Dec::cache_claim<Type::t> c(d, Type::cache_key_id(), at);
     Type::t ty = Type::of_braxel_impl(d, at);
@@ -198,15 +198,13 @@ class Recent_types {
   std::size_t next_ = 0;  // the slot the next type takes
 };
 
-Term_layout::Tail Term_layout::read_tail(Decoder& d, Dec::cursor& c, Recent_types* types) {
-  Type::t ty = detail::take(c, [&](Offset x) { return types != nullptr ? types->read(d, x) : read_type(d, x); });
-  auto sa = detail::take(c, [&](Offset x) {
-    return detail::option_at(d, x, [](Decoder& dd, Offset y) { return Sub_anchor::of_braxel(dd, y); });
+// A term's tail in the fast reader: its type through the types a long chain
+// keeps at hand, when it keeps them.
+inline Term_layout::Tail read_tail(Reader& r, Dec::cursor& c) {
+  return Term_layout::read_tail(r.d, c, [&r](Decoder& d, Offset x) {
+    return r.types != nullptr ? r.types->read(d, x) : read_type(d, x);
   });
-  return Tail{std::move(ty), std::move(sa)};
 }
-
-namespace {
 
 // Keeps a chain's types at hand in its reader, once the chain is long
 // enough (`start`), until it is read (an inner chain keeps the outer one's).
@@ -232,7 +230,7 @@ class Keep_types {
 // open when the claims go are undone.
 class Cell_claims {
  public:
-  Cell_claims(Decoder& d, Offset top) : claims_(d.cache), top_(top), key_(term_cache_key().id()) {}
+  Cell_claims(Reader& r, Offset top) noexcept : claims_(r.d.cache), top_(top), key_(r.key.id()) {}
   // The next cell, at o.
   void claim(Offset o) { claims_.push(o, key_); }
   // Where cell i lies.
@@ -241,9 +239,8 @@ class Cell_claims {
   // cache, ahead of its filling.
   void prefetch(std::size_t i) const noexcept { claims_.prefetch(i - 1); }
   // Cell i's claim, the last one open, gets its value.
-  void fill(std::size_t i, const void* value) noexcept {
+  void fill([[maybe_unused]] std::size_t i, const void* value) noexcept {
     assert(i == claims_.size());
-    static_cast<void>(i);
     claims_.fill_last(value);
   }
 
@@ -274,8 +271,9 @@ struct Unplaced {
   static Unplaced read(Reader& r, Offset o);
 
   // The stored term: an equal one found in the table, or the one built,
-  // stored in the place held for it (`Read_ahead::defer`).  The nodes
-  // compared are of one state, so the lookup cannot fail (see `table_equal`).
+  // stored in the place held for it (`Read_ahead::defer`).  The built node's
+  // parts are the read's state's, so the lookup cannot fail (see
+  // `table_equal`).
   t settle(const state& st) const noexcept {
     const node& m = *built;
     const Sub_anchor::t* sa = m.sub_anchor ? &*m.sub_anchor : nullptr;
@@ -331,6 +329,12 @@ void Reader::settle() noexcept {
   if (pending != nullptr) pending->settle();
 }
 
+inline std::pair<Offset, bool> Reader::target(Offset o) {
+  const std::pair<Offset, bool> at = Dec::cache_target(d, o);
+  if (pending != nullptr && pending->off() == at.first) pending->settle();
+  return at;
+}
+
 void Read_ahead::set(const Unplaced& u, Offset off, t* into) {
   u_ = u;
   off_ = off;
@@ -375,7 +379,7 @@ t read_sub_term(Decoder& d, Offset o) { return Dec::cached_read(d, term_cache_ke
 ser read_ser(Decoder& d, Offset o) {
   Dec::cursor c = Dec::array(d, o);
   V::view v = detail::take(c, [&](Offset x) { return view_of_braxel(read_sub_term, read_type, d, x); });
-  Term_layout::Tail tail = Term_layout::read_tail(d, c);
+  Term_layout::Tail tail = Term_layout::read_tail(d, c, read_type);
   return ser{std::move(v), std::move(tail.ty), std::move(tail.sa)};
 }
 
@@ -459,7 +463,7 @@ Plain read_plain_parts(Reader& r, Offset o) {
   V::view v = read_plain_view(r, own, c.off);
   try {
     Dec::consume(c);
-    Term_layout::Tail tail = Term_layout::read_tail(d, c, r.types);
+    Term_layout::Tail tail = read_tail(r, c);
     return Plain{std::move(v), std::move(tail.ty), std::move(tail.sa), own};
   } catch (...) {
     keep_own_const(d, own, v);
@@ -495,7 +499,7 @@ void read_sub_term_ahead(Reader& r, Read_ahead& ahead, Offset o, t* into) {
     return;
   }
   Decoder& d = r.d;
-  const std::uint64_t key = term_cache_key().id();
+  const std::uint64_t key = r.key.id();
   const Dec::cache_lookup look = Dec::cache_look(d, key, r.target(o));
   if (look.kind == Dec::cache_lookup::own) {
     *into = Dec::cache_traits<t>::load(look.value);
@@ -592,7 +596,7 @@ std::optional<Chain_form> chain_form(Decoder& d, Offset o) noexcept {
 // given back, and what the kind kept goes last.
 template <class Cells>
 struct Chain : Cells {
-  Chain(Reader& r, Offset top) : keep(r), claims(r.d, top), ahead(r) {}
+  Chain(Reader& r, Offset top) : keep(r), claims(r, top), ahead(r) {}
 
   Keep_types keep;
   Cell_claims claims;
@@ -761,7 +765,7 @@ List_rest finish_cell(Reader& r, List_chain& chain, std::size_t i) {
   });
   Dec::cursor items{&d, shape.term_items, o + shape.view_at};
   Dec::consume(items);
-  return List_rest{shape.sym, shape.count, std::move(labels), Term_layout::read_tail(d, items, r.types)};
+  return List_rest{shape.sym, shape.count, std::move(labels), read_tail(r, items)};
 }
 
 // Makes a list's cells, from the bottom up.  The list's symbols are kept
@@ -911,9 +915,10 @@ Offset read_cell_down(Reader& r, Apply_chain& chain, Offset o) {
 // Finishes the reading of cell i once the cell below is made, as the
 // recursive reader does: the other arguments (each looked up while the next
 // is read) into args[1...], then the type and the sub-anchor.
-Term_layout::Tail finish_cell(Reader& r, Apply_chain& chain, std::size_t i) {
+Term_layout::Tail finish_cell(Reader& r, Apply_chain& chain, [[maybe_unused]] std::size_t i) {
   Decoder& d = r.d;
-  const Apply_cell& cell = chain.cells[i];
+  assert(chain.cells.size() == i + 1);
+  const Apply_cell& cell = chain.cells.back();
   std::vector<t>& l = chain.args;
   Dec::cursor rest = cell.l.at(d);
   l.assign(static_cast<std::size_t>(rest.num_items) + 1, t(nullptr));
@@ -926,7 +931,7 @@ Term_layout::Tail finish_cell(Reader& r, Apply_chain& chain, std::size_t i) {
   Dec::consume(args);
   Dec::cursor items = cell.items.at(d);
   Dec::consume(items);
-  return Term_layout::read_tail(d, items, r.types);
+  return read_tail(r, items);
 }
 
 // Makes the map's cells from the bottom up over the innermost term, each
@@ -947,7 +952,7 @@ t build_up(Reader& r, Apply_chain& chain) {
     Term_layout::Tail tail = finish_cell(r, chain, i);
     r.settle();
     chain.args[0] = chain.inner;
-    V::view v{V::Apply{std::move(chain.cells[i].f), std::move(chain.args)}};
+    V::view v{V::Apply{std::move(chain.cells.back().f), std::move(chain.args)}};
     // The cell's record is done with: given back as the terms take memory.
     chain.cells.pop_back();
     if (i > 0 && st.tbl) {
@@ -998,18 +1003,12 @@ t read_term(Reader& r, Offset o, Plain_reader&& plain) {
   return read_apply_chain(r, o);
 }
 
-std::pair<Offset, bool> Reader::target(Offset o) {
-  const std::pair<Offset, bool> at = Dec::cache_target(d, o);
-  if (pending != nullptr && pending->off() == at.first) pending->settle();
-  return at;
-}
-
 t Reader::sub_term(Offset o) {
   auto read = [this](Decoder&, Offset y) { return read_term(*this, y, read_plain); };
   // With a term pending, from o's target: past the pointers, nothing more
   // is charged.
   if (pending != nullptr) o = target(o).first;
-  return Dec::cached_read(d, term_cache_key(), o, read);
+  return Dec::cached_read(d, key, o, read);
 }
 
 }  // namespace
@@ -1032,7 +1031,7 @@ t of_braxel_impl(Decoder& d, Offset o) {
   const state& st = get_from_dec_exn(d);
   Dec::cursor c = Dec::array(d, o);
   V::view v = detail::take(c, [&](Offset x) { return view_of_braxel(Reference::of_braxel, read_type, d, x); });
-  Term_layout::Tail tail = Term_layout::read_tail(d, c);
+  Term_layout::Tail tail = Term_layout::read_tail(d, c, read_type);
   return make(st, std::move(v), std::move(tail.ty), std::move(tail.sa));
 }
 

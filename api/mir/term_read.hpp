@@ -31,8 +31,9 @@ inline std::uint64_t table_hash(const V::view& v, const Type::t& ty, const std::
   return table_hash(v, ty, sa ? &*sa : nullptr);
 }
 // Whether the stored node n is the term of these parts, as the table compares
-// (constants by their bits).  Nodes of one state compare without going down
-// into their sub-terms or types, so that comparing them cannot fail.
+// (constants by their bits).  Where the parts on both sides are of one state
+// (as a read's are), sub-terms and types compare by identity, without going
+// down into them: the comparison cannot fail.
 bool table_equal(const node& n, const V::view& v, const Type::t& ty, const Sub_anchor::t* sa);
 
 // A term about to be stored in st keeps its parts with the state: a symbol
@@ -44,8 +45,6 @@ sub_anchor_ref keep_sub_anchor(std::optional<Sub_anchor::t>& sa);
 
 // ---- The codec (term_read.cpp) ----
 
-class Recent_types;
-
 // A term's array: its view, its type, then its sub-anchor (a list of none
 // or one).  The writer and every reader go by this.
 struct Term_layout {
@@ -55,16 +54,26 @@ struct Term_layout {
   static constexpr std::int64_t size = 3;
 
   // What comes after the view, read from c (at the type) as the term codec
-  // reads it; the type through `types` when given (a long chain's).
+  // reads it, the type by read_type.
   struct Tail {
     Type::t ty;
     std::optional<Sub_anchor::t> sa;
   };
-  static Tail read_tail(Decoder& d, orvanekit::braxel::Decode::cursor& c, Recent_types* types = nullptr);
+  template <class Read_type>
+  static Tail read_tail(Decoder& d, orvanekit::braxel::Decode::cursor& c, const Read_type& read_type) {
+    Type::t ty = detail::take(c, [&](Offset x) { return read_type(d, x); });
+    auto sa = detail::take(c, [&](Offset x) {
+      return detail::option_at(d, x, [](Decoder& dd, Offset y) { return Sub_anchor::of_braxel(dd, y); });
+    });
+    return Tail{std::move(ty), std::move(sa)};
+  }
 };
 
 // The key terms are cached under in the decode cache.
-const orvanekit::braxel::Decode::cache_key<t>& term_cache_key();
+inline const orvanekit::braxel::Decode::cache_key<t>& term_cache_key() {
+  static const auto k = orvanekit::braxel::Decode::create_cache_key<t>();
+  return k;
+}
 
 ser ser_of_braxel_impl(Decoder& d, Offset o);
 
