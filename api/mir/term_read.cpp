@@ -608,8 +608,8 @@ struct Chain : Cells {
 // the decode cache but the top one (its reader's); returns the offset, after
 // pointers, of the innermost term: the one that is no further cell to read
 // here.
-template <class Chain>
-Offset walk_down(Reader& r, Chain& chain, Offset o) {
+template <class Cells>
+Offset walk_down(Reader& r, Chain<Cells>& chain, Offset o) {
   Decoder& d = r.d;
   for (Offset cur = o;;) {
     // Cells lie one below the other: the cache's slots for the stretch a
@@ -622,7 +622,7 @@ Offset walk_down(Reader& r, Chain& chain, Offset o) {
     // Offsets only go down along valid data; anything else is read as usual.
     if (!cacheable || next >= cur || d.cache.contains(next)) return next;
     const std::optional<Chain_form> f = chain_form(d, next);
-    if (!f || f->form != Chain::form) return next;
+    if (!f || f->form != Cells::form) return next;
     chain.claims.claim(next);
     cur = next;
   }
