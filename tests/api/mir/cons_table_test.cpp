@@ -35,17 +35,24 @@ void expect_stored(const Table& t, int from, int to) {
   }
 }
 
+// Holds a place for each value in [0, n) and builds its node, as a read
+// ahead does; the nodes are not stored yet.
+std::vector<const Node*> hold_and_build(Table& t, int n) {
+  std::vector<const Node*> built;
+  for (int v = 0; v < n; ++v) {
+    t.hold();
+    built.push_back(t.build(hash_for(v), v));
+  }
+  return built;
+}
+
 // Places held one after the other, with no store between them, each make
 // room: storing the nodes into them later (as a failure unwinds, too) needs
 // no growing, in a table that starts with a handful of slots.
 TEST(ConsTable, HeldPlacesTakeTheirNodesLater) {
   Table t(0, hash_of);
   constexpr int held = 5000;
-  std::vector<const Node*> built;
-  for (int v = 0; v < held; ++v) {
-    t.hold();
-    built.push_back(t.build(hash_for(v), v));
-  }
+  const std::vector<const Node*> built = hold_and_build(t, held);
   EXPECT_EQ(t.size(), 0u);
   for (int v = 0; v < held; ++v) t.store_held(hash_for(v), built[static_cast<std::size_t>(v)]);
   EXPECT_EQ(t.size(), static_cast<std::size_t>(held));
@@ -57,11 +64,7 @@ TEST(ConsTable, HeldPlacesTakeTheirNodesLater) {
 TEST(ConsTable, StoresAndBatchesLeaveHeldPlacesFree) {
   Table t(0, hash_of);
   constexpr int held = 300;
-  std::vector<const Node*> pending;
-  for (int v = 0; v < held; ++v) {
-    t.hold();
-    pending.push_back(t.build(hash_for(v), v));
-  }
+  const std::vector<const Node*> pending = hold_and_build(t, held);
   // Plain stores between.
   for (int v = held; v < 2 * held; ++v) t.insert(hash_for(v), hash_for(v), v);
   // A batch between, into room reserved for it.
