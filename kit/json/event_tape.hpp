@@ -238,7 +238,8 @@ class Event_tape {
 // would be, but a slotted text in the writer's quoted form (`quoted_string`,
 // `quoted_key`), quoted once each time its slot takes it: `Slots(kSlots)`
 // keeps the slots' texts in that form, `set(i, text)` giving slot i its text
-// (and returning its quoted form), `get(i)` returning slot i's.  `w` is
+// (and returning its quoted form), `get(i)` returning slot i's (either in a
+// form that `w`'s `quoted_string` and `quoted_key` take).  `w` is
 // either the writer itself (the plain way, for the pretty form) or its
 // compact state, whose event steps are then inlined into the loop: both are
 // instantiated where the writer is defined.
@@ -264,14 +265,14 @@ void Event_tape::replay_into(To& w) const {
       p += n;
       return s;
     };
-    auto slotted_new = [&p, &slots]() -> std::string_view {
+    auto slotted_new = [&p, &slots] {
       auto i = static_cast<unsigned char>(p[0]);
       auto n = static_cast<unsigned char>(p[1]);
-      std::string_view q = slots.set(i, std::string_view(p + 2, n));
+      auto q = slots.set(i, std::string_view(p + 2, n));
       p += 2 + n;
       return q;
     };
-    auto slotted_again = [&p, &slots]() -> std::string_view { return slots.get(static_cast<unsigned char>(*p++)); };
+    auto slotted_again = [&p, &slots] { return slots.get(static_cast<unsigned char>(*p++)); };
     while (p < end) {
       auto tag = static_cast<unsigned char>(*p++);
       switch (tag) {

@@ -28,6 +28,32 @@ namespace {
 
 constexpr std::size_t kChunk = std::size_t{1} << 16;
 
+// A text that has at least `kPadded` bytes readable from its start, whatever
+// its length: the quoted texts of a tape's slots.  One no longer than that is
+// copied into the output as one block of `kPadded` bytes, two 16-byte moves
+// inline, where a copy of its own length is a call to memcpy.  The compact
+// replay copies a slot's text for most keys and names it writes: with a call
+// for each, the whole run of bench/large_artifacts.py's 100,000-region
+// decomposition in function mode took about 83 M instructions (1.3 %) more
+// (valgrind --tool=cachegrind).  32 bytes hold any slot's text quoted (up to
+// 16 bytes and the quotes) unless it has escapes.
+constexpr std::size_t kPadded = 32;
+struct Padded_text {
+  const char* data;
+  std::size_t size;
+  // For the writer's own calls, which take any text.
+  operator std::string_view() const { return {data, size}; }
+};
+
+// Copies `t` to `d`, which has room for `kPadded` bytes or `t.size`, the more.
+// Always inlined, so that the block is two moves in the replay's loop.
+[[gnu::always_inline]] inline void copy_padded(char* d, Padded_text t) {
+  if (t.size <= kPadded)
+    std::memcpy(d, t.data, kPadded);
+  else
+    std::memcpy(d, t.data, t.size);
+}
+
 // A growing byte buffer written through raw pointers: callers reserve their
 // worst case once and write without further checks.  With a sink, full
 // chunks are handed over between values.
@@ -51,6 +77,10 @@ class Out {
   [[gnu::always_inline]] void append(const char* p, std::size_t n) {
     std::memcpy(reserve(n), p, n);
     len_ += n;
+  }
+  [[gnu::always_inline]] void append(Padded_text t) {
+    copy_padded(reserve(t.size + kPadded), t);
+    len_ += t.size;
   }
   void append(const std::string& s) { append(s.data(), s.size()); }
   void append(std::size_t n, char c) {
@@ -402,6 +432,13 @@ class Writer::Impl {
     std::memcpy(p, q.data(), q.size());
     p[q.size()] = ':';
     out_.advance(q.size() + 1);
+  }
+  [[gnu::always_inline]] void compact_quoted_key(Padded_text q) {
+    compact_key();
+    char* p = out_.reserve(q.size + kPadded + 1);
+    copy_padded(p, q);
+    p[q.size] = ':';
+    out_.advance(q.size + 1);
   }
   [[gnu::always_inline]] void compact_begin(bool is_list, std::size_t n) {
     compact_element();
@@ -869,20 +906,31 @@ void write_pretty(Sink& sink, const t& v, const Pretty_options& opts) {
 namespace {
 // The texts of a tape's slots as the writer quotes them, quoted once each
 // time a slot takes a text: what the tape's replay hands to `quoted_string`
-// and `quoted_key`.
+// and `quoted_key`, padded for the compact replay's block copy.  The loop
+// reads a slot's text from `views_`, a table of its own beside the buffers:
+// through an `Out` it takes the index scaled by the buffer's size and two
+// loads more.  The table is on the heap, not in the replay's frame: g++
+// leaves a loop whose frame grows by 4 KiB out of `Event_tape::replay`, and
+// the compact writer's state, then reached through a reference, is loaded
+// again at every event (36 M instructions, 0.6 %, more in the whole run of
+// bench/large_artifacts.py's 100,000-region decomposition in function mode).
 class Quoted_slots {
  public:
-  explicit Quoted_slots(std::size_t n) : slots_(n) {}
-  std::string_view set(unsigned char i, std::string_view text) {
-    Out& q = slots_[i];
+  // A slot not set yet (a tape never names one) reads as the empty text.
+  explicit Quoted_slots(std::size_t n) : texts_(n), views_(n, Padded_text{kNone, 0}) {}
+  Padded_text set(unsigned char i, std::string_view text) {
+    Out& q = texts_[i];
     q.clear();
     quote_into(q, text);
-    return {q.data(), q.size()};
+    q.reserve(kPadded);  // the padding, readable
+    return views_[i] = {q.data(), q.size()};
   }
-  std::string_view get(unsigned char i) const { return {slots_[i].data(), slots_[i].size()}; }
+  Padded_text get(unsigned char i) const { return views_[i]; }
 
  private:
-  std::vector<Out> slots_;
+  static constexpr char kNone[kPadded] = {};
+  std::vector<Out> texts_;
+  std::vector<Padded_text> views_;
 };
 
 // A compact writer's state seen through the writer's own event names, each
@@ -896,12 +944,12 @@ class Compact_steps {
   void intlit(std::string_view s) { w_.compact_scalar([s](Out& o) { o.append(s.data(), s.size()); }); }
   void float_(double d) { w_.compact_scalar([d](Out& o) { o.advance(float_chars(o.reserve(40), d)); }); }
   void string(std::string_view s) { w_.compact_scalar([s](Out& o) { quote_into(o, s); }); }
-  void quoted_string(std::string_view q) { w_.compact_scalar([q](Out& o) { o.append(q.data(), q.size()); }); }
+  void quoted_string(Padded_text q) { w_.compact_scalar([q](Out& o) { o.append(q); }); }
   void begin_list(std::size_t n) { w_.compact_begin(true, n); }
   void end_list() { w_.compact_end(true); }
   void begin_assoc(std::size_t n) { w_.compact_begin(false, n); }
   void key(std::string_view k) { w_.key(k); }
-  void quoted_key(std::string_view q) { w_.compact_quoted_key(q); }
+  void quoted_key(Padded_text q) { w_.compact_quoted_key(q); }
   void end_assoc() { w_.compact_end(false); }
 
  private:
