@@ -57,6 +57,14 @@ SAME_DOCUMENT = {"fun_decomp_dict": "fun_decomp"}
 YAML_FORM_OF = {"fun_decomp_yaml": "fun_decomp", "model_list_yaml": "model_list"}
 
 
+def write_json_document(path, gen, count):
+    """Writes the JSON document of the artifact that fixture_examples.py's
+    large generator `gen` makes for `count` items."""
+    kind, make = fe.LARGE[gen]
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(fe.json_document(kind, make(count)))
+
+
 # The peak is read by /usr/bin/time where there is one: a child forked from
 # this script starts out with the script's own pages, which the kernel's
 # high-water mark of the child counts too.
@@ -109,9 +117,7 @@ def main(argv=None) -> int:
         json_doc = os.path.join(work, f"{source}.json")
         t0 = time.perf_counter()
         if not (os.path.exists(json_doc) and (args.keep or source in made)):
-            kind, make = fe.LARGE[gen]
-            with open(json_doc, "w", encoding="utf-8") as f:
-                f.write(fe.json_document(kind, make(count)))
+            write_json_document(json_doc, gen, count)
             made.add(source)
         with open(json_doc, encoding="utf-8") as f:
             members = json.load(f)

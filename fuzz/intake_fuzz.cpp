@@ -19,9 +19,6 @@
 // checked against their readers: a text a look takes must read without error
 // to the same members.
 //
-// An unknown kind name makes the intake end the process, as the command
-// does; the target looks the kind up first and skips such documents.
-//
 // Built with libFuzzer under clang (-fsanitize=fuzzer); built with
 // -DORVANEX_FUZZ_REPLAY it is a plain executable that replays the files named
 // on its command line (for g++ and for debugging a crash).
@@ -36,8 +33,8 @@
 #include <string_view>
 #include <vector>
 
-#include "api/artifact/artifact.hpp"
 #include "api/artifact/startup.hpp"
+#include "api/mir/memory.hpp"
 #include "codegen/lib/art_utils.hpp"
 #include "codegen/lib/ast_types.hpp"
 #include "codegen/lib/parse.hpp"
@@ -52,7 +49,6 @@ namespace {
 
 namespace json = orvanekit::json;
 namespace Art_utils = orvanex::codegen::Art_utils;
-namespace Artifact = orvanex::api::artifact::Artifact;
 namespace Ast_types = orvanex::codegen::Ast_types;
 namespace Conv = orvanex::codegen::Parse;
 
@@ -182,8 +178,6 @@ void check_conversion(const Conversion& c, std::int64_t input_bytes) {
 }
 
 void convert(const Art_utils::art_data& a, std::int64_t input_bytes) {
-  // The intake would end the process on an unknown kind name.
-  if (Artifact::kind_of_string(a.kind).index() != 0) return;
   guarded([&] {
     const auto m = Art_utils::art_data_to_model(a.data, a.kind);
     check_conversion({[&] { return Conv::parse_model(m); },
@@ -259,6 +253,10 @@ void one_input(const std::uint8_t* data, std::size_t size) {
   // On a large stack, as the command converts: a deep output fails by the
   // count of levels or not at all.
   orvanekit::common::run_with_large_stack([&] {
+    // Every state of this input, and every node read into them, goes when
+    // it is done (on the thread that converts): the target's memory stays
+    // flat however long it runs.
+    orvanex::api::mir::Memory memory;
     guarded([&] {
       json::t doc = json::from_string(text);
       convert(Art_utils::json_to_art_data(doc), bytes);

@@ -17,6 +17,7 @@
 
 #include "api/mir/decl.hpp"
 #include "api/mir/fun_decomp.hpp"
+#include "api/mir/memory.hpp"
 #include "api/mir/mir.hpp"
 #include "api/mir/model.hpp"
 #include "api/mir/term.hpp"
@@ -53,6 +54,9 @@ void one_input(const std::uint8_t* data, std::size_t size) {
       {"function decomposition", printing(M::Fun_decomp::of_braxel, M::Fun_decomp::show)},
       {"declaration", printing(M::Decl::of_braxel, M::Decl::show)},
   };
+  // Every state of this input, and every node read into them, goes when it
+  // is done: the target's memory stays flat however long it runs.
+  M::Memory memory;
   for (const auto& r : readers) {
     const std::string diff = Diff::check(bytes, r.read, opts);
     if (!diff.empty()) {

@@ -2,8 +2,9 @@
 # Installs what is missing, then builds and runs every test:
 # - the sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer) runs every test;
 # - the release build (the optimised command and the benchmarks) runs the end-to-end suite against the optimised
-#   command and builds a program against the installed package;
-# - the ThreadSanitizer build runs the kit's threaded tests.
+#   command, the memory test and builds a program against the installed package;
+# - the ThreadSanitizer build runs the threaded tests (the kit's, and conversions on several threads at once) and
+#   the memory test.
 # Each build's ctest prints its own closing line; a failure stops the script with a non-zero status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,7 +29,8 @@ ctest --preset release -j "$jobs"
 
 step "tsan build"
 cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "$jobs" --target orvanex_kit_threads_test
+cmake --build --preset tsan -j "$jobs" --target orvanex_kit_threads_test --target orvanex_codegen_threads_test \
+  --target orvanex_memory_test
 step "tsan tests"
 ctest --preset tsan -j "$jobs"
 step "done"

@@ -3,11 +3,13 @@
 //
 // Nodes are built in place in large chunks and never freed one by one: a
 // handle is a plain pointer, copying it costs nothing, and a chain of a
-// million cells is neither counted nor torn down cell by cell.  When a table
-// goes, its chunks are handed to the process (`Arena::~Arena`), so a handle
-// never dangles, whoever still holds it: the decode of an artifact returns
-// terms whose decoder and state are long gone.  The price is that MIR nodes
-// are kept to the end of the process, as the command keeps its state anyway.
+// million cells is neither counted nor torn down cell by cell.  Who gives the
+// chunks back is the memory's owner's choice (see memory.hpp): a table made
+// under an open `Memory` destroys its nodes and frees its arena when it goes,
+// which is when both its state and the owner are gone; a table made under
+// none hands its chunks to the process when it goes (`Arena::~Arena`), so a
+// handle never dangles, whoever still holds it: the decode of an artifact
+// returns terms whose decoder and state are long gone.
 //
 // The table finds a stored node by a hash and an equality given at each
 // lookup, so that a candidate is compared before any node is built for it.
@@ -16,6 +18,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <bit>
 #include <cstddef>
@@ -27,39 +30,106 @@
 #include <utility>
 #include <vector>
 
+#include "api/mir/memory.hpp"
 #include "kit/common/bump.hpp"
 
 namespace orvanex::api::mir {
 
-// The nodes of one table, bump-allocated.  Not thread-safe; its chunks
-// outlive it (they join the process's kept chunks).
+// The bytes held in MIR arenas and stored sub-anchors, process-wide
+// (`Memory::held_bytes`).
+std::atomic<std::size_t>& held_tally() noexcept;
+// Gives back stored sub-anchors by their numbers (term.cpp).
+void release_sub_anchors(const std::uint32_t* numbers, std::size_t n) noexcept;
+
+// The nodes of one table (or of the tableless states under one owner),
+// bump-allocated.  Not thread-safe.  An arena that gives back its memory
+// destroys, when it goes, what was handed to `on_give_back` (latest first),
+// releases its sub-anchors and frees its chunks; one that does not hands its
+// chunks to the process, which keeps them to the end.
 class Arena {
  public:
-  Arena() = default;
+  explicit Arena(bool gives_back = false) noexcept : bump_(&held_tally()), gives_back_(gives_back) {}
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
   ~Arena();
 
+  // A node that nothing destroys (a table destroys its nodes itself).
   template <class Node, class... Args>
   const Node* make(Args&&... args) {
     void* p = allocate(sizeof(Node), alignof(Node));
     return ::new (p) Node{std::forward<Args>(args)...};
   }
+  // A value destroyed when the arena's memory is given back.
+  template <class X, class... Args>
+  const X* make_destroyed(Args&&... args) {
+    const X* x = make<X>(std::forward<Args>(args)...);
+    if constexpr (!std::is_trivially_destructible_v<X>) {
+      if (gives_back_) {
+        try {
+          finalizers_.push_back(Finalizer{x, &destroy<X>});
+        } catch (...) {
+          x->~X();
+          throw;
+        }
+      }
+    }
+    return x;
+  }
 
   void* allocate(std::size_t size, std::size_t align) { return bump_.allocate(size, align); }
 
+  bool gives_back() const noexcept { return gives_back_; }
+  // Room for n more values handed to `on_give_back` after this, which then
+  // cannot fail.
+  void reserve_give_back(std::size_t n) {
+    if (!gives_back_) return;
+    const std::size_t want = finalizers_.size() + n;
+    if (want > finalizers_.capacity()) finalizers_.reserve(std::max(want, finalizers_.capacity() * 2));
+  }
+  // x, made here, is destroyed when the arena's memory is given back; room
+  // was made for it (`reserve_give_back`).
+  template <class X>
+  void on_give_back(const X* x) noexcept {
+    if constexpr (!std::is_trivially_destructible_v<X>) {
+      if (gives_back_) {
+        assert(finalizers_.size() < finalizers_.capacity());
+        finalizers_.push_back(Finalizer{x, &destroy<X>});
+      }
+    }
+  }
+  // A sub-anchor stored for a node of this arena, released with its memory.
+  void note_sub_anchor(std::uint32_t n) {
+    if (gives_back_) sub_anchors_.push_back(n);
+  }
+
  private:
+  struct Finalizer {
+    const void* x;
+    void (*destroy)(const void*) noexcept;
+  };
+  template <class X>
+  static void destroy(const void* x) noexcept {
+    static_cast<const X*>(x)->~X();
+  }
+
   orvanekit::common::Bump bump_;
+  bool gives_back_;
+  std::vector<Finalizer> finalizers_;
+  std::vector<std::uint32_t> sub_anchors_;
 };
 
-// A node built in the arena shared by every state without a table (the dummy
-// states); thread-safe.
+// The arena of the states without a table (the dummy states): the open
+// owner's on this thread, or else the process's (locked).
 void* shared_allocate(std::size_t size, std::size_t align);
+// A node built there, destroyed when that arena's memory is given back.
 template <class Node, class... Args>
 const Node* make_shared_node(Args&&... args) {
+  if (Memory* m = Memory::current()) return m->tableless().template make_destroyed<Node>(std::forward<Args>(args)...);
   void* p = shared_allocate(sizeof(Node), alignof(Node));
   return ::new (p) Node{std::forward<Args>(args)...};
 }
+// A sub-anchor's number noted in the tableless arena (see `Arena::note_sub_anchor`).
+void shared_note_sub_anchor(std::uint32_t n);
 
 [[noreturn]] void node_address_out_of_range();
 
@@ -73,9 +143,18 @@ class Cons_table {
  public:
   using Hash_of = std::uint64_t (*)(const Node&);
 
-  Cons_table(std::size_t size, Hash_of hash_of) : hash_of_(hash_of) {
+  // gives_back: the table destroys its nodes and gives back its arena when
+  // it goes (made under an owner: `make_table`).
+  Cons_table(std::size_t size, Hash_of hash_of, bool gives_back = false) : hash_of_(hash_of), arena_(gives_back) {
     slots_.assign(std::min(size, std::size_t{1} << 40) / 3 * 4 + 16, 0);
     limit_ = limit_of(slots_.size());
+  }
+  ~Cons_table() {
+    if constexpr (!std::is_trivially_destructible_v<Node>) {
+      if (arena_.gives_back())
+        for (std::uint64_t s : slots_)
+          if (s != 0) node_of(s)->~Node();
+    }
   }
   Cons_table(const Cons_table&) = delete;
   Cons_table& operator=(const Cons_table&) = delete;
@@ -126,10 +205,18 @@ class Cons_table {
     place(h, n);
     ++size_;
   }
-  void release_held() noexcept {
+  // unused: the node built for the place, left unused (see `unused`).
+  void release_held(const Node* unused) noexcept {
     assert(held_ > 0);
     --held_;
+    this->unused(unused);
   }
+  // A node from `build` never stored, which the arena keeps (something may
+  // point into it) and destroys with its memory.  It cannot fail for the
+  // nodes built since the last `reserve_unused`: room for every held place's
+  // node and one more, made before a node for a place is built.
+  void reserve_unused() { arena_.reserve_give_back(held_ + 1); }
+  void unused(const Node* n) noexcept { arena_.on_give_back(n); }
 
   // Nodes made in a batch: room for n more nodes, then `build_batched` each
   // (known not to be stored yet), then `place_all` them.  Placed together,
@@ -176,8 +263,10 @@ class Cons_table {
   // A value kept in the table's arena beside its nodes (not hash-consed).
   template <class X>
   const X* keep(X x) {
-    return arena_.template make<X>(std::move(x));
+    return arena_.template make_destroyed<X>(std::move(x));
   }
+  // A sub-anchor stored for one of its nodes, released with the arena.
+  void note_sub_anchor(std::uint32_t n) { arena_.note_sub_anchor(n); }
   // Copies of n values kept in the table's arena, one after the other.
   template <class X>
   const X* keep_all(const X* xs, std::size_t n) {
@@ -241,6 +330,16 @@ class Cons_table {
 #endif
   Arena arena_;
 };
+
+// A state's new table: held by the owner open on this thread, if any, and
+// then giving back its memory when it goes (see memory.hpp).
+template <class Node>
+std::shared_ptr<Cons_table<Node>> make_table(std::size_t size, typename Cons_table<Node>::Hash_of hash_of) {
+  Memory* m = Memory::current();
+  auto tbl = std::make_shared<Cons_table<Node>>(size, hash_of, m != nullptr);
+  if (m != nullptr) m->hold(tbl);
+  return tbl;
+}
 
 // Mixing of words into the tables' hashes (not the specified, depth-limited
 // structural hashes).

@@ -11,6 +11,20 @@
 #include "kit/common/exn.hpp"
 #include "kit/typereg/typereg.hpp"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVANEX_ASAN_POISON 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVANEX_ASAN_POISON 1
+#endif
+#endif
+#ifndef ORVANEX_ASAN_POISON
+#define ORVANEX_ASAN_POISON 0
+#endif
+#if ORVANEX_ASAN_POISON
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace orvanex::api::mir::Term {
 
 namespace Dec = orvanekit::braxel::Decode;
@@ -30,8 +44,10 @@ namespace {
 std::atomic<std::int64_t> next_generation{0};
 }  // namespace
 
-// The process's sub-anchors, in chunks that never move: a number is looked
-// up without a lock once its chunk is published.
+// The sub-anchors of the stored terms, in chunks that never move: a number
+// is looked up without a lock once its chunk is published.  A number is
+// given back with the arena of the node that holds it (`release_sub_anchors`)
+// and used again; only the sub-anchors alive at once are bounded.
 namespace {
 class Sub_anchor_store {
  public:
@@ -41,26 +57,64 @@ class Sub_anchor_store {
 
   std::uint32_t add(Sub_anchor::t sa) {
     std::lock_guard<std::mutex> lock(m_);
-    const std::size_t i = size_;
-    if (i >= chunk_size * max_chunks - 1) orvanekit::common::fail("MIR term: too many sub-anchors");
+    std::size_t i;
+    if (!free_.empty()) {
+      i = free_.back();
+    } else {
+      i = size_;
+      if (i >= chunk_size * max_chunks - 1) orvanekit::common::fail("MIR term: too many sub-anchors");
+      // Room for its number's return, so that giving it back cannot fail.
+      if (free_.capacity() <= size_) free_.reserve(std::max<std::size_t>(64, 2 * free_.capacity()));
+    }
     std::atomic<Sub_anchor::t*>& chunk = chunks_[i >> chunk_bits];
     Sub_anchor::t* c = chunk.load(std::memory_order_relaxed);
     if (c == nullptr) {
       c = static_cast<Sub_anchor::t*>(::operator new(sizeof(Sub_anchor::t) * chunk_size));
+      poison(c, chunk_size);
       chunk.store(c, std::memory_order_release);
     }
-    ::new (c + (i & (chunk_size - 1))) Sub_anchor::t(std::move(sa));
-    ++size_;
+    Sub_anchor::t* at = c + (i & (chunk_size - 1));
+    unpoison(at, 1);
+    ::new (at) Sub_anchor::t(std::move(sa));
+    if (i == size_) ++size_;
+    else free_.pop_back();
+    held_tally().fetch_add(sizeof(Sub_anchor::t), std::memory_order_relaxed);
     return static_cast<std::uint32_t>(i + 1);
   }
-  const Sub_anchor::t* at(std::uint32_t n) const noexcept {
+  void release(const std::uint32_t* ns, std::size_t n) noexcept {
+    if (n == 0) return;
+    std::lock_guard<std::mutex> lock(m_);
+    for (std::size_t k = 0; k < n; ++k) {
+      Sub_anchor::t* at = slot(ns[k]);
+      at->~t();
+      poison(at, 1);
+      free_.push_back(ns[k] - 1);  // room made by `add`
+    }
+    held_tally().fetch_sub(n * sizeof(Sub_anchor::t), std::memory_order_relaxed);
+  }
+  const Sub_anchor::t* at(std::uint32_t n) const noexcept { return slot(n); }
+
+ private:
+  Sub_anchor::t* slot(std::uint32_t n) const noexcept {
     const std::size_t i = n - 1;
     return chunks_[i >> chunk_bits].load(std::memory_order_acquire) + (i & (chunk_size - 1));
   }
+  // In the sanitized builds a free slot is out of bounds, so that a handle
+  // used after its sub-anchor was given back is reported.
+  static void poison([[maybe_unused]] Sub_anchor::t* p, [[maybe_unused]] std::size_t n) noexcept {
+#if ORVANEX_ASAN_POISON
+    ASAN_POISON_MEMORY_REGION(p, n * sizeof(Sub_anchor::t));
+#endif
+  }
+  static void unpoison([[maybe_unused]] Sub_anchor::t* p, [[maybe_unused]] std::size_t n) noexcept {
+#if ORVANEX_ASAN_POISON
+    ASAN_UNPOISON_MEMORY_REGION(p, n * sizeof(Sub_anchor::t));
+#endif
+  }
 
- private:
   std::mutex m_;
-  std::size_t size_ = 0;
+  std::size_t size_ = 0;            // slots ever used
+  std::vector<std::uint32_t> free_;  // slots given back; capacity for all
   std::atomic<Sub_anchor::t*> chunks_[max_chunks] = {};
 };
 
@@ -70,6 +124,14 @@ Sub_anchor_store& sub_anchors() {
   return *s;
 }
 }  // namespace
+
+}  // namespace orvanex::api::mir::Term
+
+void orvanex::api::mir::release_sub_anchors(const std::uint32_t* numbers, std::size_t n) noexcept {
+  Term::sub_anchors().release(numbers, n);
+}
+
+namespace orvanex::api::mir::Term {
 
 sub_anchor_ref sub_anchor_ref::keep(Sub_anchor::t sa) {
   sub_anchor_ref r;
@@ -95,7 +157,7 @@ std::uint64_t node_hash(const node& n);
 state create(std::size_t size) {
   std::int64_t g = next_generation.fetch_add(1);
   if (g > std::numeric_limits<std::int32_t>::max()) orvanekit::common::fail("MIR term: too many states");
-  auto tbl = std::make_shared<table>(size, &node_hash);
+  auto tbl = make_table<node>(size, &node_hash);
   Type::state ts = Type::create();
   return state{std::move(ts), std::move(tbl), g};
 }
@@ -301,9 +363,18 @@ const t* keep_terms(const state& st, const t* xs, std::size_t n) {
 
 }  // namespace
 
-// A stored term's sub-anchor, when it has one.
-sub_anchor_ref keep_sub_anchor(std::optional<Sub_anchor::t>& sa) {
-  return sa ? sub_anchor_ref::keep(std::move(*sa)) : sub_anchor_ref();
+// A stored term's sub-anchor, noted with its state's nodes (given back with them).
+sub_anchor_ref store_sub_anchor(const state& st, Sub_anchor::t& sa) {
+  sub_anchor_ref r = sub_anchor_ref::keep(std::move(sa));
+  try {
+    if (st.tbl) st.tbl->note_sub_anchor(r.number());
+    else shared_note_sub_anchor(r.number());
+  } catch (...) {
+    const std::uint32_t n = r.number();
+    release_sub_anchors(&n, 1);
+    throw;
+  }
+  return r;
 }
 
 // A view about to be stored: a symbol and a list it owns are kept with the
@@ -319,13 +390,13 @@ t make_in(const state& st, std::int64_t generation, V::view v, Type::t ty, std::
   const std::uint64_t h = table_hash(v, ty, sa);
   if (!st.tbl) {
     keep_symbols(st, v);
-    sub_anchor_ref r = keep_sub_anchor(sa);
+    sub_anchor_ref r = keep_sub_anchor(st, sa);
     return t(make_shared_node<node>(std::move(v), std::move(ty), static_cast<std::int32_t>(generation), r, h));
   }
   const Sub_anchor::t* sa_at = sa ? &*sa : nullptr;
   if (const node* found = st.tbl->find(h, [&](const node& n) { return table_equal(n, v, ty, sa_at); })) return t(found);
   keep_symbols(st, v);
-  sub_anchor_ref r = keep_sub_anchor(sa);
+  sub_anchor_ref r = keep_sub_anchor(st, sa);
   return t(st.tbl->insert(h, std::move(v), std::move(ty), static_cast<std::int32_t>(generation), r, h));
 }
 

@@ -646,14 +646,17 @@ using Sequence = Term::Sequence<Term::t, Type::t>;
 }  // namespace V
 
 // A term's sub-anchor: most terms have none, so a node names one by a number
-// into a store kept for the whole process (0: none), half a word where a
-// pointer would take a whole one.  Reads like a std::optional.
+// into a process-wide store (0: none), half a word where a pointer would take
+// a whole one.  The number is given back with its node's memory (see
+// memory.hpp).  Reads like a std::optional.
 class sub_anchor_ref {
  public:
   sub_anchor_ref() = default;
   sub_anchor_ref(std::nullopt_t) noexcept {}
-  // A sub-anchor kept in the process's store.
+  // A sub-anchor stored in the store, until its number is given back.
   static sub_anchor_ref keep(Sub_anchor::t sa);
+  // Its number in the store (0: none).
+  std::uint32_t number() const noexcept { return n_; }
   bool has_value() const noexcept { return n_ != 0; }
   explicit operator bool() const noexcept { return n_ != 0; }
   const Sub_anchor::t& operator*() const noexcept { return *get(); }

@@ -31,8 +31,8 @@
 //                                              node or on itself, stored
 //                 T ListElementsReadAheadAreTheStatesNodes, ApplicationChainTermsReadAheadAreTheStatesNodes
 // Read_ahead    a Chain, its last member;      settles its term before the slot it goes to and the claim it
-//               with it, settling what is      fills are gone, on a failure too; settling cannot fail (the
-//               pending                        table holds the term's place)
+//               with it, settling what is      fills are gone, on a failure too; storing cannot fail (the
+//               pending                        table holds the term's place); a lookup that fails gives it up
 //                 T ...ReadAheadAreTheStatesNodes; D (failures inside chains), F
 // Own_const,    read_plain, Unplaced::read     a constant read with its term enters the decode cache once: at the
 //   Plain       (a Plain is a read's result)   term's copy, or at a copy the decoder keeps when the term fails
@@ -152,7 +152,7 @@ struct Reader {
   // start-up), without the two indirect calls of going through the cell.
   t sub_term(Offset o);
   // Settles the pending term, whichever read-ahead holds it.
-  void settle() noexcept;
+  void settle();
 };
 
 // The types a long chain read last through `read_tail`, by where they lie
@@ -262,7 +262,8 @@ struct Unplaced {
   static Unplaced build(const state& st, V::view v, Type::t ty, std::optional<Sub_anchor::t> sa) {
     const std::uint64_t h = table_hash(v, ty, sa);
     keep_symbols(st, v);
-    sub_anchor_ref r = keep_sub_anchor(sa);
+    sub_anchor_ref r = keep_sub_anchor(st, sa);
+    st.tbl->reserve_unused();
     const node* m = st.tbl->build(std::move(v), std::move(ty), static_cast<std::int32_t>(st.generation), r, h);
     st.tbl->prefetch(h);
     return Unplaced{m, h};
@@ -271,19 +272,23 @@ struct Unplaced {
   static Unplaced read(Reader& r, Offset o);
 
   // The stored term: an equal one found in the table, or the one built,
-  // stored in the place held for it (`Read_ahead::defer`).  The built node's
-  // parts are the read's state's, so the lookup cannot fail (see
-  // `table_equal`).
-  t settle(const state& st) const noexcept {
+  // stored in the place held for it (`Read_ahead::defer`).  Where the built
+  // node's parts are the read's state's, the lookup cannot fail (see
+  // `table_equal`); where some come from another state (a decoder whose
+  // cache holds them), it compares them all the way down and may run out of
+  // stack: it then raises with the place still held (see `abandon`).
+  t settle(const state& st) const {
     const node& m = *built;
     const Sub_anchor::t* sa = m.sub_anchor ? &*m.sub_anchor : nullptr;
     if (const node* found = st.tbl->find(hash, [&](const node& n) { return table_equal(n, m.view, m.ty, sa); })) {
-      st.tbl->release_held();
+      st.tbl->release_held(built);
       return t(found);
     }
     st.tbl->store_held(hash, built);
     return t(built);
   }
+  // The place held for it given back, the node built left unused.
+  void abandon(const state& st) const noexcept { st.tbl->release_held(built); }
 };
 
 // A term read ahead of its lookup in the table (see `Unplaced`): its cache
@@ -296,24 +301,41 @@ struct Unplaced {
 //
 // A read-ahead belongs to a chain's holder (`Chain`), which declares it
 // after the places its terms go and the claims they fill: its destructor
-// settles what is pending while those are there, on a failure too.  Settling
+// settles what is pending while those are there, on a failure too.  Storing
 // cannot fail: the table holds the term's place from the moment it is
-// deferred, and the rest only fills what is there.
+// deferred, and the rest only fills what is there.  Only the lookup before
+// it can (see `Unplaced::settle`); the term is then given up: its place
+// given back, its claim undone, and the failure goes on (in the destructor,
+// where another failure is on its way already, it is dropped).
 class Read_ahead {
  public:
   explicit Read_ahead(Reader& r) noexcept : r_(r) {}
   Read_ahead(const Read_ahead&) = delete;
   Read_ahead& operator=(const Read_ahead&) = delete;
-  ~Read_ahead() noexcept { settle(); }
+  ~Read_ahead() noexcept {
+    try {
+      settle();
+    } catch (...) {
+      // Given up by settle; the failure unwinding here goes on.
+    }
+  }
 
   Offset off() const noexcept { return off_; }
   // u, read at off, goes to *into once settled, and its claimed entry gets
   // the term: `claim`, or cell i's of `claims`.
   void defer(const Unplaced& u, Offset off, Claim&& claim, t* into);
   void defer(const Unplaced& u, Cell_claims& claims, std::size_t i, t* into);
-  void settle() noexcept;
+  void settle() {
+    if (into_ != nullptr) settle_pending();
+  }
 
  private:
+  void settle_pending();
+  // The pending term given up, its lookup having failed.
+  [[gnu::cold, gnu::noinline]] void give_up() noexcept;
+  // The read's pending term settled, then a place held for u's; on a
+  // failure, u's node is left unused.
+  void hold(const Unplaced& u);
   void set(const Unplaced& u, Offset off, t* into);
 
   Reader& r_;
@@ -325,7 +347,7 @@ class Read_ahead {
   std::size_t cell_ = 0;
 };
 
-void Reader::settle() noexcept {
+void Reader::settle() {
   if (pending != nullptr) pending->settle();
 }
 
@@ -333,6 +355,16 @@ inline std::pair<Offset, bool> Reader::target(Offset o) {
   const std::pair<Offset, bool> at = Dec::cache_target(d, o);
   if (pending != nullptr && pending->off() == at.first) pending->settle();
   return at;
+}
+
+inline void Read_ahead::hold(const Unplaced& u) {
+  try {
+    r_.settle();
+    r_.st.tbl->hold();
+  } catch (...) {
+    r_.st.tbl->unused(u.built);
+    throw;
+  }
 }
 
 void Read_ahead::set(const Unplaced& u, Offset off, t* into) {
@@ -343,24 +375,35 @@ void Read_ahead::set(const Unplaced& u, Offset off, t* into) {
 }
 
 void Read_ahead::defer(const Unplaced& u, Offset off, Claim&& claim, t* into) {
-  r_.settle();
-  r_.st.tbl->hold();
+  hold(u);
   claim_.emplace(std::move(claim));
   set(u, off, into);
 }
 
 void Read_ahead::defer(const Unplaced& u, Cell_claims& claims, std::size_t i, t* into) {
-  r_.settle();
-  r_.st.tbl->hold();
+  hold(u);
   claims_ = &claims;
   cell_ = i;
   set(u, claims.off(i), into);
 }
 
-void Read_ahead::settle() noexcept {
-  if (into_ == nullptr) return;
+void Read_ahead::give_up() noexcept {
+  u_.abandon(r_.st);
+  into_ = nullptr;
+  claim_.reset();     // its entry undone
+  claims_ = nullptr;  // cell claims left open are undone with their holder
+}
+
+void Read_ahead::settle_pending() {
   r_.pending = nullptr;
-  const t x = u_.settle(r_.st);
+  const t x = [this] {
+    try {
+      return u_.settle(r_.st);
+    } catch (...) {
+      give_up();
+      throw;
+    }
+  }();
   *std::exchange(into_, nullptr) = x;
   const void* stored = Dec::cache_traits<t>::store(r_.d, x);
   if (claim_) {
@@ -482,7 +525,12 @@ t read_plain(Reader& r, Offset o) {
 Unplaced Unplaced::read(Reader& r, Offset o) {
   Plain p = read_plain_parts(r, o);
   Unplaced u = build(r.st, std::move(p.v), std::move(p.ty), std::move(p.sa));
-  enter_own_const(r.d, p.own, t(u.built));
+  try {
+    enter_own_const(r.d, p.own, t(u.built));
+  } catch (...) {
+    r.st.tbl->unused(u.built);
+    throw;
+  }
   return u;
 }
 
@@ -810,7 +858,7 @@ class List_maker {
       if (const node* found = tbl_->find(h, [&](const node& m) { return table_equal(m, v, ty, sa_at); }))
         return t(found);
     }
-    sub_anchor_ref sa_ref = keep_sub_anchor(sa);
+    sub_anchor_ref sa_ref = keep_sub_anchor(st_, sa);
     std::get_if<V::Construct>(&static_cast<V::view::variant&>(v))->args =
         list_ref<t>::borrow(tbl_->keep_all(items.data(), items.size()), items.size());
     const table::Built b = tbl_->build_batched(h, std::move(v), ty, static_cast<std::int32_t>(st_.generation), sa_ref, h);

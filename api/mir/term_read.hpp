@@ -38,10 +38,14 @@ bool table_equal(const node& n, const V::view& v, const Type::t& ty, const Sub_a
 
 // A term about to be stored in st keeps its parts with the state: a symbol
 // (`keep_symbol`), the symbol and the list of sub-terms its view owns
-// (`keep_symbols`), its sub-anchor in the process's store.
+// (`keep_symbols`), its sub-anchor in the process's store, noted with the
+// state's nodes so that it goes with them (`keep_sub_anchor`).
 const symbol* keep_symbol(const state& st, symbol s);
 void keep_symbols(const state& st, V::view& v);
-sub_anchor_ref keep_sub_anchor(std::optional<Sub_anchor::t>& sa);
+sub_anchor_ref store_sub_anchor(const state& st, Sub_anchor::t& sa);
+inline sub_anchor_ref keep_sub_anchor(const state& st, std::optional<Sub_anchor::t>& sa) {
+  return sa ? store_sub_anchor(st, *sa) : sub_anchor_ref();
+}
 
 // ---- The codec (term_read.cpp) ----
 

@@ -1,7 +1,6 @@
 #include "codegen/lib/art_utils.hpp"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "api/base/base64.hpp"
@@ -15,6 +14,8 @@ namespace json = orvanekit::json;
 namespace Decode = orvanekit::braxel::Decode;
 namespace Base64 = orvanex::api::Base64;
 using Artifact::kind;
+
+const char* Unknown_kind::name() const noexcept { return "Unknown_kind"; }
 
 namespace {
 
@@ -32,15 +33,6 @@ std::string_view yaml_get_string(const json::t& doc, std::string_view key) {
   if (v == nullptr || !v->is_string())
     orvanekit::common::fail("Missing or invalid field: " + std::string(key));
   return v->get_string();
-}
-
-// Reports an unknown kind and ends the process at once: no failure reaches
-// the caller's handler.
-[[noreturn]] void exit_unknown_kind(const std::string& error) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "Error parsing kind: %s\n", error.c_str());
-  std::fflush(stderr);
-  std::_Exit(1);
 }
 
 Artifact::t decode_art(std::string_view data, std::string_view kind_text, bool debug, std::string* document);
@@ -78,7 +70,7 @@ namespace {
 Artifact::t decode_art(std::string_view data, std::string_view kind_text, bool debug, std::string* document) {
   auto looked_up = Artifact::kind_of_string(kind_text);
   if (const auto* err = std::get_if<orvanekit::braxel::Util::Error<std::string>>(&looked_up))
-    exit_unknown_kind(err->value);
+    throw Unknown_kind(err->value);
   const kind k = std::get<orvanekit::braxel::Util::Ok<Artifact::any_kind>>(looked_up).value.k;
   if (debug) std::fputs("Parsed kind successfully\n", stdout);
 

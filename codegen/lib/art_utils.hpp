@@ -10,19 +10,30 @@
 // Each operation takes a debug flag (off by default); with it on, the
 // operation prints its progress lines on standard output.
 //
-// Failures are raised to the caller, with one exception: a kind text that
-// names no artifact kind is reported on standard error ("Error parsing kind:
-// ...") and ends the process with status 1 at once.
+// Every failure is raised to the caller; a kind text that names no artifact
+// kind raises `Unknown_kind`, before the data is looked at.
 #pragma once
 
 #include <string_view>
 
 #include "api/artifact/artifact.hpp"
+#include "kit/common/exn.hpp"
 #include "kit/json/json.hpp"
 
 namespace orvanex::codegen::Art_utils {
 
 namespace Artifact = orvanex::api::artifact::Artifact;
+
+// A kind text that names no artifact kind.  The message is the lookup's
+// ("Unknown artifact kind: \"Mir.Model\""); the command reports it as
+// "Error parsing kind: <message>".  Written `Unknown_kind("...")`.  Not a
+// `Failure`: handlers that word a `Failure` their own way ("Error parsing
+// input: ...") must not take it for one.
+class Unknown_kind : public orvanekit::common::Message_exn {
+ public:
+  using Message_exn::Message_exn;
+  const char* name() const noexcept override;
+};
 
 // The (data text, kind text) of a document.  Both view strings held by the
 // document's value tree and are valid while it lives.
@@ -43,9 +54,9 @@ art_data json_to_art_data(const orvanekit::json::t& doc, bool debug = false);
 // "Kind: %s\n", "API Version: %s\n".
 art_data yaml_to_art(const orvanekit::json::t& doc, bool debug = false);
 
-// Looks the kind up, decodes the standard Base64 text (padding required) and
-// reads the kind's payload from the bytes' top value.  The artifact's storage
-// is empty.  Debug lines: "Parsed kind successfully\n", "Decoded %d bytes from
+// Looks the kind up (a text that names none raises `Unknown_kind`), decodes
+// the standard Base64 text (padding required) and reads the kind's payload
+// from the bytes' top value.  The artifact's storage is empty.  Debug lines: "Parsed kind successfully\n", "Decoded %d bytes from
 // base64\n", "\nSuccessfully decoded artifact\n".
 Artifact::t art_data_to_art(std::string_view data, std::string_view kind, bool debug = false);
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "codegen/lib/art_utils.hpp"
 #include "kit/common/exn.hpp"
 #include "kit/common/stack.hpp"
 
@@ -196,7 +197,7 @@ statements_t parse_and_convert(const config& cfg, bool quiet) {
   log(quiet, "Parsing %s file...\n", cfg.format == input_format::Yaml ? "YAML" : "JSON");
   std::string text = read_content(cfg.input);
   validate_content(text);
-  return convert_document(std::move(text), cfg.format, cfg.mode_, cfg.as_dict, quiet);
+  return convert_document(std::move(text), cfg.format, cfg.mode_, cfg.as_dict, quiet, cfg.teardown_);
 }
 
 void write_output(const output_target& out, const statements_t& statements) {
@@ -220,6 +221,8 @@ void handle_error(const input_source& src, const std::exception_ptr& e) {
     std::rethrow_exception(e);
   } catch (const Exit_request&) {
     throw;
+  } catch (const orvanex::codegen::Art_utils::Unknown_kind& k) {
+    std::fprintf(stderr, "Error parsing kind: %s\n", k.message().c_str());
   } catch (const oc::Failure& f) {
     std::fprintf(stderr, "Error parsing input: %s\n", f.message().c_str());
   } catch (const oc::Json_syntax_error& j) {
@@ -296,6 +299,8 @@ int run(int argc, char** argv) {
   cfg.output = *output == "-" ? output_target{true, ""} : output_target{false, *output};
   cfg.mode_ = *m;
   cfg.as_dict = as_dict;
+  // The process ends right after the output is written.
+  cfg.teardown_ = teardown::kept_until_exit;
 
   if (!cfg.input.is_stdin) {
     struct stat st {};

@@ -25,6 +25,9 @@ struct config {
   input_format format = input_format::Json;
   mode mode_ = mode::Model;
   bool as_dict = false;
+  // What a run's memory becomes (see `convert_document`): given back before
+  // `parse_and_convert` returns, unless the program exits right after.
+  teardown teardown_ = teardown::given_back;
 };
 
 // Ends the process with the given status once the stack has unwound to main.

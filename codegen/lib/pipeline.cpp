@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
+#include <mutex>
+#include <optional>
 
+#include "api/mir/memory.hpp"
 #include "codegen/lib/art_utils.hpp"
 #include "codegen/lib/ast_types.hpp"
 #include "codegen/lib/node_budget.hpp"
@@ -51,8 +54,13 @@ auto read_payload(std::string text, input_format format) {
 
 // A run of one mode, with the steps its row names.
 template <auto Of_members, auto Of_json, auto Of_yaml, auto Convert>
-Ast_types::Statement_output run(std::string text, input_format format, bool as_dict, bool quiet) {
+Ast_types::Statement_output run(std::string text, input_format format, bool as_dict, bool quiet, teardown td) {
   const auto bytes = static_cast<std::int64_t>(text.size());
+  // Every MIR state of the run is made under this owner, and goes with it:
+  // after the payload, which holds handles into them.  Under none, the
+  // states' memory is kept to the end of the process.
+  std::optional<orvanex::api::mir::Memory> memory;
+  if (td == teardown::given_back) memory.emplace();
   auto payload = read_payload<Of_members, Of_json, Of_yaml>(std::move(text), format);
   log(quiet, "Successfully parsed input\n");
   // Shared terms are expanded into trees from here on: bound the work by the
@@ -65,7 +73,7 @@ Ast_types::Statement_output run(std::string text, input_format format, bool as_d
   Convert(payload, as_dict, statements);
   log(quiet, "Generated %zu statements\n", statements.size());
   statements.close();
-  keep_until_exit(std::move(payload));
+  if (td == teardown::kept_until_exit) keep_until_exit(std::move(payload));
   return statements;
 }
 
@@ -93,7 +101,7 @@ void convert_decl(Artifact::payload<Artifact::kind::decl>& d, bool, Ast_types::S
 struct Mode_row {
   mode m;
   const char* name;
-  Ast_types::Statement_output (*run)(std::string text, input_format format, bool as_dict, bool quiet);
+  Ast_types::Statement_output (*run)(std::string text, input_format format, bool as_dict, bool quiet, teardown td);
 };
 
 // A row from a mode's steps: its intake from the "kind" and "data" texts
@@ -149,10 +157,18 @@ void log(bool quiet, const char* fmt, ...) {
 }
 
 Ast_types::Statement_output convert_document(std::string text, input_format format, mode m, bool as_dict,
-                                             bool quiet) {
+                                             bool quiet, teardown td) {
   const Mode_row* r = row_of(m);
   if (r == nullptr) throw orvanekit::common::Failure("Never: unknown mode");
-  return r->run(std::move(text), format, as_dict, quiet);
+  return r->run(std::move(text), format, as_dict, quiet, td);
+}
+
+void keep_until_exit_erased(std::shared_ptr<void> value) {
+  // Never destroyed: the values stay reachable, so leak checkers stay quiet.
+  static auto* kept = new std::vector<std::shared_ptr<void>>();
+  static auto* m = new std::mutex();
+  std::lock_guard<std::mutex> lock(*m);
+  kept->push_back(std::move(value));
 }
 
 }  // namespace orvanex::cli::Parse

@@ -35,21 +35,32 @@ void log(bool quiet, const char* fmt, ...) __attribute__((format(printf, 2, 3)))
 // the statements) can hold millions of nodes; the process ends
 // right after the output is written, so taking them apart node by node would
 // only cost time.  The values stay reachable, so leak checkers stay quiet.
+// Safe from several threads at once.
+void keep_until_exit_erased(std::shared_ptr<void> value);
 template <class T>
 std::decay_t<T>& keep_until_exit(T&& value) {
-  static auto* kept = new std::vector<std::shared_ptr<void>>();
   auto p = std::make_shared<std::decay_t<T>>(std::forward<T>(value));
-  kept->push_back(p);
+  keep_until_exit_erased(p);
   return *p;
 }
+
+// What becomes of the memory a conversion made (its payload, its MIR types
+// and terms) when it returns.
+enum class teardown {
+  given_back,      // given back before it returns: what a long-running program wants
+  kept_until_exit  // kept to the end of the process: the command, which exits right after
+};
 
 // The statements of the document `text`, read as `format`: the payload of the
 // mode's kind decoded and converted, the statements' output already charged
 // to a node budget that grows with the size of the text.  The text is let go
-// as soon as the payload is decoded; the payload is kept until the process
-// ends.  Progress lines go to standard output unless quiet.  Raises on
-// failure.
+// as soon as the payload is decoded; the payload and every MIR type and term
+// read with it go as `td` says (on a failure too).  Only the statements
+// returned remain.  Progress lines go to standard output unless quiet.
+// Raises on failure; the process goes on.  Conversions on different threads
+// are independent.
 orvanex::codegen::Ast_types::Statement_output convert_document(std::string text, input_format format, mode m,
-                                                               bool as_dict, bool quiet);
+                                                               bool as_dict, bool quiet,
+                                                               teardown td = teardown::given_back);
 
 }  // namespace orvanex::cli::Parse

@@ -1,9 +1,12 @@
 // A bump allocator: memory handed out in order from chunks that double from
 // 4 KiB up to 4 MiB (a larger request gets a chunk of its own), never given
 // back piece by piece.  Not thread-safe.  The chunks are freed with the
-// allocator unless taken out first (`take_chunks`).
+// allocator unless taken out first (`take_chunks`).  A tally, when given,
+// counts the bytes of the chunks the allocator makes (it is never lowered
+// here: whoever frees or takes the chunks lowers it by `bytes()`).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,6 +19,7 @@ class Bump {
   using chunk = std::unique_ptr<std::byte[]>;
 
   Bump() = default;
+  explicit Bump(std::atomic<std::size_t>* tally) noexcept : tally_(tally) {}
   Bump(const Bump&) = delete;
   Bump& operator=(const Bump&) = delete;
 
@@ -30,6 +34,8 @@ class Bump {
   // The chunks so far, which the allocator no longer frees; it goes on in a
   // fresh chunk.
   std::vector<chunk> take_chunks();
+  // The bytes of the chunks the allocator holds now.
+  std::size_t bytes() const noexcept { return bytes_; }
 
  private:
   void* allocate_slow(std::size_t size, std::size_t align);
@@ -38,6 +44,8 @@ class Bump {
   std::uintptr_t end_ = 0;
   std::size_t next_chunk_ = std::size_t{4} << 10;
   std::vector<chunk> chunks_;
+  std::size_t bytes_ = 0;
+  std::atomic<std::size_t>* tally_ = nullptr;
 };
 
 }  // namespace orvanekit::common

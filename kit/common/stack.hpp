@@ -109,6 +109,14 @@ inline void check_stack() {
 }
 
 // One level of recursion; balanced on unwinding.
+//
+// Its layout, and `detail::Stack_state`'s, depend on the sanitizer flags of
+// the code that includes this header: under AddressSanitizer a guard holds a
+// `Stack_window` too.  The guard is inline, so a program that uses the
+// installed libraries must be built with the sanitizer flags they were built
+// with.  A program built without them against sanitized libraries, or the
+// other way round, breaks: its code and the libraries' disagree on what a
+// guard holds and does.
 class Depth_guard {
  public:
   Depth_guard() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix, builds the consumer project against the installed package, and checks
-# that it converts every example exactly as the command does.  The consumer's main.cpp is the README's library
-# example: the C++ block after the README's marker comment, taken as it stands.
+# that it converts every example, and a value nested 50,000 levels deep, exactly as the command does.  The
+# consumer's main.cpp is the README's library example: the C++ block after the README's marker comment, taken as it
+# stands.
 #   tests/consumer/run.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -35,4 +36,17 @@ for ex in "model.json model" "model.yaml model" "fun_decomp.json fun-decomp" "fu
     echo "same: $ex"
   fi
 done
+# Far deeper than a default thread stack holds: the program converts it only on the large stack, as the command does.
+if command -v python3 >/dev/null; then
+  python3 "$src/tests/tools/fixture_examples.py" --large deep_tuple --count 50000 --out "$work/deep.json"
+  "$work/prefix/bin/orvanex-codegen" "$work/deep.json" --mode model >"$work/deep.want"
+  if "$work/build/consumer" "$work/deep.json" model >"$work/deep.got" && cmp -s "$work/deep.want" "$work/deep.got"; then
+    echo "same: 50,000 levels deep, model"
+  else
+    echo "differs: 50,000 levels deep, model"
+    status=1
+  fi
+else
+  echo "skipped: 50,000 levels deep (no python3)"
+fi
 exit $status

@@ -182,4 +182,33 @@ TEST_F(E2e, DocumentFailuresAreWordedByKind) {
   }
 }
 
+// An unknown kind in each form of document the intake reads (a plain one read in place, any other through a value
+// tree): the progress lines up to the parsing, the one error line, and the output file as it was.
+TEST_F(E2e, UnknownKindEndsTheRunWithItsLineAndLeavesTheOutput) {
+  struct Case {
+    std::string file;
+    std::string text;
+    std::string kind;  // as the error line quotes it
+  };
+  const std::vector<Case> cases = {
+      {"plain.json", "{\"kind\": \"Mir.Model\", \"data\": \"!!\", \"api_version\": \"1\"}", "\"Mir.Model\""},
+      {"tree.json", "{\"kind\": \"mir.model\\n\", \"data\": \"!!\", \"api_version\": \"1\", \"n\": [1]}",
+       "\"mir.model\\n\""},
+      {"plain.yaml", "kind: Mir.Model\ndata: '!!'\napi_version: '1'\n", "\"Mir.Model\""},
+      {"tree.yaml", "{kind: ' term', data: not Base64!, api_version: '1'}\n", "\" term\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const bool yaml = c.file.ends_with(".yaml");
+    e2e::write_file(dir_ + "/" + c.file, c.text);
+    e2e::write_file(dir_ + "/out.json", "precious");
+    auto o = run({c.file, "out.json", "--mode", "decl"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out, "Reading from: " + c.file + "\nMode: decl\nOutput to: out.json\nParsing " +
+                         (yaml ? "YAML" : "JSON") + " file...\n");
+    EXPECT_EQ(o.err, "Error parsing kind: Unknown artifact kind: " + c.kind + "\n");
+    EXPECT_EQ(e2e::read_file(dir_ + "/out.json"), "precious");
+  }
+}
+
 }  // namespace

@@ -78,7 +78,7 @@ TEST(ConsTable, StoresAndBatchesLeaveHeldPlacesFree) {
     if (v % 2 == 0)
       t.store_held(hash_for(v), pending[static_cast<std::size_t>(v)]);
     else
-      t.release_held();
+      t.release_held(pending[static_cast<std::size_t>(v)]);
   }
   EXPECT_EQ(t.size(), static_cast<std::size_t>(held / 2 + held + batch));
   for (int v = 0; v < held; ++v) EXPECT_EQ(find(t, v) != nullptr, v % 2 == 0) << v;

@@ -134,12 +134,15 @@ TEST(ArtFixtures, PayloadRunningPastTheEndIsRefused) {
   EXPECT_EQ(got.rfind("Orvanekit_braxel__Types.Error(", 0), 0u) << got;
 }
 
-TEST(ArtFixturesDeathTest, UnknownKindEndsTheProcessBeforeTheData) {
+TEST(ArtFixtures, UnknownKindIsRaisedBeforeTheData) {
   for (const char* file : {"unknown_kind.json", "unknown_kind.yaml"}) {
     const json::t doc = parse(file);
     const bool yaml = is_yaml(file);
-    EXPECT_EXIT(yaml ? (void)AU::yaml_to_model(doc) : (void)AU::json_to_model(doc),
-                testing::ExitedWithCode(1), "^Error parsing kind: Unknown artifact kind: \"Mir.Model\"\n$")
+    EXPECT_EQ(outcome([&] {
+                yaml ? (void)AU::yaml_to_model(doc) : (void)AU::json_to_model(doc);
+                return std::string("ok");
+              }),
+              "Unknown_kind(\"Unknown artifact kind: \\\"Mir.Model\\\"\")")
         << file;
   }
 }

@@ -199,14 +199,16 @@ TEST(ArtUtilsExtract, AnotherKindIsDecodedThenRefused) {
             "Braxel: decode: expected string at offset=0x0");
 }
 
-TEST(ArtUtilsDeathTest, UnknownKindEndsTheProcess) {
-  // Reported before the data is looked at, on standard error, with status 1.
-  EXPECT_EXIT(AU::art_data_to_art("not base64 at all", "Mir.Model"), testing::ExitedWithCode(1),
-              "^Error parsing kind: Unknown artifact kind: \"Mir.Model\"\n$");
-  EXPECT_EXIT(AU::json_to_model(json_doc(R"({"kind": "mir.model\n", "data": "", "api_version": "1"})")),
-              testing::ExitedWithCode(1), "Unknown artifact kind: \"mir.model\\\\n\"");
-  EXPECT_EXIT(AU::yaml_to_decl(yaml_doc("kind: ' term'\ndata: x\napi_version: '1'\n")),
-              testing::ExitedWithCode(1), "Unknown artifact kind: \" term\"");
+TEST(ArtUtils, UnknownKindIsRaisedBeforeTheData) {
+  // Raised to the caller before the data is looked at, as an Unknown_kind.
+  EXPECT_EQ(failure<AU::Unknown_kind>([] { AU::art_data_to_art("not base64 at all", "Mir.Model"); }),
+            "Unknown artifact kind: \"Mir.Model\"");
+  EXPECT_EQ(failure<AU::Unknown_kind>(
+                [] { AU::json_to_model(json_doc(R"({"kind": "mir.model\n", "data": "", "api_version": "1"})")); }),
+            "Unknown artifact kind: \"mir.model\\n\"");
+  EXPECT_EQ(failure<AU::Unknown_kind>(
+                [] { AU::yaml_to_decl(yaml_doc("kind: ' term'\ndata: x\napi_version: '1'\n")); }),
+            "Unknown artifact kind: \" term\"");
 }
 
 }  // namespace
