@@ -3,18 +3,23 @@
 //
 // Nodes are built in place in large chunks and never freed one by one: a
 // handle is a plain pointer, copying it costs nothing, and a chain of a
-// million cells is neither counted nor torn down cell by cell.  Who gives the
-// chunks back is the memory's owner's choice (see memory.hpp): a table made
-// under an open `Memory` destroys its nodes and frees its arena when it goes,
-// which is when both its state and the owner are gone; a table made under
-// none hands its chunks to the process when it goes (`Arena::~Arena`), so a
-// handle never dangles, whoever still holds it: the decode of an artifact
-// returns terms whose decoder and state are long gone.
+// million cells is neither counted nor torn down cell by cell.  Who frees the
+// chunks is the memory's owner's choice (see memory.hpp): a table made under
+// an open `Memory` destroys its nodes and frees its arena when it goes, which
+// is when the owner and every state made under it are gone; a table made
+// under none hands its chunks to the process when it goes (`Arena::~Arena`),
+// so a handle never dangles, whoever still holds it: the decode of an
+// artifact returns terms whose decoder and state are long gone.
 //
 // The table finds a stored node by a hash and an equality given at each
 // lookup, so that a candidate is compared before any node is built for it.
 // The hash is the node's structural hash (`Merkle`), which each node keeps:
 // a node is found whatever state its parts come from.
+//
+// Words used for memory here, each for one thing: an arena is *freed* (its
+// values destroyed, its sub-anchors released, its chunks freed); a place held
+// in a table for a node is *returned*; a node built for a place and then not
+// stored is *dropped* (kept in the arena, destroyed when the arena is freed).
 #pragma once
 
 #include <algorithm>
@@ -25,6 +30,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -38,17 +44,17 @@ namespace orvanex::api::mir {
 // The bytes held in MIR arenas and stored sub-anchors, process-wide
 // (`Memory::held_bytes`).
 std::atomic<std::size_t>& held_tally() noexcept;
-// Gives back stored sub-anchors by their numbers (term.cpp).
+// Releases stored sub-anchors by their numbers (term.cpp).
 void release_sub_anchors(const std::uint32_t* numbers, std::size_t n) noexcept;
 
 // The nodes of one table (or of the tableless states under one owner),
-// bump-allocated.  Not thread-safe.  An arena that gives back its memory
-// destroys, when it goes, what was handed to `on_give_back` (latest first),
-// releases its sub-anchors and frees its chunks; one that does not hands its
-// chunks to the process, which keeps them to the end.
+// bump-allocated.  Not thread-safe.  An arena that frees its memory destroys,
+// when it goes, the values made by `make_destroyed` (latest first), releases
+// its sub-anchors and frees its chunks; one that does not hands its chunks to
+// the process, which keeps them to the end.
 class Arena {
  public:
-  explicit Arena(bool gives_back = false) noexcept : bump_(&held_tally()), gives_back_(gives_back) {}
+  explicit Arena(bool frees = false) noexcept : bump_(&held_tally()), frees_(frees) {}
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
   ~Arena();
@@ -59,12 +65,12 @@ class Arena {
     void* p = allocate(sizeof(Node), alignof(Node));
     return ::new (p) Node{std::forward<Args>(args)...};
   }
-  // A value destroyed when the arena's memory is given back.
+  // A value destroyed when the arena is freed.
   template <class X, class... Args>
   const X* make_destroyed(Args&&... args) {
     const X* x = make<X>(std::forward<Args>(args)...);
     if constexpr (!std::is_trivially_destructible_v<X>) {
-      if (gives_back_) {
+      if (frees_) {
         try {
           finalizers_.push_back(Finalizer{x, &destroy<X>});
         } catch (...) {
@@ -78,28 +84,10 @@ class Arena {
 
   void* allocate(std::size_t size, std::size_t align) { return bump_.allocate(size, align); }
 
-  bool gives_back() const noexcept { return gives_back_; }
-  // Room for n more values handed to `on_give_back` after this, which then
-  // cannot fail.
-  void reserve_give_back(std::size_t n) {
-    if (!gives_back_) return;
-    const std::size_t want = finalizers_.size() + n;
-    if (want > finalizers_.capacity()) finalizers_.reserve(std::max(want, finalizers_.capacity() * 2));
-  }
-  // x, made here, is destroyed when the arena's memory is given back; room
-  // was made for it (`reserve_give_back`).
-  template <class X>
-  void on_give_back(const X* x) noexcept {
-    if constexpr (!std::is_trivially_destructible_v<X>) {
-      if (gives_back_) {
-        assert(finalizers_.size() < finalizers_.capacity());
-        finalizers_.push_back(Finalizer{x, &destroy<X>});
-      }
-    }
-  }
-  // A sub-anchor stored for a node of this arena, released with its memory.
+  bool frees() const noexcept { return frees_; }
+  // A sub-anchor stored for a node of this arena, released when it is freed.
   void note_sub_anchor(std::uint32_t n) {
-    if (gives_back_) sub_anchors_.push_back(n);
+    if (frees_) sub_anchors_.push_back(n);
   }
 
  private:
@@ -113,25 +101,39 @@ class Arena {
   }
 
   orvanekit::common::Bump bump_;
-  bool gives_back_;
+  bool frees_;
   std::vector<Finalizer> finalizers_;
   std::vector<std::uint32_t> sub_anchors_;
 };
 
 // The arena of the states without a table (the dummy states): the open
-// owner's on this thread, or else the process's (locked).
-void* shared_allocate(std::size_t size, std::size_t align);
-// A node built there, destroyed when that arena's memory is given back.
+// owner's on this thread, or else the process's, locked while this lives.
+template <class Node>
+class Cons_table;
+
+struct Tableless {
+  Arena& arena;
+  std::unique_lock<std::mutex> lock;
+};
+// The owner's side of the states: what `Memory` keeps to itself.
+struct Owned {
+  // A new state's table (see `make_table`).
+  template <class Node>
+  static std::shared_ptr<Cons_table<Node>> table(std::size_t size, std::uint64_t (*hash_of)(const Node&));
+  // See `Tableless`.
+  static Tableless tableless();
+};
+
+// A node built there, destroyed when that arena is freed.
 template <class Node, class... Args>
-const Node* make_shared_node(Args&&... args) {
-  if (Memory* m = Memory::current()) return m->tableless().template make_destroyed<Node>(std::forward<Args>(args)...);
-  void* p = shared_allocate(sizeof(Node), alignof(Node));
-  return ::new (p) Node{std::forward<Args>(args)...};
+const Node* make_tableless_node(Args&&... args) {
+  Tableless t = Owned::tableless();
+  return t.arena.template make_destroyed<Node>(std::forward<Args>(args)...);
 }
-// A sub-anchor's number noted in the tableless arena (see `Arena::note_sub_anchor`).
-void shared_note_sub_anchor(std::uint32_t n);
 
 [[noreturn]] void node_address_out_of_range();
+// A node dropped with no room made for it (see `Cons_table::reserve_drops`).
+[[noreturn]] void no_room_to_drop() noexcept;
 
 // A slot is one word: the node's address in the low 48 bits (where user
 // space lives) and the top 16 bits of the node's hash above, which turn most
@@ -143,17 +145,19 @@ class Cons_table {
  public:
   using Hash_of = std::uint64_t (*)(const Node&);
 
-  // gives_back: the table destroys its nodes and gives back its arena when
-  // it goes (made under an owner: `make_table`).
-  Cons_table(std::size_t size, Hash_of hash_of, bool gives_back = false) : hash_of_(hash_of), arena_(gives_back) {
+  // frees: the table destroys its nodes and frees its arena when it goes
+  // (made under an owner: `make_table`).
+  Cons_table(std::size_t size, Hash_of hash_of, bool frees = false) : hash_of_(hash_of), arena_(frees) {
     slots_.assign(std::min(size, std::size_t{1} << 40) / 3 * 4 + 16, 0);
     limit_ = limit_of(slots_.size());
   }
   ~Cons_table() {
     if constexpr (!std::is_trivially_destructible_v<Node>) {
-      if (arena_.gives_back())
+      if (arena_.frees()) {
         for (std::uint64_t s : slots_)
           if (s != 0) node_of(s)->~Node();
+        for (auto n = dropped_.rbegin(); n != dropped_.rend(); ++n) (*n)->~Node();
+      }
     }
   }
   Cons_table(const Cons_table&) = delete;
@@ -192,11 +196,13 @@ class Cons_table {
   // A place held for a node from `build` whose lookup comes later, where
   // storing it must not fail (on a failure's way out, too): `hold` makes
   // room for it now, every store and reservation after leaves that room
-  // free, and `store_held` stores the node there, or `release_held` gives
-  // the room back when the lookup finds an equal node.
+  // free, and `store_held` stores the node there, or `return_held` returns
+  // the room when the lookup finds an equal node (the node then dropped).
+  // A held place's node can always be dropped: `hold` makes room for that too.
   void hold() {
     if (full(size_ + held_ + 1)) [[unlikely]]
       grow();
+    reserve_drops();
     ++held_;
   }
   void store_held(std::uint64_t h, const Node* n) noexcept {
@@ -205,18 +211,32 @@ class Cons_table {
     place(h, n);
     ++size_;
   }
-  // unused: the node built for the place, left unused (see `unused`).
-  void release_held(const Node* unused) noexcept {
+  // dropped: the node built for the place, not stored (see `drop`).
+  void return_held(const Node* dropped) noexcept {
     assert(held_ > 0);
     --held_;
-    this->unused(unused);
+    drop(dropped);
   }
   // A node from `build` never stored, which the arena keeps (something may
-  // point into it) and destroys with its memory.  It cannot fail for the
-  // nodes built since the last `reserve_unused`: room for every held place's
-  // node and one more, made before a node for a place is built.
-  void reserve_unused() { arena_.reserve_give_back(held_ + 1); }
-  void unused(const Node* n) noexcept { arena_.on_give_back(n); }
+  // point into it) and destroys when it is freed.  The room for it is the
+  // dropped nodes' own, spent by nothing else: `reserve_drops` makes room
+  // for every held place's node and one more (a node built before its place
+  // is held), and `hold` makes it too.  A drop with no room made ends the
+  // process (checked in every build: a drop cannot fail, and the room cannot
+  // grow inside a step that must not fail).
+  void reserve_drops() {
+    if (!arena_.frees()) return;
+    const std::size_t want = dropped_.size() + held_ + 1;
+    if (want > dropped_.capacity()) dropped_.reserve(std::max(want, dropped_.capacity() * 2));
+  }
+  void drop(const Node* n) noexcept {
+    if constexpr (!std::is_trivially_destructible_v<Node>) {
+      if (!arena_.frees()) return;
+      if (dropped_.size() == dropped_.capacity()) [[unlikely]]
+        no_room_to_drop();
+      dropped_.push_back(n);
+    }
+  }
 
   // Nodes made in a batch: room for n more nodes, then `build_batched` each
   // (known not to be stored yet), then `place_all` them.  Placed together,
@@ -325,20 +345,40 @@ class Cons_table {
   std::size_t limit_ = 0;
   std::size_t size_ = 0;
   std::size_t held_ = 0;  // places held (`hold`) for nodes not stored yet
+  std::vector<const Node*> dropped_;  // nodes built and not stored (`drop`), where the arena frees
 #ifndef NDEBUG
   std::size_t batch_open_ = 0;  // nodes from `build_batched` not placed yet
 #endif
   Arena arena_;
 };
 
-// A state's new table: held by the owner open on this thread, if any, and
-// then giving back its memory when it goes (see memory.hpp).
+// What an owner holds: the tables of the states made under it and the
+// tableless nodes' arena.  Shared by the owner and by each of those states
+// (one count per state, see `Owned::table`): it is freed when the last of them
+// goes, the tables first, then the tableless nodes.
+struct Memory::Pool {
+  Arena tableless{true};
+  std::vector<std::shared_ptr<const void>> tables;
+};
+
+// A state's new table.  Under an owner, the pool holds the table, and the
+// handle returned holds the pool: copies of a state share one count.
+template <class Node>
+std::shared_ptr<Cons_table<Node>> Owned::table(std::size_t size, std::uint64_t (*hash_of)(const Node&)) {
+  Memory* m = Memory::current();
+  if (m == nullptr) return std::make_shared<Cons_table<Node>>(size, hash_of);
+  auto tbl = std::make_shared<Cons_table<Node>>(size, hash_of, true);
+  m->pool_->tables.push_back(tbl);
+  auto claim = std::make_shared<std::shared_ptr<Memory::Pool>>(m->pool_);
+  return std::shared_ptr<Cons_table<Node>>(std::move(claim), tbl.get());
+}
+
+// A state's new table: owned by the owner open on this thread, if any, and
+// then freeing its memory when the owner and its states are gone (see
+// memory.hpp), or else handing its chunks to the process.
 template <class Node>
 std::shared_ptr<Cons_table<Node>> make_table(std::size_t size, typename Cons_table<Node>::Hash_of hash_of) {
-  Memory* m = Memory::current();
-  auto tbl = std::make_shared<Cons_table<Node>>(size, hash_of, m != nullptr);
-  if (m != nullptr) m->hold(tbl);
-  return tbl;
+  return Owned::table<Node>(size, hash_of);
 }
 
 // Mixing of words into the tables' hashes (not the specified, depth-limited

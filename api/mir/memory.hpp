@@ -1,38 +1,49 @@
-// Who gives back the memory of MIR types and terms.
+// Who frees the memory of MIR types and terms.
 //
-// A MIR handle (`Term::t`, `Type::t`) is a plain pointer into its state's
-// arena: nothing counts the handles, so nothing can tell when the last one
-// goes.  Instead the memory has an owner that the caller ends.
+// A MIR handle (`Term::t`, `Type::t`) is a plain pointer into an arena:
+// nothing counts the handles, so nothing can tell when the last one goes.
+// Instead the memory has an owner that the caller ends.
 //
 // - Under a `Memory` (a scope on one thread): every state made on this thread
 //   while it is open, every node of a tableless state made meanwhile and every
-//   sub-anchor stored with them belong to it.  When it ends and the states are
-//   gone, all of it is given back: nodes destroyed, arenas freed, sub-anchors
-//   released.  A handle read under it is valid until then.  A state still
-//   held when the owner ends keeps its own nodes until it goes.
+//   sub-anchor stored with them belong to it.  A handle read under it is
+//   valid until it ends, and then until every state made under it is gone
+//   too: at that point all of it is freed at once (nodes destroyed, arenas
+//   freed, sub-anchors released).
+// - So a state kept past its owner keeps, with its own nodes, everything made
+//   under that owner that they may point into: the other states' nodes (its
+//   types', say) and the tableless ones.  Each state made under an owner
+//   counts once, never each node: handles stay plain pointers.
+// - What stays a misuse: a value read under an inner owner and then stored
+//   into a state of an outer one (or of none) that outlives the inner owner.
+//   Its node points into memory freed when the inner owner ends; the
+//   AddressSanitizer build reports its use.
 // - Under none (a caller that ends nothing): the arenas of states that go are
 //   kept to the end of the process, so a handle outlives its state.  A
 //   program about to exit may prefer that: nothing is taken apart.
 //
-// Owners nest: the innermost open one on the thread owns what is made.  An
-// owner is used by one thread at a time and ended on the thread that opened
-// it, in the reverse order of opening.  (Defined beside the arenas, in
-// cons_table.cpp.)
+// Owners nest: the innermost open one on the thread owns what is made.  They
+// may end in any order, but each on the thread that opened it: ending one on
+// another thread ends the process with a message, since the thread that
+// opened it would go on making values in it.  A function run through
+// `orvanekit::common::run_with_large_stack` counts as the caller's thread:
+// an owner open around the call owns what is made in it, in every build.
 #pragma once
 
 #include <cstddef>
 #include <memory>
-#include <vector>
 
 namespace orvanex::api::mir {
 
 class Arena;
+struct Owned;
 
 class Memory {
  public:
   // Opens an owner on this thread.
   Memory();
-  // Ends it: everything it holds is given back (see above).
+  // Ends it: what it holds is freed now, or when the last state made under
+  // it goes (see above).
   ~Memory();
   Memory(const Memory&) = delete;
   Memory& operator=(const Memory&) = delete;
@@ -40,21 +51,21 @@ class Memory {
   // The bytes the process holds now in MIR arenas (the states' and the
   // tableless nodes') and in stored sub-anchors, whoever owns them.  A
   // figure for tests and benchmarks: it comes back to where it was once the
-  // memory of a conversion is given back.
+  // memory of a conversion is freed.
   static std::size_t held_bytes() noexcept;
 
   // The owner open on this thread, or null.
   static Memory* current() noexcept;
 
-  // Used by the states (not by callers): a new state's table is held here
-  // until the owner ends; the arena for tableless nodes made under it.
-  void hold(std::shared_ptr<const void> table);
-  Arena& tableless();
-
  private:
-  Memory* outer_;
-  std::vector<std::shared_ptr<const void>> tables_;
-  std::unique_ptr<Arena> tableless_;
+  friend struct Owned;  // the states' side (cons_table.hpp)
+
+  // What it holds (its states' tables, the tableless nodes' arena), shared
+  // with the states made under it.
+  struct Pool;
+
+  Memory* outer_;  // the owner that was current when this one opened
+  std::shared_ptr<Pool> pool_;
 };
 
 }  // namespace orvanex::api::mir

@@ -9,19 +9,10 @@
 #include "api/mir/term_read.hpp"
 #include "kit/braxel/sharing.hpp"
 #include "kit/common/exn.hpp"
+#include "kit/common/sanitizers.hpp"
 #include "kit/typereg/typereg.hpp"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ORVANEX_ASAN_POISON 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORVANEX_ASAN_POISON 1
-#endif
-#endif
-#ifndef ORVANEX_ASAN_POISON
-#define ORVANEX_ASAN_POISON 0
-#endif
-#if ORVANEX_ASAN_POISON
+#if ORVANEKIT_ASAN
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -46,7 +37,7 @@ std::atomic<std::int64_t> next_generation{0};
 
 // The sub-anchors of the stored terms, in chunks that never move: a number
 // is looked up without a lock once its chunk is published.  A number is
-// given back with the arena of the node that holds it (`release_sub_anchors`)
+// released when the arena of the node that holds it is freed (`release_sub_anchors`)
 // and used again; only the sub-anchors alive at once are bounded.
 namespace {
 class Sub_anchor_store {
@@ -100,21 +91,21 @@ class Sub_anchor_store {
     return chunks_[i >> chunk_bits].load(std::memory_order_acquire) + (i & (chunk_size - 1));
   }
   // In the sanitized builds a free slot is out of bounds, so that a handle
-  // used after its sub-anchor was given back is reported.
+  // used after its sub-anchor was released is reported.
   static void poison([[maybe_unused]] Sub_anchor::t* p, [[maybe_unused]] std::size_t n) noexcept {
-#if ORVANEX_ASAN_POISON
+#if ORVANEKIT_ASAN
     ASAN_POISON_MEMORY_REGION(p, n * sizeof(Sub_anchor::t));
 #endif
   }
   static void unpoison([[maybe_unused]] Sub_anchor::t* p, [[maybe_unused]] std::size_t n) noexcept {
-#if ORVANEX_ASAN_POISON
+#if ORVANEKIT_ASAN
     ASAN_UNPOISON_MEMORY_REGION(p, n * sizeof(Sub_anchor::t));
 #endif
   }
 
   std::mutex m_;
   std::size_t size_ = 0;            // slots ever used
-  std::vector<std::uint32_t> free_;  // slots given back; capacity for all
+  std::vector<std::uint32_t> free_;  // slots released; capacity for all
   std::atomic<Sub_anchor::t*> chunks_[max_chunks] = {};
 };
 
@@ -316,10 +307,10 @@ bool same_value(const t& a, const t& b) {
 }  // namespace
 
 // Where a stored term's symbols are kept: beside its node, in the state's
-// arena or (without a table) in the shared one.
+// arena or (without a table) in the tableless one.
 const symbol* keep_symbol(const state& st, symbol s) {
   if (st.tbl) return st.tbl->keep(std::move(s));
-  return make_shared_node<symbol>(std::move(s));
+  return make_tableless_node<symbol>(std::move(s));
 }
 
 namespace {
@@ -356,19 +347,20 @@ list_ref<t>* list_of(V::view& v) {
 // Copies of n sub-terms kept as a symbol is.
 const t* keep_terms(const state& st, const t* xs, std::size_t n) {
   if (st.tbl) return st.tbl->keep_all(xs, n);
-  t* p = static_cast<t*>(shared_allocate(n * sizeof(t), alignof(t)));
+  Tableless tl = Owned::tableless();
+  t* p = static_cast<t*>(tl.arena.allocate(n * sizeof(t), alignof(t)));
   std::uninitialized_copy_n(xs, n, p);
   return p;
 }
 
 }  // namespace
 
-// A stored term's sub-anchor, noted with its state's nodes (given back with them).
+// A stored term's sub-anchor, noted with its state's nodes (released when their arena is freed).
 sub_anchor_ref store_sub_anchor(const state& st, Sub_anchor::t& sa) {
   sub_anchor_ref r = sub_anchor_ref::keep(std::move(sa));
   try {
     if (st.tbl) st.tbl->note_sub_anchor(r.number());
-    else shared_note_sub_anchor(r.number());
+    else Owned::tableless().arena.note_sub_anchor(r.number());
   } catch (...) {
     const std::uint32_t n = r.number();
     release_sub_anchors(&n, 1);
@@ -391,7 +383,7 @@ t make_in(const state& st, std::int64_t generation, V::view v, Type::t ty, std::
   if (!st.tbl) {
     keep_symbols(st, v);
     sub_anchor_ref r = keep_sub_anchor(st, sa);
-    return t(make_shared_node<node>(std::move(v), std::move(ty), static_cast<std::int32_t>(generation), r, h));
+    return t(make_tableless_node<node>(std::move(v), std::move(ty), static_cast<std::int32_t>(generation), r, h));
   }
   const Sub_anchor::t* sa_at = sa ? &*sa : nullptr;
   if (const node* found = st.tbl->find(h, [&](const node& n) { return table_equal(n, v, ty, sa_at); })) return t(found);

@@ -647,13 +647,13 @@ using Sequence = Term::Sequence<Term::t, Type::t>;
 
 // A term's sub-anchor: most terms have none, so a node names one by a number
 // into a process-wide store (0: none), half a word where a pointer would take
-// a whole one.  The number is given back with its node's memory (see
+// a whole one.  The number is released when its node's arena is freed (see
 // memory.hpp).  Reads like a std::optional.
 class sub_anchor_ref {
  public:
   sub_anchor_ref() = default;
   sub_anchor_ref(std::nullopt_t) noexcept {}
-  // A sub-anchor stored in the store, until its number is given back.
+  // A sub-anchor stored in the store, until its number is released.
   static sub_anchor_ref keep(Sub_anchor::t sa);
   // Its number in the store (0: none).
   std::uint32_t number() const noexcept { return n_; }

@@ -21,7 +21,7 @@
 // Recent_types  the outermost long chain's     holds only types the decode cache owns where they lie: a hit
 //               Keep_types; with it            gives the cache's own type, for the same work
 //                 D ChainsThatKeepTheirTypes
-// Keep_types    a Chain; with it               the reader's `types` given back as they were (a chain inside an
+// Keep_types    a Chain; with it               the reader's `types` put back as they were (a chain inside an
 //                                              element keeps the outer one's)
 //                 D ChainsThatKeepTheirTypes
 // Cell_claims   a Chain; with it               cell i's claim is the i-th (cell 0's, the top's, is its reader's),
@@ -253,7 +253,7 @@ class Cell_claims {
 // A term whose node is built in st's arena but looked up in the table only
 // later (`settle`): the lookup's cache miss then overlaps the reading that
 // comes in between.  Should the table hold an equal node by then (made
-// before or meanwhile), the one built is left unused: the arena keeps it, so
+// before or meanwhile), the one built is dropped: the arena keeps it, so
 // the decode cache's pointer to its constant stays good.
 struct Unplaced {
   const node* built = nullptr;
@@ -263,7 +263,7 @@ struct Unplaced {
     const std::uint64_t h = table_hash(v, ty, sa);
     keep_symbols(st, v);
     sub_anchor_ref r = keep_sub_anchor(st, sa);
-    st.tbl->reserve_unused();
+    st.tbl->reserve_drops();
     const node* m = st.tbl->build(std::move(v), std::move(ty), static_cast<std::int32_t>(st.generation), r, h);
     st.tbl->prefetch(h);
     return Unplaced{m, h};
@@ -281,14 +281,14 @@ struct Unplaced {
     const node& m = *built;
     const Sub_anchor::t* sa = m.sub_anchor ? &*m.sub_anchor : nullptr;
     if (const node* found = st.tbl->find(hash, [&](const node& n) { return table_equal(n, m.view, m.ty, sa); })) {
-      st.tbl->release_held(built);
+      st.tbl->return_held(built);
       return t(found);
     }
     st.tbl->store_held(hash, built);
     return t(built);
   }
-  // The place held for it given back, the node built left unused.
-  void abandon(const state& st) const noexcept { st.tbl->release_held(built); }
+  // The place held for it returned, the node built dropped.
+  void abandon(const state& st) const noexcept { st.tbl->return_held(built); }
 };
 
 // A term read ahead of its lookup in the table (see `Unplaced`): its cache
@@ -305,7 +305,7 @@ struct Unplaced {
 // cannot fail: the table holds the term's place from the moment it is
 // deferred, and the rest only fills what is there.  Only the lookup before
 // it can (see `Unplaced::settle`); the term is then given up: its place
-// given back, its claim undone, and the failure goes on (in the destructor,
+// returned, its node dropped, its claim undone, and the failure goes on (in the destructor,
 // where another failure is on its way already, it is dropped).
 class Read_ahead {
  public:
@@ -334,7 +334,7 @@ class Read_ahead {
   // The pending term given up, its lookup having failed.
   [[gnu::cold, gnu::noinline]] void give_up() noexcept;
   // The read's pending term settled, then a place held for u's; on a
-  // failure, u's node is left unused.
+  // failure, u's node is dropped.
   void hold(const Unplaced& u);
   void set(const Unplaced& u, Offset off, t* into);
 
@@ -362,7 +362,7 @@ inline void Read_ahead::hold(const Unplaced& u) {
     r_.settle();
     r_.st.tbl->hold();
   } catch (...) {
-    r_.st.tbl->unused(u.built);
+    r_.st.tbl->drop(u.built);
     throw;
   }
 }
@@ -528,7 +528,7 @@ Unplaced Unplaced::read(Reader& r, Offset o) {
   try {
     enter_own_const(r.d, p.own, t(u.built));
   } catch (...) {
-    r.st.tbl->unused(u.built);
+    r.st.tbl->drop(u.built);
     throw;
   }
   return u;
@@ -641,7 +641,7 @@ std::optional<Chain_form> chain_form(Decoder& d, Offset o) noexcept {
 // term into the place it goes (an element in `Cells`, `inner` or a map's
 // argument) and filling its claim (its own, or a cell's) while those are
 // there; then the cells' claims still open are undone; the kept types are
-// given back, and what the kind kept goes last.
+// put back, and what the kind kept goes last.
 template <class Cells>
 struct Chain : Cells {
   Chain(Reader& r, Offset top) : keep(r), claims(r, top), ahead(r) {}
@@ -703,7 +703,7 @@ struct List_run {
 // kept small since a list may have millions of cells: their shapes in runs of
 // cells alike; the elements before each cell's last in one flat deque, cell
 // after cell, dropped from the back as the cells are made, so that the list's
-// memory is given back while the terms take theirs.
+// memory is freed while the terms take theirs.
 struct List_cells {
   static constexpr std::int64_t form = construct_index;
 
@@ -1001,7 +1001,7 @@ t build_up(Reader& r, Apply_chain& chain) {
     r.settle();
     chain.args[0] = chain.inner;
     V::view v{V::Apply{std::move(chain.cells.back().f), std::move(chain.args)}};
-    // The cell's record is done with: given back as the terms take memory.
+    // The cell's record is done with: freed as the terms take memory.
     chain.cells.pop_back();
     if (i > 0 && st.tbl) {
       chain.ahead.defer(Unplaced::build(st, std::move(v), std::move(tail.ty), std::move(tail.sa)), chain.claims, i,

@@ -103,7 +103,7 @@ node::node(Type::view v, std::int64_t g) : view(std::move(v)), merkle(table_hash
 
 t make(const state& st, view v) {
   const std::uint64_t h = table_hash(v);
-  if (!st.tbl) return t(make_shared_node<node>(std::move(v), st.generation, h));
+  if (!st.tbl) return t(make_tableless_node<node>(std::move(v), st.generation, h));
   if (const node* found = st.tbl->find(h, [&](const node& n) { return table_equal(n.view, v); })) return t(found);
   return t(st.tbl->insert(h, std::move(v), st.generation, h));
 }

@@ -14,19 +14,11 @@
 #include "codegen/lib/driver.hpp"
 #include "api/artifact/startup.hpp"
 #include "api/base/small_limbs.hpp"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define ORVANEX_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define ORVANEX_SANITIZED 1
-#endif
+#include "kit/common/sanitizers.hpp"
 
 namespace {
 
-#if defined(__GLIBC__) && !defined(ORVANEX_SANITIZED)
+#if defined(__GLIBC__) && !ORVANEKIT_SANITIZED
 // Whether the kernel gives transparent huge pages only to memory that asks
 // for them.
 bool huge_pages_on_request() {
@@ -77,7 +69,7 @@ void restart_with_huge_pages(int argc, char** argv) {
 
 int main(int argc, char** argv) {
 #if defined(__GLIBC__)
-#if !defined(ORVANEX_SANITIZED)
+#if !ORVANEKIT_SANITIZED
   restart_with_huge_pages(argc, argv);
 #endif
   // The work runs on a large stack, on this thread where it can and else on
@@ -92,7 +84,7 @@ int main(int argc, char** argv) {
   // the huge pages and fault a 4 KiB page at a time.
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
 #endif
-#if !defined(ORVANEX_SANITIZED)
+#if !ORVANEKIT_SANITIZED
   // Integers of one word get an 8-byte slot rather than a 32-byte heap block
   // each (the sanitizer builds keep GMP's own blocks, which they can check).
   orvanex::api::Small_limbs::install();

@@ -52,7 +52,9 @@ void write_output(const output_target& out, const orvanex::codegen::Ast_types::S
 // What a run does between reading the arguments and writing the output:
 // read the input whole, refuse a blank one, and hand the text to the pipeline
 // (`convert_document`), returning the statements, their output already
-// charged to the node budget.  Raises on failure.
+// charged to the node budget.  Raises on failure: a kind text that names no
+// artifact kind raises `orvanex::codegen::Art_utils::Unknown_kind`
+// (codegen/lib/art_utils.hpp), not a `Failure`.
 orvanex::codegen::Ast_types::Statement_output parse_and_convert(const config& cfg, bool quiet);
 
 // The whole command; returns the exit status.

@@ -57,8 +57,10 @@ enum class teardown {
 // as soon as the payload is decoded; the payload and every MIR type and term
 // read with it go as `td` says (on a failure too).  Only the statements
 // returned remain.  Progress lines go to standard output unless quiet.
-// Raises on failure; the process goes on.  Conversions on different threads
-// are independent.
+// Raises on failure; the process goes on.  A kind text that names no artifact
+// kind raises `orvanex::codegen::Art_utils::Unknown_kind`
+// (codegen/lib/art_utils.hpp), not a `Failure`, before the data is decoded.
+// Conversions on different threads are independent.
 orvanex::codegen::Ast_types::Statement_output convert_document(std::string text, input_format format, mode m,
                                                                bool as_dict, bool quiet,
                                                                teardown td = teardown::given_back);

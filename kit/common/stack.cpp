@@ -9,24 +9,31 @@
 #include <system_error>
 
 #include "kit/common/exn.hpp"
+#include "kit/common/thread_carry.hpp"
 
-#if defined(ORVANEKIT_STACK_WINDOWS)
+#if ORVANEKIT_ASAN
 #include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 
 // AddressSanitizer and ThreadSanitizer track each thread's stack and would
 // need to be told of every switch; those builds keep to threads.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define ORVANEKIT_STACK_THREADS_ONLY 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define ORVANEKIT_STACK_THREADS_ONLY 1
-#endif
+#define ORVANEKIT_STACK_THREADS_ONLY ORVANEKIT_SANITIZED
 
 namespace orvanekit::common {
+
+// The one that this build's flags match; the header refers to it from every
+// translation unit that includes it.
+namespace build_flags {
+#if ORVANEKIT_ASAN
+const char this_program_needs_the_kit_built_with_AddressSanitizer = 1;
+#elif ORVANEKIT_TSAN
+const char this_program_needs_the_kit_built_with_ThreadSanitizer = 1;
+#else
+const char this_program_needs_the_kit_built_without_sanitizers = 1;
+#endif
+}  // namespace build_flags
+
 namespace detail {
 
 thread_local Stack_state stack_state;
@@ -51,14 +58,14 @@ void init_stack_state() {
     pthread_attr_destroy(&attr);
   }
   stack_state.low = lowest_usable(reinterpret_cast<std::uintptr_t>(addr), size);
-#if defined(ORVANEKIT_STACK_WINDOWS)
+#if ORVANEKIT_ASAN
   stack_state.window_bottom = reinterpret_cast<std::uintptr_t>(addr);
   const auto top = stack_state.window_bottom + size;
   stack_state.window_floor = top > Stack_window::window_step ? top - Stack_window::window_step : 0;
 #endif
 }
 
-#if defined(ORVANEKIT_STACK_WINDOWS)
+#if ORVANEKIT_ASAN
 namespace {
 // Tells the sanitizer that this thread's stack is [bottom, bottom + size):
 // a switch to a fiber whose stack is the one it runs on.
@@ -112,6 +119,7 @@ namespace {
 struct Stack_job {
   const std::function<void()>* fn;
   std::exception_ptr error;
+  Carried_values carried;  // on a thread of its own: the caller's, then what fn left
 };
 
 // Runs the job, keeping whatever it throws for the caller's own stack: nothing
@@ -125,11 +133,14 @@ void run_stack_job(Stack_job& job) {
 }
 
 void* run_stack_job_on_thread(void* p) {
-  run_stack_job(*static_cast<Stack_job*>(p));
+  auto& job = *static_cast<Stack_job*>(p);
+  job.carried.put();
+  run_stack_job(job);
+  job.carried.take();
   return nullptr;
 }
 
-#if !defined(ORVANEKIT_STACK_THREADS_ONLY)
+#if !ORVANEKIT_STACK_THREADS_ONLY
 // Never touched: a frame that overruns the safety margin (code without depth
 // guards) faults here rather than in whatever is mapped below.  It costs
 // address space only.
@@ -196,7 +207,7 @@ void switched_stack_entry() {
 }  // namespace
 
 bool stack_switching_available() {
-#if defined(ORVANEKIT_STACK_THREADS_ONLY)
+#if ORVANEKIT_STACK_THREADS_ONLY
   return false;
 #else
   return true;
@@ -204,14 +215,14 @@ bool stack_switching_available() {
 }
 
 bool run_on_switched_stack(const std::function<void()>& fn, std::size_t stack_bytes) {
-#if defined(ORVANEKIT_STACK_THREADS_ONLY)
+#if ORVANEKIT_STACK_THREADS_ONLY
   (void)fn;
   (void)stack_bytes;
   return false;
 #else
   Mapped_stack stack(stack_bytes);
   if (!stack.ok()) return false;
-  Stack_job job{&fn, nullptr};
+  Stack_job job{&fn, nullptr, {}};
   ucontext_t caller;
   ucontext_t callee;
   if (!prepare_switched_context(callee, caller, stack)) return false;
@@ -229,7 +240,8 @@ bool run_on_switched_stack(const std::function<void()>& fn, std::size_t stack_by
 }
 
 bool run_on_thread(const std::function<void()>& fn, std::size_t stack_bytes) {
-  Stack_job job{&fn, nullptr};
+  Stack_job job{&fn, nullptr, {}};
+  job.carried.take();
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, stack_bytes);
@@ -238,6 +250,7 @@ bool run_on_thread(const std::function<void()>& fn, std::size_t stack_bytes) {
   pthread_attr_destroy(&attr);
   if (rc != 0) return false;
   pthread_join(thread, nullptr);
+  job.carried.put();
   if (job.error) std::rethrow_exception(job.error);
   return true;
 }

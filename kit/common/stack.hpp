@@ -13,16 +13,29 @@
 #include <cstdint>
 #include <functional>
 
-// AddressSanitizer builds (g++ says so by a macro, clang by a feature).
-#if defined(__SANITIZE_ADDRESS__)
-#define ORVANEKIT_STACK_WINDOWS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORVANEKIT_STACK_WINDOWS 1
-#endif
-#endif
+#include "kit/common/sanitizers.hpp"
 
 namespace orvanekit::common {
+
+// The sanitizer flags the kit was built with, as a link-time check (see
+// `Depth_guard`).  stack.cpp defines the one of these that matches its own
+// flags; every translation unit that includes this header refers to the one
+// that matches its flags.  A program whose flags differ from the kit's leaves
+// its reference undefined, and the linker names the build it needs.
+namespace build_flags {
+extern const char this_program_needs_the_kit_built_with_AddressSanitizer;
+extern const char this_program_needs_the_kit_built_with_ThreadSanitizer;
+extern const char this_program_needs_the_kit_built_without_sanitizers;
+// One per translation unit, kept at any optimisation by `used` though
+// nothing reads it.
+#if ORVANEKIT_ASAN
+[[gnu::used]] static const char* const required = &this_program_needs_the_kit_built_with_AddressSanitizer;
+#elif ORVANEKIT_TSAN
+[[gnu::used]] static const char* const required = &this_program_needs_the_kit_built_with_ThreadSanitizer;
+#else
+[[gnu::used]] static const char* const required = &this_program_needs_the_kit_built_without_sanitizers;
+#endif
+}  // namespace build_flags
 
 struct Stack_options {
   // Size reserved for the worker's stack; pages are committed as they are used.
@@ -36,7 +49,7 @@ struct Stack_state {
   std::uintptr_t low = 0;  // lowest usable address (limit + margin); 0 until known
   long depth = 0;
   long max_depth = -1;  // -1: no count limit
-#if defined(ORVANEKIT_STACK_WINDOWS)
+#if ORVANEKIT_ASAN
   // A guard below this address opens a window (see Stack_window); 0 until the
   // bounds are known.
   std::uintptr_t window_floor = 0;
@@ -47,7 +60,7 @@ extern thread_local Stack_state stack_state;
 void init_stack_state();
 [[noreturn]] void raise_stack_overflow();
 
-#if defined(ORVANEKIT_STACK_WINDOWS)
+#if ORVANEKIT_ASAN
 // AddressSanitizer builds only.  When an exception is thrown, the sanitizer
 // clears the poison of the frames it will unwind (the stack from the throw up
 // to the top it knows), but only while that part is under 64 MiB (a bound of
@@ -114,9 +127,11 @@ inline void check_stack() {
 // the code that includes this header: under AddressSanitizer a guard holds a
 // `Stack_window` too.  The guard is inline, so a program that uses the
 // installed libraries must be built with the sanitizer flags they were built
-// with.  A program built without them against sanitized libraries, or the
-// other way round, breaks: its code and the libraries' disagree on what a
-// guard holds and does.
+// with (AddressSanitizer, ThreadSanitizer or neither).  A program built
+// otherwise fails to link, with an undefined reference to
+// `orvanekit::common::build_flags::this_program_needs_the_kit_built_with_AddressSanitizer`
+// (or `..._with_ThreadSanitizer`, `..._without_sanitizers`): the build of the
+// kit that its own flags match.
 class Depth_guard {
  public:
   Depth_guard() {
@@ -129,7 +144,7 @@ class Depth_guard {
   Depth_guard(const Depth_guard&) = delete;
   Depth_guard& operator=(const Depth_guard&) = delete;
 
-#if defined(ORVANEKIT_STACK_WINDOWS)
+#if ORVANEKIT_ASAN
  private:
   detail::Stack_window window_;
 #endif

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix, builds the consumer project against the installed package, and checks
-# that it converts every example, and a value nested 50,000 levels deep, exactly as the command does.  The
-# consumer's main.cpp is the README's library example: the C++ block after the README's marker comment, taken as it
-# stands.
+# that it converts every example, and a value nested 50,000 levels deep, exactly as the command does, and that
+# decoding the examples pass after pass, each pass under a MIR memory owner of its own, gives back all the memory
+# each pass held.  The two programs are the README's: each is the C++ block after its marker comment there, taken
+# as it stands.
 #   tests/consumer/run.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -12,12 +13,17 @@ trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 mkdir "$work/src"
 cp "$src/tests/consumer/CMakeLists.txt" "$work/src/"
-awk 'inside && /^```/ { exit } inside { print } marked && /^```c\+\+$/ { inside = 1 }
-     /^<!-- tests\/consumer builds the program below/ { marked = 1 }' "$src/README.md" >"$work/src/main.cpp"
-if ! grep -q 'int main' "$work/src/main.cpp"; then
-  echo "README.md: no C++ block after the consumer marker" >&2
-  exit 1
-fi
+# The README's C++ block after the first line that starts with the marker $1, into the file $2.
+readme_program() {
+  awk -v marker="$1" 'inside && /^```/ { exit } inside { print } marked && /^```c\+\+$/ { inside = 1 }
+       index($0, marker) == 1 { marked = 1 }' "$src/README.md" >"$2"
+  if ! grep -q 'int main' "$2"; then
+    echo "README.md: no complete C++ program after the marker \"$1\"" >&2
+    exit 1
+  fi
+}
+readme_program '<!-- tests/consumer builds the program below' "$work/src/main.cpp"
+readme_program '<!-- tests/consumer builds the second program below' "$work/src/decode_passes.cpp"
 gen=()
 command -v ninja >/dev/null && gen=(-G Ninja)
 cmake -S "$work/src" -B "$work/build" "${gen[@]}" -DCMAKE_PREFIX_PATH="$work/prefix" \
@@ -48,5 +54,16 @@ if command -v python3 >/dev/null; then
   fi
 else
   echo "skipped: 50,000 levels deep (no python3)"
+fi
+# Every example, and the deep value when there is one, decoded in each pass on the large stack.
+inputs=("$src"/examples/*.json "$src"/examples/*.yaml)
+[ -f "$work/deep.json" ] && inputs+=("$work/deep.json")
+passes=3
+if "$work/build/decode_passes" "$passes" "${inputs[@]}" >"$work/passes.out"; then
+  echo "same: MIR memory held before and after each of $passes passes over ${#inputs[@]} documents"
+else
+  cat "$work/passes.out"
+  echo "differs: MIR memory held before and after each of $passes passes over ${#inputs[@]} documents"
+  status=1
 fi
 exit $status

@@ -11,18 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "kit/common/sanitizers.hpp"
 #include "tests/e2e/run.hpp"
 #include "tests/support/support.hpp"
-
-#if !defined(__SANITIZE_ADDRESS__)
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORVANEX_E2E_ASAN 1
-#endif
-#endif
-#else
-#define ORVANEX_E2E_ASAN 1
-#endif
 
 namespace {
 
@@ -394,7 +385,7 @@ TEST_F(E2e_success, ExponentialSharingStopsAtTheNodeBudget) {
     SCOPED_TRACE(file);
     const auto size = static_cast<long long>(std::filesystem::file_size(kFixtures + file));
     // A memory limit keeps a broken budget from taking the whole machine down.
-#ifdef ORVANEX_E2E_ASAN
+#if ORVANEKIT_ASAN
     const std::string limit = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}hard_rss_limit_mb=8000\" ";
 #else
     const std::string limit = "ulimit -v 16000000; ";

@@ -62,6 +62,10 @@ def list_of(t):
     return ("con", LIST_U, [t])
 
 
+def map_of(k, v):
+    return ("con", persistent("Map.t"), [k, v])
+
+
 def arrow(*ts):
     t = ts[-1]
     for a in reversed(ts[:-1]):
@@ -108,6 +112,16 @@ def mir_list(elt, items):
 
 def call(f_uid, f_ty, args, result_ty):
     return (("apply", (("sym", applied(f_uid, f_ty)), f_ty, None), list(args)), result_ty, None)
+
+
+def mir_map(k, v, default, bindings):
+    """A map term: `Map.add'` applications, each holding the rest of the map as its first argument, down to
+    `Map.const default`; the bindings (key term, value term) innermost first."""
+    m = map_of(k, v)
+    t = call(persistent("Map.const"), arrow(v, m), [default], m)
+    for key, value in bindings:
+        t = call(persistent("Map.add'"), arrow(m, k, v, m), [t, key, value], m)
+    return t
 
 
 # ---------------------------------------------------------------------------
@@ -176,6 +190,27 @@ DECL_TREE = (TREE, [A], ("algebraic", [
     (persistent("Node"), [persistent("left"), persistent("value"), persistent("right")], [TREE_A, TA, TREE_A],
      "a node with its two subtrees"),
 ]), [TREE], None)
+
+
+# model_map_cell_written_twice: a map whose cell is a term met before at another offset, x : Map.t[int, M] =
+# {0: B} with the default A, where M = Map.t[Map.t[int, int], int] (maps keyed by maps), A = Map.const 0 of type
+# M, B = A with the binding K -> 5, and K = {1: 2} of type Map.t[int, int].  Written with sharing, except that the
+# key 0 and B's A are each written afresh (the writer's sharing table cleared just before them, which the format
+# allows).  The fast term reader reads B's cell A ahead of its lookup in the table, and B's key K in between: a
+# map of a type not met before, whose two symbol terms (Map.add' and Map.const at that type) are new and kept
+# with the state.  The lookup then finds the A read as the default, and the node built for B's A is left unused.
+# The key 0, like the 0 in B's A, is read ahead and found made too (its node left unused as well): it brings the
+# count of values the state keeps to destroy to where K's two symbols take the last of the room made when B's A
+# was read ahead, just before its unused node needs a place there.
+MAP_KEY = map_of(INT, INT)
+MAP_OF_MAPS = map_of(MAP_KEY, INT)
+MAP_A = mir_map(MAP_KEY, INT, z(0), [])
+MAP_K = mir_map(INT, INT, z(0), [(z(1), z(2))])
+MAP_B = call(persistent("Map.add'"), arrow(MAP_OF_MAPS, MAP_KEY, INT, MAP_OF_MAPS), [M.Afresh(MAP_A), MAP_K, z(5)],
+             MAP_OF_MAPS)
+MODEL_MAP_CELL_WRITTEN_TWICE = ([], [(applied(local("x", 1), map_of(INT, MAP_OF_MAPS)),
+                                      mir_map(INT, MAP_OF_MAPS, MAP_A, [(M.Afresh(z(0)), MAP_B)]))],
+                                [], True, True, [])
 
 
 def top(write, value) -> bytes:
@@ -269,6 +304,15 @@ EMPTY_ARGUMENTS = {"posonlyargs": [], "args": [], "vararg": None, "kwonlyargs": 
                    "kwarg": None, "defaults": []}
 
 
+def Lambda(body):
+    return ["Lambda", {"args": EMPTY_ARGUMENTS, "body": body}]
+
+
+def defaultdict_of(default, pairs):
+    """A map's value: defaultdict(lambda: default, {key: value, ...}), the dict left out when empty."""
+    return Call("defaultdict", [Lambda(default)] + ([Dict_(pairs)] if pairs else []))
+
+
 def test_function(name: str, func: str, doc: str, kwargs, annotation, expected):
     def assign(target, value):
         return AnnAssign(target, annotation, value) if annotation is not None else Assign(target, value)
@@ -317,6 +361,14 @@ def union(name: str, members):
 
 def expected_model_x():
     return [AnnAssign("x", Subscript("list", [Name("int")]), List_([IntC(3), IntC(1), IntC(4)]))]
+
+
+def expected_model_map_cell_written_twice():
+    a = defaultdict_of(IntC(0), [])
+    k = defaultdict_of(IntC(0), [(IntC(1), IntC(2))])
+    b = defaultdict_of(IntC(0), [(k, IntC(5))])
+    annotation = Subscript("defaultdict", [Name("int"), Name("Map.t")])
+    return [AnnAssign("x", annotation, defaultdict_of(a, [(IntC(0), b)]))]
 
 
 def _clamp_cases():
@@ -513,15 +565,16 @@ EXAMPLES: Dict[str, Tuple[str, Callable[[], bytes]]] = {
     "decl": ("mir.decl", lambda: decl_ty_bytes(DECL_TREE)),
 }
 
-# Expected outputs of the examples: file name -> statements.
+# Expected outputs of the examples and of the suite's documents that convert: file name -> statements.
 EXPECTED: Dict[str, Callable[[], list]] = {
     "model.out.json": expected_model_x,
     "fun_decomp.out.json": expected_fun_decomp_clamp,
     "fun_decomp.as_dict.out.json": expected_fun_decomp_clamp_dict,
     "decl.out.json": expected_decl_tree,
+    "model_map_cell_written_twice.out.json": expected_model_map_cell_written_twice,
 }
 
-# Documents of the suite: file name -> (kind, bytes).
+# Documents of the suite: file name -> (kind, bytes), written as JSON or YAML by the name's ending.
 SUITE_DOCS: Dict[str, Tuple[str, Callable[[], bytes]]] = {
     "model_two_constants.json": ("mir.model", _two_constants),
     "fun_decomp_without_str.json": ("mir.fun_decomp", _region_without_str),
@@ -530,6 +583,8 @@ SUITE_DOCS: Dict[str, Tuple[str, Callable[[], bytes]]] = {
     "exponential_tuple.json": ("mir.model", lambda: _exponential_tuple(64)),
     "exponential_decl.json": ("mir.decl", lambda: _exponential_decl(64)),
     "huge_count.json": ("mir.model", _huge_count),
+    "model_map_cell_written_twice.json": ("mir.model", lambda: model_bytes(MODEL_MAP_CELL_WRITTEN_TWICE)),
+    "model_map_cell_written_twice.yaml": ("mir.model", lambda: model_bytes(MODEL_MAP_CELL_WRITTEN_TWICE)),
 }
 
 
@@ -545,7 +600,8 @@ def files() -> Dict[str, str]:
         out[f"tests/fixtures/examples/{name}"] = compact(statements) + "\n"
         out[f"tests/fixtures/examples/{name.replace('.out.', '.pretty.')}"] = pretty(statements)
     for name, (kind, make) in SUITE_DOCS.items():
-        out[f"tests/fixtures/examples/{name}"] = json_document(kind, make())
+        document = yaml_document if name.endswith(".yaml") else json_document
+        out[f"tests/fixtures/examples/{name}"] = document(kind, make())
     return out
 
 

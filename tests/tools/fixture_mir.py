@@ -16,6 +16,8 @@ Terms (shared within one writer likewise): (view, ty, sub_anchor | None) with
         | ("record", [(applied, t)], t | None) | ("case", t, [(applied, t)], t | None)
         | ("sequence", [t], t)
 
+A term may also be ``Afresh(term)``: written with the sharing cleared first.
+
 Applied symbols, models, regions and decompositions take their layouts from
 fixture_records.py with these term and type writers; identifiers, constants
 and sub-anchors come from fixture_vocab.py.  The command line writes the
@@ -114,7 +116,20 @@ def write_view(w: Writer, v) -> Imm:
     raise ValueError(v)
 
 
+class Afresh:
+    """A term written anew where it stands in a larger one: the writer's sharing table is cleared just before it,
+    as a writer may do at any point (sharing is its choice), so that the term and its parts get offsets of their
+    own even where equal ones were written before; what comes after shares with them.  A reader then meets a
+    term equal to one it has made already, at an offset it has not read."""
+
+    def __init__(self, term):
+        self.term = term
+
+
 def write_term(w: Writer, t) -> Imm:
+    if isinstance(t, Afresh):
+        w.memo.clear()
+        return write_term(w, t.term)
     view, ty, sa = t
     return w.shared("mir.term", frozen(t), lambda: record(w, [
         lambda: write_view(w, view),

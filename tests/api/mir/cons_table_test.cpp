@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -60,7 +61,7 @@ TEST(ConsTable, HeldPlacesTakeTheirNodesLater) {
 }
 
 // Stores and batches made while places are held leave those places free,
-// and a place given back (its node's equal found stored) is room again.
+// and a place returned (its node's equal found stored) is room again.
 TEST(ConsTable, StoresAndBatchesLeaveHeldPlacesFree) {
   Table t(0, hash_of);
   constexpr int held = 300;
@@ -73,12 +74,12 @@ TEST(ConsTable, StoresAndBatchesLeaveHeldPlacesFree) {
   std::vector<Table::Built> built;
   for (int v = 2 * held; v < 2 * held + batch; ++v) built.push_back(t.build_batched(hash_for(v), hash_for(v), v));
   t.place_all(built.data(), built.size());
-  // Half the held places get their nodes; the other half are given back.
+  // Half the held places get their nodes; the other half are returned.
   for (int v = 0; v < held; ++v) {
     if (v % 2 == 0)
       t.store_held(hash_for(v), pending[static_cast<std::size_t>(v)]);
     else
-      t.release_held(pending[static_cast<std::size_t>(v)]);
+      t.return_held(pending[static_cast<std::size_t>(v)]);
   }
   EXPECT_EQ(t.size(), static_cast<std::size_t>(held / 2 + held + batch));
   for (int v = 0; v < held; ++v) EXPECT_EQ(find(t, v) != nullptr, v % 2 == 0) << v;
@@ -86,6 +87,47 @@ TEST(ConsTable, StoresAndBatchesLeaveHeldPlacesFree) {
   // The table goes on growing as before once nothing is held.
   for (int v = 2 * held + batch; v < 4 * held + batch; ++v) t.insert(hash_for(v), hash_for(v), v);
   expect_stored(t, held, 4 * held + batch);
+}
+
+// A node whose destruction is counted, in a table that frees its arena (as
+// under a memory owner).
+int destroyed = 0;
+struct Counted {
+  std::uint64_t hash;
+  int value;
+  ~Counted() { ++destroyed; }
+};
+std::uint64_t hash_of_counted(const Counted& n) { return n.hash; }
+
+// The room to drop a held place's node is the dropped nodes' own: values kept
+// in the arena meanwhile (as the symbols of new terms are) never spend it, and
+// a table that frees destroys every node once, stored or dropped.
+TEST(ConsTable, DroppingANodeCannotFailWhateverIsKeptMeanwhile) {
+  destroyed = 0;
+  constexpr int held = 40;
+  {
+    Cons_table<Counted> t(0, hash_of_counted, true);
+    std::vector<const Counted*> pending;
+    for (int v = 0; v < held; ++v) {
+      t.reserve_drops();  // as a read ahead does before it builds
+      const Counted* n = t.build(hash_for(v), v);
+      t.hold();
+      pending.push_back(n);
+      // Values with a destructor kept between the hold and the drop.
+      for (int k = 0; k < 3; ++k) t.keep(std::string(40, static_cast<char>('a' + k)));
+    }
+    for (int v = 0; v < held; ++v) {
+      if (v % 3 == 0)
+        t.store_held(hash_for(v), pending[static_cast<std::size_t>(v)]);
+      else
+        t.return_held(pending[static_cast<std::size_t>(v)]);
+    }
+    // One more built before its place is held, then given up: room was made for it.
+    t.reserve_drops();
+    t.drop(t.build(hash_for(held), held));
+    EXPECT_EQ(destroyed, 0);
+  }
+  EXPECT_EQ(destroyed, held + 1);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Who gives back the memory of MIR types and terms: an owner the caller
-// ends (`Memory`), or, under none, the process at its end.  The figure
+// Who frees the memory of MIR types and terms: an owner the caller ends
+// (`Memory`), or, under none, the process at its end.  The figure
 // checked is the library's own count of what MIR arenas, tableless nodes and
 // sub-anchors hold, not the resident set.
 #include "api/mir/memory.hpp"
@@ -7,13 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "api/mir/decl.hpp"
 #include "api/mir/fun_decomp.hpp"
 #include "api/mir/model.hpp"
+#include "kit/common/sanitizers.hpp"
+#include "kit/common/stack.hpp"
 #include "tests/api/mir/mir_build.hpp"
 #include "tests/api/mir/mir_support.hpp"
 #include "tests/support/support.hpp"
@@ -65,7 +69,7 @@ std::string make_everything() {
   return std::regex_replace(out, std::regex("generation=[0-9]+"), "generation=_");
 }
 
-// Every round's memory comes back when its owner ends, and the values read
+// Every round's memory is freed when its owner ends, and the values read
 // under it were whole while it was open.
 TEST_F(MirMemory, WhatACallerDecodesUnderAnOwnerIsGivenBackWhenItEnds) {
   const std::string expected = make_everything();  // under no owner: kept, as before
@@ -80,7 +84,7 @@ TEST_F(MirMemory, WhatACallerDecodesUnderAnOwnerIsGivenBackWhenItEnds) {
   }
 }
 
-// A state still held when its owner ends keeps its nodes, and gives them back
+// A state still held when its owner ends keeps its nodes, which are freed
 // when it goes.
 TEST_F(MirMemory, AStateThatOutlivesItsOwnerKeepsItsNodesUntilItGoes) {
   const std::size_t start = held();
@@ -101,7 +105,7 @@ TEST_F(MirMemory, AStateThatOutlivesItsOwnerKeepsItsNodesUntilItGoes) {
   EXPECT_EQ(held(), start);
 }
 
-// Owners nest: the inner one gives back what was made while it was open, the
+// Owners nest: the inner one frees what was made while it was open, the
 // outer one the rest.
 TEST_F(MirMemory, OwnersNest) {
   const std::size_t start = held();
@@ -122,7 +126,7 @@ TEST_F(MirMemory, OwnersNest) {
   EXPECT_GT(held(), start);
 }
 
-// The sub-anchors' numbers come back with their terms' memory and are used
+// The sub-anchors' numbers are released with their terms' memory and used
 // again: the store never refuses because of what was stored long ago.
 TEST_F(MirMemory, SubAnchorNumbersAreUsedAgain) {
   auto number_of_a_new_one = [] {
@@ -135,10 +139,10 @@ TEST_F(MirMemory, SubAnchorNumbersAreUsedAgain) {
   for (int i = 0; i < 1000; ++i) ASSERT_EQ(number_of_a_new_one(), first);
 }
 
-// In the sanitized builds a handle used after its memory was given back is
+// In the sanitized builds a handle used after its memory was freed is
 // reported (the check fails where the arenas are kept instead).
 TEST_F(MirMemory, AHandleUsedAfterItsMemoryWentIsReported) {
-#if defined(__SANITIZE_ADDRESS__)
+#if ORVANEKIT_ASAN
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
       {
@@ -150,6 +154,148 @@ TEST_F(MirMemory, AHandleUsedAfterItsMemoryWentIsReported) {
         }
         volatile std::int64_t g = (*x)->generation;
         (void)g;
+      },
+      "heap-use-after-free");
+#else
+  GTEST_SKIP() << "only the AddressSanitizer build reports it";
+#endif
+}
+
+// A state kept past its owner keeps all that its nodes reach under that
+// owner: its terms' types, made in a type state of their own (as the intake
+// makes them), and the tableless nodes among its sub-terms.  Its lookups
+// compare those types, and its terms read as they did.
+TEST_F(MirMemory, AStateKeptPastItsOwnerKeepsWhatItsNodesReach) {
+  const std::size_t start = held();
+  std::optional<Tm::state> st;
+  std::optional<Tm::t> x;
+  std::optional<Tm::t> one;
+  std::string shown;
+  {
+    M::Memory memory;
+    st = Tm::create();
+    Ty::state types = Ty::create();
+    Ty::t int_ = tcon(types, "int");
+    one = zconst(*st, 1, int_);
+    Tm::t loose = zconst(Tm::dummy, 2, tcon(Ty::dummy, "int"));
+    x = Tm::set_sub_anchor(*st, tuple(*st, {*one, var(*st, uid("v", 3), int_), loose}, ttuple(types, {int_, int_, int_})),
+                           SA::t{SA::fname("e.iml"), 4});
+    shown = Tm::show(*x);
+  }
+  EXPECT_GT(held(), start);
+  // A term equal to one the state holds, typed in the state's own type state:
+  // the lookup compares it with the stored node's type, made in the other.
+  EXPECT_TRUE(zconst(*st, 1, tcon(st->ty_st, "int")).same(*one));
+  EXPECT_EQ(Tm::show(*x), shown);
+  x.reset();
+  one.reset();
+  st.reset();
+  EXPECT_EQ(held(), start);
+}
+
+// Owners may end in any order on their thread: the one ended first is
+// unlinked wherever it sits, the thread's current owner is always an open
+// one, values stay whole, and all the memory is freed in the end.
+TEST_F(MirMemory, OwnersEndedOutOfOrder) {
+  const std::size_t start = held();
+  M::Memory* const before = M::Memory::current();
+  for (int first : {0, 1}) {  // the outer one ended first, then the middle one
+    auto a = std::make_unique<M::Memory>();
+    auto b = std::make_unique<M::Memory>();
+    auto c = std::make_unique<M::Memory>();
+    std::vector<std::unique_ptr<M::Memory>*> owners = {&a, &b, &c};
+    owners[static_cast<std::size_t>(first)]->reset();
+    EXPECT_EQ(M::Memory::current(), c.get());
+    {
+      Tm::state st = Tm::create();
+      Tm::t x = tuple(st, {zconst(st, 5, tcon(st.ty_st, "int"))}, ttuple(st.ty_st, {tcon(st.ty_st, "int")}));
+      EXPECT_TRUE(x.same(tuple(st, {zconst(st, 5, tcon(st.ty_st, "int"))}, ttuple(st.ty_st, {tcon(st.ty_st, "int")}))));
+    }
+    c.reset();  // the innermost: the current owner is the one left open
+    EXPECT_EQ(M::Memory::current(), first == 0 ? b.get() : a.get());
+    {
+      Tm::state st = Tm::create();
+      const std::string shown = Tm::show(zconst(st, 6, tcon(st.ty_st, "int")));
+      EXPECT_NE(shown.find("Const 6"), std::string::npos) << shown;
+    }
+    a.reset();
+    b.reset();
+    EXPECT_EQ(M::Memory::current(), before);
+    EXPECT_EQ(held(), start);
+  }
+}
+
+// Ending an owner on another thread than the one that opened it cannot be
+// made safe: the process ends with a message that names the rule.
+TEST_F(MirMemory, AnOwnerEndedOnAnotherThreadEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        auto m = std::make_unique<M::Memory>();
+        std::thread([&] { m.reset(); }).join();
+      },
+      "ended on a thread that did not open it");
+}
+
+// An owner opened around the large stack owns what is made on it, in every
+// build: also where the function runs on a thread of its own (the sanitized
+// builds, or a failed mapping), tried here in every build.
+TEST_F(MirMemory, AnOwnerOpenedAroundTheLargeStackOwnsWhatIsMadeOnIt) {
+  namespace C = orvanekit::common;
+  const std::string expected = make_everything();
+  const std::size_t start = held();
+  for (int way = 0; way < 2; ++way) {
+    {
+      M::Memory memory;
+      std::string got;
+      auto fn = [&] {
+        EXPECT_EQ(M::Memory::current(), &memory);
+        got = make_everything();
+      };
+      if (way == 0) C::run_with_large_stack(fn);
+      else ASSERT_TRUE(C::detail::run_on_thread(fn, std::size_t{64} << 20));
+      EXPECT_EQ(M::Memory::current(), &memory);
+      EXPECT_EQ(got, expected);
+      EXPECT_GT(held(), start);
+    }
+    EXPECT_EQ(held(), start) << "way " << way;
+  }
+}
+
+// The AddressSanitizer build reports a handle used after its owner ended,
+// when the handle was read on the large stack (a thread of its own there), and
+// a value of an inner owner's stored into a state of an outer one that
+// outlives it (a misuse: the inner owner frees what the value points into).
+TEST_F(MirMemory, MisusesOfOwnersAreReported) {
+#if ORVANEKIT_ASAN
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        std::optional<Tm::t> x;
+        {
+          M::Memory memory;
+          orvanekit::common::run_with_large_stack([&] {
+            Tm::state st = Tm::create();
+            x = zconst(st, 12, tcon(st.ty_st, "int"));
+          });
+        }
+        volatile std::int64_t g = (*x)->generation;
+        (void)g;
+      },
+      "heap-use-after-free");
+  EXPECT_DEATH(
+      {
+        M::Memory outer;
+        Tm::state a = Tm::create();
+        std::optional<Tm::t> stored;
+        {
+          M::Memory inner;
+          Tm::state b = Tm::create();
+          Ty::t int_ = tcon(b.ty_st, "int");
+          stored = tuple(a, {zconst(b, 13, int_)}, ttuple(a.ty_st, {tcon(a.ty_st, "int")}));
+        }
+        std::string shown = Tm::show(*stored);
+        (void)shown;
       },
       "heap-use-after-free");
 #else

@@ -1,5 +1,5 @@
 // A map cell read ahead of its lookup in the table (`Read_ahead`,
-// api/mir/term_read.cpp) whose lookup fails.
+// api/mir/term_read.cpp) whose lookup finds an equal node, or fails.
 //
 // A decoder's cache may hold terms read while another state was attached.  A
 // cell built over such a term is compared with the stored cells of the
@@ -9,12 +9,19 @@
 // in the table and has its decode-cache entry claimed: the failure must give
 // all of that up and go on to the caller, leaving the state and the decoder
 // as the plain reader (`Term::Reference`) leaves them.
+//
+// Either way the node built for the cell is left unused.  Under an owner
+// (`Memory`, api/mir/memory.hpp) the state's arena notes it, to destroy it
+// with the state's memory, and noting it must not fail: on a failure's way
+// out nothing may be raised.  So every case runs twice, with no owner and
+// under one opened around the case, as `convert_document` opens one.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "api/mir/memory.hpp"
 #include "api/mir/term.hpp"
 #include "api/mir/term_reference.hpp"
 #include "kit/common/stack.hpp"
@@ -27,7 +34,23 @@ namespace {
 using namespace mir_test;
 namespace I = orvanekit::braxel::Immediate;
 namespace Diff = mir_differential;
-using MirReadAhead = mir_test::Mir_suite;
+// Runs each case with no owner (false) or under an owner open around it (true).
+class MirReadAhead : public mir_test::Mir_suite, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    if (GetParam()) memory_.emplace();
+  }
+  // After the case's states and terms are gone.
+  void TearDown() override { memory_.reset(); }
+
+ private:
+  std::optional<orvanex::api::mir::Memory> memory_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Owners, MirReadAhead, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "UnderAnOwner" : "WithoutAnOwner";
+                         });
 
 const Tm::V::view::variant& alt(const Tm::t& x) { return static_cast<const Tm::V::view::variant&>(x->view); }
 
@@ -65,7 +88,7 @@ std::vector<Diff::Entry> cache_entries(D::t& d, D::offset from, D::offset to) {
 // holds the term over `deep` already (transferred there), is attached, and the
 // map is read under a depth limit that the read fits in (a map's cells are
 // read in a loop) but the comparison of `deep` with the stored one does not.
-TEST_F(MirReadAhead, ATermWhoseLookupRunsOutOfStackIsGivenUpAndTheFailureGoesOn) {
+TEST_P(MirReadAhead, ATermWhoseLookupRunsOutOfStackIsGivenUpAndTheFailureGoesOn) {
   constexpr int depth = 300;
   constexpr long limit = 100;
 
@@ -164,6 +187,110 @@ TEST_F(MirReadAhead, ATermWhoseLookupRunsOutOfStackIsGivenUpAndTheFailureGoesOn)
     const Run ref = run(true);
     EXPECT_EQ(Diff::difference(ref.failed, fast.failed, false), "");
     EXPECT_EQ(fast.table_size, ref.table_size);
+  }
+}
+
+// A cell read ahead whose lookup comes after a map of a type not met before
+// is read, whose symbol terms are new and kept with the state:
+//
+//   top  = Map.add' cell key 5              (of type M = Map.t[K, int])
+//   cell = Map.const x                      (read ahead; looked up while `key` is read)
+//   key  = Map.add' (Map.const x) 1 2       (of type K = Map.t[int, int]: its Map.add' and
+//                                            Map.const, at K, are made here first)
+//
+// The reading state holds a cell equal to `cell` already (transferred there),
+// which the lookup finds, leaving the node built unused; or, x being `deep`
+// (read alone before, with another state attached, as in the case above),
+// the lookup runs out of stack and the cell is given up, its node unused too.
+// `key`'s default is x again, which the decode cache holds by then, so that
+// nothing else is read ahead in between: the lookup comes right after the
+// two new symbols.  Under an owner, the note of the unused node takes room
+// made when the cell was read ahead, which those symbols must leave to it.
+// What room is left then depends on the values the state kept before, so the
+// read is made after 0 to 23 other symbol terms were made in the state.
+TEST_P(MirReadAhead, ACellLookedUpAfterNewSymbolsAreKeptIsSettledOrGivenUp) {
+  constexpr int depth = 300;
+  constexpr long limit = 100;
+  constexpr int most_made_before = 24;
+
+  Tm::state w = Tm::create();
+  const Ty::t int_ = tcon(w.ty_st, "int");
+  const Ty::t key_ty = tcon(w.ty_st, "Map.t", {int_, int_});
+  const Ty::t map_ty = tcon(w.ty_st, "Map.t", {key_ty, int_});
+  auto sym_term = [&](const char* name, const Ty::t& ty) {
+    return Tm::make(w, Tm::V::view{Tm::V::Sym{sym(uid(name), ty)}}, ty);
+  };
+  auto apply = [&](const char* name, const Ty::t& ty, std::vector<Tm::t> args) {
+    return Tm::make(w, Tm::V::view{Tm::V::Apply{sym_term(name, ty), std::move(args)}}, ty);
+  };
+  Tm::t deep = zconst(w, 0, int_);
+  for (int i = 0; i < depth; ++i) deep = tuple(w, {deep}, int_);
+
+  for (const bool gives_up : {false, true}) {
+    SCOPED_TRACE(gives_up ? "the lookup fails" : "the lookup finds the stored cell");
+    const Tm::t x = gives_up ? deep : zconst(w, 0, int_);
+    const Tm::t cell = apply("Map.const", map_ty, {x});
+    const Tm::t key =
+        apply("Map.add'", key_ty, {apply("Map.const", key_ty, {x}), zconst(w, 1, int_), zconst(w, 2, int_)});
+    const Tm::t top = apply("Map.add'", map_ty, {cell, key, zconst(w, 5, int_)});
+
+    D::offset x_at = -1;
+    const std::string bytes = raw([&](E::t& e) {
+      x_at = offset_of(Tm::to_braxel(e, x));
+      return Tm::to_braxel(e, top);
+    });
+
+    // The read by the fast reader or the plain one, after `made_before`
+    // symbol terms: its failure ("" when it reads the map written), the size
+    // of the reading state's table after it, and whether the map read again
+    // has the stored cell for its cell.
+    struct Run {
+      std::string outcome;
+      std::size_t table_size = 0;
+      bool again_has_stored = false;
+    };
+    auto run = [&](bool reference, int made_before) {
+      Run out;
+      std::optional<Tm::Reference::Scope> scope;
+      if (reference) scope.emplace();
+      D::t d = D::of_string(bytes);
+      const D::offset top_at = D::deref_rec(d, D::get_entrypoint(d));
+      Tm::state first = Tm::create();
+      if (gives_up) {
+        Tm::add_to_dec(d, first);
+        Tm::of_braxel(d, x_at);
+      }
+      Tm::state second = Tm::create();
+      const Tm::t stored = Tm::transfer(second, cell);
+      const Ty::t pad_ty = tcon(second.ty_st, "int");
+      for (int i = 0; i < made_before; ++i)
+        Tm::make(second, Tm::V::view{Tm::V::Sym{sym(uid("made_before_" + std::to_string(i)), pad_ty)}}, pad_ty);
+      Tm::add_to_dec(d, second);
+      {
+        std::optional<orvanekit::common::Scoped_depth_limit> lim;
+        if (gives_up) lim.emplace(limit);
+        out.outcome = failure_of([&] { EXPECT_TRUE(Tm::equal(Tm::of_braxel(d, top_at), top)); });
+      }
+      out.table_size = second.tbl->size();
+      const Tm::t again = Tm::of_braxel(d, top_at);
+      EXPECT_TRUE(Tm::equal(again, top));
+      out.again_has_stored = std::get<Tm::V::Apply>(alt(again)).l[0].same(stored);
+      return out;
+    };
+
+    for (int made_before = 0; made_before < most_made_before; ++made_before) {
+      SCOPED_TRACE(std::to_string(made_before) + " symbol terms made before");
+      const Run fast = run(false, made_before);
+      EXPECT_EQ(fast.outcome, gives_up ? "Stack_overflow" : "");
+      EXPECT_TRUE(fast.again_has_stored);
+      // The plain reader ends alike with the same nodes stored, but for
+      // key's two symbol terms when the lookup fails: the fast reader made
+      // them while the cell waited; the plain one, making the cell first,
+      // never reaches them.
+      const Run ref = run(true, made_before);
+      EXPECT_EQ(fast.outcome, ref.outcome);
+      EXPECT_EQ(fast.table_size, ref.table_size + (gives_up ? 2 : 0));
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/common/sanitizers.hpp"
 #include "kit/common/stack.hpp"
 #include "tests/api/mir/mir_build.hpp"
 #include "tests/api/mir/mir_support.hpp"
@@ -566,14 +567,8 @@ Tm::t long_list(const Tm::state& st, int n) {
   return l;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if ORVANEKIT_ASAN
 constexpr int deep_n = 20000;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int deep_n = 20000;
-#else
-constexpr int deep_n = 1000000;
-#endif
 #else
 constexpr int deep_n = 1000000;
 #endif

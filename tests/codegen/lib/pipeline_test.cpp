@@ -101,4 +101,48 @@ TEST(Pipeline, ConvertsAsBeforeAfterAFailure) {
   }
 }
 
+// The statements of a conversion in both forms the command writes: compact
+// (standard output, which ends the line) and pretty (a file), or the failure.
+std::string both_forms(const std::string& text, P::input_format format, P::teardown td) {
+  try {
+    const auto statements = P::convert_document(text, format, P::mode::Model, false, true, td);
+    std::string out;
+    for (const bool pretty : {false, true}) {
+      json::String_sink sink;
+      if (pretty) {
+        json::Writer w(sink, json::Pretty_options{});
+        statements.write(w);
+      } else {
+        json::Writer w(sink);
+        statements.write(w);
+      }
+      out += sink.text + (pretty ? "" : "\n");
+    }
+    return out;
+  } catch (const std::exception& e) {
+    return "failed: " + orvanekit::common::exn_to_string(e);
+  }
+}
+
+// A map one of whose cells equals a term made before from another offset (the
+// payload's sharing cleared in between), with a map of a type not met before
+// read while that cell waits for its lookup: the reader leaves the node built
+// for the cell unused, after two new symbols were kept with the state
+// (tests/tools/fixture_examples.py says how the document is laid out).  Under
+// the owner that `convert_document` opens, as without one (the command's
+// way), it converts to the command's output, in JSON and YAML alike.
+TEST(Pipeline, AMapCellMadeBeforeConvertsUnderTheConversionsOwner) {
+  start();
+  const std::string base = "tests/fixtures/examples/model_map_cell_written_twice";
+  const std::string want = orvanex_test::source_file(base + ".out.json") +
+                           orvanex_test::source_file(base + ".pretty.json");
+  for (const char* ext : {".json", ".yaml"}) {
+    SCOPED_TRACE(ext);
+    const auto format = std::string_view(ext) == ".yaml" ? P::input_format::Yaml : P::input_format::Json;
+    const std::string text = orvanex_test::source_file(base + ext);
+    EXPECT_EQ(both_forms(text, format, P::teardown::given_back), want);
+    EXPECT_EQ(both_forms(text, format, P::teardown::kept_until_exit), want);
+  }
+}
+
 }  // namespace

@@ -22,26 +22,10 @@
 #include "codegen/lib/driver.hpp"
 #include "codegen/lib/pipeline.hpp"
 #include "kit/common/exn.hpp"
+#include "kit/common/sanitizers.hpp"
 #include "kit/common/stack.hpp"
 #include "kit/json/json.hpp"
 #include "tests/support/support.hpp"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define PIPELINE_THREADS_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define PIPELINE_THREADS_SANITIZED 1
-#endif
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define PIPELINE_THREADS_TSAN 1
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__)
-#define PIPELINE_THREADS_TSAN 1
-#endif
 
 namespace {
 
@@ -169,6 +153,11 @@ std::vector<Case> cases() {
       file_case("examples/fun_decomp.yaml", mode::Fun_decomp, true, ok, "fun_decomp.as_dict.out.json"),
       file_case("examples/decl.json", mode::Decl, false, ok, "decl.out.json"),
       file_case("examples/decl.yaml", mode::Decl, false, ok, "decl.out.json"),
+      // A map cell read ahead and then found stored, after new symbols were kept.
+      file_case("tests/fixtures/examples/model_map_cell_written_twice.json", mode::Model, false, ok,
+                "model_map_cell_written_twice.out.json"),
+      file_case("tests/fixtures/examples/model_map_cell_written_twice.yaml", mode::Model, false, ok,
+                "model_map_cell_written_twice.out.json"),
       // YAML that is not plain `key: value` lines goes through libyaml.
       file_case("fuzz/corpus/intake/model_escaped_break.yaml", mode::Model, false, ok, "model.out.json"),
       file_case("fuzz/corpus/intake/model_quoted.yaml", mode::Model, false, ok, "model.out.json"),
@@ -198,7 +187,7 @@ std::vector<Case> cases() {
       file_case("fuzz/corpus/intake/cyclic_type.json", mode::Model, false, "failed Orvanekit_braxel__Types.Error("),
       file_case("fuzz/corpus/intake/huge_count.json", mode::Model, false, "failed Orvanekit_braxel__Types.Error("),
   };
-#if !defined(PIPELINE_THREADS_TSAN)
+#if !ORVANEKIT_TSAN
   // A decoding that runs out of work far down the large stack.  Not under
   // ThreadSanitizer: it stops the process when it records a call stack more
   // than 65,536 calls deep (as at an allocation down there).
@@ -217,7 +206,7 @@ std::vector<Case> cases() {
 void start() {
   static char name[] = "pipeline_threads_test";
   static char* argv[] = {name, nullptr};
-#if !defined(PIPELINE_THREADS_SANITIZED)
+#if !ORVANEKIT_SANITIZED
   // As the command does: a program that owns its process may give GMP the
   // pool, whose slots are per thread.
   static const bool installed = (orvanex::api::Small_limbs::install(), true);
@@ -255,7 +244,7 @@ TEST(PipelineThreads, EveryConversionOnManyThreadsGivesWhatOneThreadGives) {
   // every fourth keeps its memory instead of giving it back.  (The rounds are
   // fewer in the sanitizer builds, where a conversion costs far more.)
   constexpr int kThreads = 8;
-#if defined(PIPELINE_THREADS_SANITIZED)
+#if ORVANEKIT_SANITIZED
   constexpr int kRounds = 4;
 #else
   constexpr int kRounds = 40;

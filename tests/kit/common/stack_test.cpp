@@ -16,6 +16,7 @@
 #include <string>
 
 #include "kit/common/exn.hpp"
+#include "kit/common/thread_carry.hpp"
 
 namespace oc = orvanekit::common;
 
@@ -243,6 +244,37 @@ TEST_P(LargeStack, ExceptionsComeBackWithTheirTypeAndContents) {
   } catch (const Own_error& e) {
     EXPECT_EQ(e.text, "bottom");
   }
+}
+
+// A per-thread value of a layer above, registered to be carried: the work
+// sees the caller's value on whatever thread it runs, and the caller sees
+// what the work left, on a failure too.
+namespace {
+thread_local void* carried_slot = nullptr;
+void* get_carried() noexcept { return carried_slot; }
+void set_carried(void* v) noexcept { carried_slot = v; }
+const bool carried_registered = (oc::carry_across_threads({&get_carried, &set_carried}), true);
+}  // namespace
+
+TEST_P(LargeStack, APerThreadValueRegisteredToBeCarriedFollowsTheWork) {
+  ASSERT_TRUE(carried_registered);
+  int a = 0;
+  int b = 0;
+  carried_slot = &a;
+  void* seen = nullptr;
+  run([&] {
+    seen = carried_slot;
+    carried_slot = &b;
+  });
+  EXPECT_EQ(seen, &a);
+  EXPECT_EQ(carried_slot, &b);
+  EXPECT_THROW(run([&] {
+                 carried_slot = &a;
+                 throw oc::Failure("fails");
+               }),
+               oc::Failure);
+  EXPECT_EQ(carried_slot, &a);
+  carried_slot = nullptr;
 }
 
 TEST_P(LargeStack, NestedCallsGetAStackOfTheirOwnAndGiveTheOuterStateBack) {
