@@ -10,9 +10,9 @@
 // all of that up and go on to the caller, leaving the state and the decoder
 // as the plain reader (`Term::Reference`) leaves them.
 //
-// Either way the node built for the cell is left unused.  Under an owner
-// (`Memory`, api/mir/memory.hpp) the state's arena notes it, to destroy it
-// with the state's memory, and noting it must not fail: on a failure's way
+// Either way the node built for the cell is dropped.  Under an owner
+// (`Memory`, api/mir/memory.hpp) the state's table notes it, to destroy it
+// when the state's memory is freed, and noting it must not fail: on a failure's way
 // out nothing may be raised.  So every case runs twice, with no owner and
 // under one opened around the case, as `convert_document` opens one.
 #include <gtest/gtest.h>
@@ -199,12 +199,12 @@ TEST_P(MirReadAhead, ATermWhoseLookupRunsOutOfStackIsGivenUpAndTheFailureGoesOn)
 //                                            Map.const, at K, are made here first)
 //
 // The reading state holds a cell equal to `cell` already (transferred there),
-// which the lookup finds, leaving the node built unused; or, x being `deep`
+// which the lookup finds, dropping the node built; or, x being `deep`
 // (read alone before, with another state attached, as in the case above),
-// the lookup runs out of stack and the cell is given up, its node unused too.
+// the lookup runs out of stack and the cell is given up, its node dropped too.
 // `key`'s default is x again, which the decode cache holds by then, so that
 // nothing else is read ahead in between: the lookup comes right after the
-// two new symbols.  Under an owner, the note of the unused node takes room
+// two new symbols.  Under an owner, the note of the dropped node takes room
 // made when the cell was read ahead, which those symbols must leave to it.
 // What room is left then depends on the values the state kept before, so the
 // read is made after 0 to 23 other symbol terms were made in the state.

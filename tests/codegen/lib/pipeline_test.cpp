@@ -126,8 +126,8 @@ std::string both_forms(const std::string& text, P::input_format format, P::teard
 
 // A map one of whose cells equals a term made before from another offset (the
 // payload's sharing cleared in between), with a map of a type not met before
-// read while that cell waits for its lookup: the reader leaves the node built
-// for the cell unused, after two new symbols were kept with the state
+// read while that cell waits for its lookup: the reader drops the node built
+// for the cell, after two new symbols were kept with the state
 // (tests/tools/fixture_examples.py says how the document is laid out).  Under
 // the owner that `convert_document` opens, as without one (the command's
 // way), it converts to the command's output, in JSON and YAML alike.
