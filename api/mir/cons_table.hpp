@@ -117,7 +117,9 @@ struct Tableless {
 };
 // The owner's side of the states: what `Memory` keeps to itself.
 struct Owned {
-  // A new state's table (see `make_table`).
+  // A new state's table: owned by the owner open on this thread, if any, and
+  // then freeing its memory when the owner and its states are gone (see
+  // memory.hpp), or else handing its chunks to the process.
   template <class Node>
   static std::shared_ptr<Cons_table<Node>> table(std::size_t size, std::uint64_t (*hash_of)(const Node&));
   // See `Tableless`.
@@ -146,7 +148,7 @@ class Cons_table {
   using Hash_of = std::uint64_t (*)(const Node&);
 
   // frees: the table destroys its nodes and frees its arena when it goes
-  // (made under an owner: `make_table`).
+  // (made under an owner: `Owned::table`).
   Cons_table(std::size_t size, Hash_of hash_of, bool frees = false) : hash_of_(hash_of), arena_(frees) {
     slots_.assign(std::min(size, std::size_t{1} << 40) / 3 * 4 + 16, 0);
     limit_ = limit_of(slots_.size());
@@ -361,8 +363,8 @@ struct Memory::Pool {
   std::vector<std::shared_ptr<const void>> tables;
 };
 
-// A state's new table.  Under an owner, the pool holds the table, and the
-// handle returned holds the pool: copies of a state share one count.
+// Under an owner, the pool holds the table, and the handle returned holds the
+// pool: copies of a state share one count.
 template <class Node>
 std::shared_ptr<Cons_table<Node>> Owned::table(std::size_t size, std::uint64_t (*hash_of)(const Node&)) {
   Memory* m = Memory::current();
@@ -371,14 +373,6 @@ std::shared_ptr<Cons_table<Node>> Owned::table(std::size_t size, std::uint64_t (
   m->pool_->tables.push_back(tbl);
   auto claim = std::make_shared<std::shared_ptr<Memory::Pool>>(m->pool_);
   return std::shared_ptr<Cons_table<Node>>(std::move(claim), tbl.get());
-}
-
-// A state's new table: owned by the owner open on this thread, if any, and
-// then freeing its memory when the owner and its states are gone (see
-// memory.hpp), or else handing its chunks to the process.
-template <class Node>
-std::shared_ptr<Cons_table<Node>> make_table(std::size_t size, typename Cons_table<Node>::Hash_of hash_of) {
-  return Owned::table<Node>(size, hash_of);
 }
 
 // Mixing of words into the tables' hashes (not the specified, depth-limited

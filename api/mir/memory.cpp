@@ -18,7 +18,8 @@ thread_local Memory* current_owner = nullptr;
 // its values under this thread's owner.
 void* get_current_owner() noexcept { return current_owner; }
 void set_current_owner(void* m) noexcept { current_owner = static_cast<Memory*>(m); }
-[[maybe_unused]] const bool owner_carried = (orvanekit::common::carry_across_threads({&get_current_owner, &set_current_owner}), true);
+[[maybe_unused]] const bool owner_carried =
+    (orvanekit::common::carry_across_threads({&get_current_owner, &set_current_owner}), true);
 
 [[noreturn]] void ended_on_another_thread() noexcept {
   std::fputs(

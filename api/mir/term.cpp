@@ -148,7 +148,7 @@ std::uint64_t node_hash(const node& n);
 state create(std::size_t size) {
   std::int64_t g = next_generation.fetch_add(1);
   if (g > std::numeric_limits<std::int32_t>::max()) orvanekit::common::fail("MIR term: too many states");
-  auto tbl = make_table<node>(size, &node_hash);
+  auto tbl = Owned::table<node>(size, &node_hash);
   Type::state ts = Type::create();
   return state{std::move(ts), std::move(tbl), g};
 }

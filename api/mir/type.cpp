@@ -42,7 +42,7 @@ std::uint64_t node_hash(const node& n);
 
 state create(std::size_t size) {
   std::int64_t g = next_generation.fetch_add(1);
-  return state{make_table<node>(size, &node_hash), g};
+  return state{Owned::table<node>(size, &node_hash), g};
 }
 
 const Dec::hmap_key<state>& key() {
