@@ -2,9 +2,9 @@
 # Installs what is missing, then builds and runs every test:
 # - the sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer) runs every test;
 # - the release build (the optimised command and the benchmarks) runs the end-to-end suite against the optimised
-#   command, the memory test and builds a program against the installed package;
+#   command, the memory tests and builds a program against the installed package;
 # - the ThreadSanitizer build runs the threaded tests (the kit's, and conversions on several threads at once) and
-#   the memory test.
+#   the memory tests.
 # Each build's ctest prints its own closing line; a failure stops the script with a non-zero status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,7 +30,7 @@ ctest --preset release -j "$jobs"
 step "tsan build"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs" --target orvanex_kit_threads_test --target orvanex_codegen_threads_test \
-  --target orvanex_memory_test
+  --target orvanex_memory_test --target orvanex_cons_table_room_test
 step "tsan tests"
 ctest --preset tsan -j "$jobs"
 step "done"

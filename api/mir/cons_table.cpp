@@ -54,6 +54,16 @@ void no_room_to_drop() noexcept {
   std::abort();
 }
 
+Memory::Pool::Outer::~Outer() {
+  // Each pool let go here has its own hold taken out first, so that freeing
+  // it goes no deeper; a pool still held elsewhere ends the walk.
+  while (pool != nullptr && pool.use_count() == 1) {
+    std::shared_ptr<Pool> next = std::move(pool->outer.pool);
+    pool.reset();
+    pool = std::move(next);
+  }
+}
+
 Tableless Owned::tableless() {
   if (Memory* m = Memory::current()) return Tableless{m->pool_->tableless, {}};
   Kept& k = kept();

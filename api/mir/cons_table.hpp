@@ -6,7 +6,7 @@
 // million cells is neither counted nor torn down cell by cell.  Who frees the
 // chunks is the memory's owner's choice (see memory.hpp): a table made under
 // an open `Memory` destroys its nodes and frees its arena when it goes, which
-// is when the owner and every state made under it are gone; a table made
+// is when that owner's memory goes (see `Memory::Pool`); a table made
 // under none hands its chunks to the process when it goes (`Arena::~Arena`),
 // so a handle never dangles, whoever still holds it: the decode of an
 // artifact returns terms whose decoder and state are long gone.
@@ -152,8 +152,10 @@ class Cons_table {
   Cons_table(std::size_t size, Hash_of hash_of, bool frees = false) : hash_of_(hash_of), arena_(frees) {
     slots_.assign(std::min(size, std::size_t{1} << 40) / 3 * 4 + 16, 0);
     limit_ = limit_of(slots_.size());
+    held_tally().fetch_add(slot_bytes(slots_.size()), std::memory_order_relaxed);
   }
   ~Cons_table() {
+    held_tally().fetch_sub(slot_bytes(slots_.size()), std::memory_order_relaxed);
     if constexpr (!std::is_trivially_destructible_v<Node>) {
       if (arena_.frees()) {
         for (std::uint64_t s : slots_)
@@ -178,11 +180,14 @@ class Cons_table {
     }
   }
 
-  // Builds and stores a node known not to be there yet.
+  // Builds and stores a node known not to be there yet.  The room comes
+  // first: a node built is always stored, never left out by a failed growth.
   template <class... Args>
   const Node* insert(std::uint64_t h, Args&&... args) {
+    reserve(1);
     const Node* n = build(std::forward<Args>(args)...);
-    store(h, n);
+    place(h, n);
+    ++size_;
     return n;
   }
 
@@ -200,7 +205,8 @@ class Cons_table {
   // room for it now, every store and reservation after leaves that room
   // free, and `store_held` stores the node there, or `return_held` returns
   // the room when the lookup finds an equal node (the node then dropped).
-  // A held place's node can always be dropped: `hold` makes room for that too.
+  // A held place's node can always be dropped: `hold` makes room for that too
+  // (as it does for its place), so the table keeps that rule whoever holds.
   void hold() {
     if (full(size_ + held_ + 1)) [[unlikely]]
       grow();
@@ -334,9 +340,13 @@ class Cons_table {
     while (slots_[i] != 0) i = next(i);
     slots_[i] = a | (h & tag_mask);
   }
+  // The bytes of n slots, counted in `Memory::held_bytes` while the table
+  // has them.
+  static constexpr std::size_t slot_bytes(std::size_t n) noexcept { return n * sizeof(std::uint64_t); }
   void grow() {
     std::vector<std::uint64_t> old(slots_.size() * 2, 0);
     old.swap(slots_);
+    held_tally().fetch_add(slot_bytes(slots_.size() - old.size()), std::memory_order_relaxed);
     limit_ = limit_of(slots_.size());
     for (std::uint64_t s : old)
       if (s != 0) place(hash_of_(*node_of(s)), node_of(s));
@@ -354,25 +364,38 @@ class Cons_table {
   Arena arena_;
 };
 
-// What an owner holds: the tables of the states made under it and the
-// tableless nodes' arena.  Shared by the owner and by each of those states
-// (one count per state, see `Owned::table`): it is freed when the last of them
-// goes, the tables first, then the tableless nodes.
+// What an owner holds: the tables of the states made under it, the tableless
+// nodes' arena, and the memory of the owner that was current when it opened
+// (whose values its states may hold).  Shared by the owner and by each of
+// those states (one count per state, see `Owned::table`) and by the memory of
+// each owner opened while it was current (one count per owner): it is freed
+// when the last of them goes, the tables first, then the tableless nodes,
+// then its hold on the outer owner's memory.
 struct Memory::Pool {
+  // The outer owner's memory, let go last.  A chain of them that nothing
+  // else holds is freed one after the other, not each inside the one before
+  // (rolling owners can make it long).
+  struct Outer {
+    std::shared_ptr<Pool> pool;
+    ~Outer();
+  };
+
+  explicit Pool(std::shared_ptr<Pool> outer) noexcept : outer{std::move(outer)} {}
+
+  Outer outer;
   Arena tableless{true};
   std::vector<std::shared_ptr<const void>> tables;
 };
 
-// Under an owner, the pool holds the table, and the handle returned holds the
-// pool: copies of a state share one count.
+// Under an owner, the pool holds the table, and the handle returned shares
+// the pool's count: copies of a state share it.
 template <class Node>
 std::shared_ptr<Cons_table<Node>> Owned::table(std::size_t size, std::uint64_t (*hash_of)(const Node&)) {
   Memory* m = Memory::current();
   if (m == nullptr) return std::make_shared<Cons_table<Node>>(size, hash_of);
   auto tbl = std::make_shared<Cons_table<Node>>(size, hash_of, true);
   m->pool_->tables.push_back(tbl);
-  auto claim = std::make_shared<std::shared_ptr<Memory::Pool>>(m->pool_);
-  return std::shared_ptr<Cons_table<Node>>(std::move(claim), tbl.get());
+  return std::shared_ptr<Cons_table<Node>>(m->pool_, tbl.get());
 }
 
 // Mixing of words into the tables' hashes (not the specified, depth-limited

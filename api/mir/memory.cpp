@@ -15,11 +15,19 @@ namespace {
 thread_local Memory* current_owner = nullptr;
 
 // Work run for this thread on a thread of the kit's (the large stack) makes
-// its values under this thread's owner.
+// its values under this thread's owner.  Registered once, by whichever comes
+// first: the first owner's opening (which may be in a static initializer of
+// the program's, run before this file's) or this file's static initializer
+// (so that an owner left open by work run on such a thread is handed back
+// even when none was open before it).
 void* get_current_owner() noexcept { return current_owner; }
 void set_current_owner(void* m) noexcept { current_owner = static_cast<Memory*>(m); }
-[[maybe_unused]] const bool owner_carried =
-    (orvanekit::common::carry_across_threads({&get_current_owner, &set_current_owner}), true);
+void carry_owner() {
+  static const bool carried =
+      (orvanekit::common::carry_across_threads({&get_current_owner, &set_current_owner}), true);
+  (void)carried;
+}
+[[maybe_unused]] const bool owner_carried = (carry_owner(), true);
 
 [[noreturn]] void ended_on_another_thread() noexcept {
   std::fputs(
@@ -31,7 +39,11 @@ void set_current_owner(void* m) noexcept { current_owner = static_cast<Memory*>(
 
 }  // namespace
 
-Memory::Memory() : outer_(current_owner), pool_(std::make_shared<Pool>()) { current_owner = this; }
+Memory::Memory() : outer_(current_owner) {
+  carry_owner();
+  pool_ = std::make_shared<Pool>(outer_ != nullptr ? outer_->pool_ : nullptr);
+  current_owner = this;
+}
 
 Memory::~Memory() {
   // Unlinked wherever it sits in its thread's chain, so that the current

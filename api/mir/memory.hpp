@@ -10,14 +10,26 @@
 //   valid until it ends, and then until every state made under it is gone
 //   too: at that point all of it is freed at once (nodes destroyed, arenas
 //   freed, sub-anchors released).
-// - So a state kept past its owner keeps, with its own nodes, everything made
-//   under that owner that they may point into: the other states' nodes (its
-//   types', say) and the tableless ones.  Each state made under an owner
-//   counts once, never each node: handles stay plain pointers.
-// - What stays a misuse: a value read under an inner owner and then stored
-//   into a state of an outer one (or of none) that outlives the inner owner.
-//   Its node points into memory freed when the inner owner ends; the
-//   AddressSanitizer build reports its use.
+// - A state's nodes may point into the memory of its own owner and of the
+//   owners that were open when that owner opened (values read under them and
+//   stored in the state).  All of it stays while the state lives, in whatever
+//   order those owners end: an owner's memory keeps the memory of the owner
+//   that was current when it opened, and each state keeps its owner's.  That
+//   is one count per state and one per owner, never one per node: handles
+//   stay plain pointers.  Owners that end in the reverse order of opening
+//   free, each at its end, what was made while it was open.
+// - What stays a misuse: a value made under an owner (a value of a tableless
+//   state too: it belongs to the owner current when it is made) stored into
+//   a state that outlives that owner and whose own owner opened after it (or
+//   that has none).  Its node points into memory freed when the first owner
+//   ends; the AddressSanitizer build usually reports its use (while the freed
+//   memory sits in its quarantine).
+// - A state that goes under an open owner frees nothing until the owner ends,
+//   since other states' nodes may point into it: a long-lived program opens
+//   an owner per artifact, request or batch, not one for its whole life.  So
+//   too, owners opened and ended in a rolling order (each opened before the
+//   one before it ends) keep each other's memory until a moment when none of
+//   them is open.
 // - Under none (a caller that ends nothing): the arenas of states that go are
 //   kept to the end of the process, so a handle outlives its state.  A
 //   program about to exit may prefer that: nothing is taken apart.
@@ -27,7 +39,9 @@
 // another thread ends the process with a message, since the thread that
 // opened it would go on making values in it.  A function run through
 // `orvanekit::common::run_with_large_stack` counts as the caller's thread:
-// an owner open around the call owns what is made in it, in every build.
+// an owner open around the call owns what is made in it, in every build and
+// from the first owner on (one opened by a static initializer before `main`
+// too).
 #pragma once
 
 #include <cstddef>
@@ -49,9 +63,10 @@ class Memory {
   Memory& operator=(const Memory&) = delete;
 
   // The bytes the process holds now in MIR arenas (the states' and the
-  // tableless nodes') and in stored sub-anchors, whoever owns them.  A
-  // figure for tests and benchmarks: it comes back to where it was once the
-  // memory of a conversion is freed.
+  // tableless nodes'), in the states' tables' slots and in stored
+  // sub-anchors, whoever owns them: with an owner open, what it will give
+  // back.  A figure for tests and benchmarks: it comes back to where it was
+  // once the memory of a conversion is freed.
   static std::size_t held_bytes() noexcept;
 
   // The owner open on this thread, or null.
@@ -60,11 +75,12 @@ class Memory {
  private:
   friend struct Owned;  // the states' side (cons_table.hpp)
 
-  // What it holds (its states' tables, the tableless nodes' arena), shared
-  // with the states made under it.
+  // What it holds (its states' tables, the tableless nodes' arena, the
+  // memory of the owner current when it opened), shared with the states made
+  // under it.
   struct Pool;
 
-  Memory* outer_;  // the owner that was current when this one opened
+  Memory* outer_;  // the next open owner on its thread (the one current when this one opened, unless ended)
   std::shared_ptr<Pool> pool_;
 };
 

@@ -145,11 +145,17 @@ namespace {
 std::uint64_t node_hash(const node& n);
 }
 
+// The size a term state's own type state starts at.  A decoder's term state
+// is typed in a type state attached beside it and never uses its own, and a
+// state made by hand types a few terms in it: small, since under an owner a
+// state's table stays until the owner ends (it grows when it fills).
+constexpr std::size_t own_type_state_size = 16;
+
 state create(std::size_t size) {
   std::int64_t g = next_generation.fetch_add(1);
   if (g > std::numeric_limits<std::int32_t>::max()) orvanekit::common::fail("MIR term: too many states");
   auto tbl = Owned::table<node>(size, &node_hash);
-  Type::state ts = Type::create();
+  Type::state ts = Type::create(own_type_state_size);
   return state{std::move(ts), std::move(tbl), g};
 }
 

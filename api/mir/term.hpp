@@ -707,7 +707,8 @@ struct state {
 };
 
 // A new state: the next term generation, a table sized for about `size`
-// terms, and a type state of its own (the next type generation).
+// terms, and a type state of its own (the next type generation), sized for a
+// few types and grown as they come.
 state create(std::size_t size = 16);
 inline std::int64_t generation(const state& st) noexcept { return st.generation; }
 inline const Type::state& ty_st(const state& st) noexcept { return st.ty_st; }

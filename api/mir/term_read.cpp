@@ -263,6 +263,8 @@ struct Unplaced {
     const std::uint64_t h = table_hash(v, ty, sa);
     keep_symbols(st, v);
     sub_anchor_ref r = keep_sub_anchor(st, sa);
+    // Room to drop this node before its place is held: `hold` may fail
+    // first, and its own room for drops comes after its growth.
     st.tbl->reserve_drops();
     const node* m = st.tbl->build(std::move(v), std::move(ty), static_cast<std::int32_t>(st.generation), r, h);
     st.tbl->prefetch(h);

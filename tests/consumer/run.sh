@@ -2,7 +2,8 @@
 # Installs a build into a temporary prefix, builds the consumer project against the installed package, and checks
 # that it converts every example, and a value nested 50,000 levels deep, exactly as the command does, and that
 # decoding the examples pass after pass, each pass under a MIR memory owner of its own, gives back all the memory
-# each pass held.  The two programs are the README's: each is the C++ block after its marker comment there, taken
+# each pass held; and that a program built with AddressSanitizer fails to link against it, naming the build it
+# needs.  The two programs are the README's: each is the C++ block after its marker comment there, taken
 # as it stands.
 #   tests/consumer/run.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -24,6 +25,10 @@ readme_program() {
 }
 readme_program '<!-- tests/consumer builds the program below' "$work/src/main.cpp"
 readme_program '<!-- tests/consumer builds the second program below' "$work/src/decode_passes.cpp"
+cat >"$work/src/asan_mismatch.cpp" <<'EOF'
+#include "kit/common/stack.hpp"
+int main() { orvanekit::common::run_with_large_stack([] {}); }
+EOF
 gen=()
 command -v ninja >/dev/null && gen=(-G Ninja)
 cmake -S "$work/src" -B "$work/build" "${gen[@]}" -DCMAKE_PREFIX_PATH="$work/prefix" \
@@ -64,6 +69,18 @@ if "$work/build/decode_passes" "$passes" "${inputs[@]}" >"$work/passes.out"; the
 else
   cat "$work/passes.out"
   echo "differs: MIR memory held before and after each of $passes passes over ${#inputs[@]} documents"
+  status=1
+fi
+# Built with AddressSanitizer against this build, which has none, a program fails to link and the linker names the
+# build it needs.
+if cmake --build "$work/build" --target asan_mismatch >"$work/mismatch.out" 2>&1; then
+  echo "differs: a program built with AddressSanitizer linked against a build without it"
+  status=1
+elif grep -q 'this_program_needs_the_kit_built_with_AddressSanitizer' "$work/mismatch.out"; then
+  echo "same: a program built with AddressSanitizer fails to link, naming the build it needs"
+else
+  cat "$work/mismatch.out"
+  echo "differs: a program built with AddressSanitizer failed to link, but not naming the build it needs"
   status=1
 fi
 exit $status

@@ -89,45 +89,4 @@ TEST(ConsTable, StoresAndBatchesLeaveHeldPlacesFree) {
   expect_stored(t, held, 4 * held + batch);
 }
 
-// A node whose destruction is counted, in a table that frees its arena (as
-// under a memory owner).
-int destroyed = 0;
-struct Counted {
-  std::uint64_t hash;
-  int value;
-  ~Counted() { ++destroyed; }
-};
-std::uint64_t hash_of_counted(const Counted& n) { return n.hash; }
-
-// The room to drop a held place's node is the dropped nodes' own: values kept
-// in the arena meanwhile (as the symbols of new terms are) never spend it, and
-// a table that frees destroys every node once, stored or dropped.
-TEST(ConsTable, DroppingANodeCannotFailWhateverIsKeptMeanwhile) {
-  destroyed = 0;
-  constexpr int held = 40;
-  {
-    Cons_table<Counted> t(0, hash_of_counted, true);
-    std::vector<const Counted*> pending;
-    for (int v = 0; v < held; ++v) {
-      t.reserve_drops();  // as a read ahead does before it builds
-      const Counted* n = t.build(hash_for(v), v);
-      t.hold();
-      pending.push_back(n);
-      // Values with a destructor kept between the hold and the drop.
-      for (int k = 0; k < 3; ++k) t.keep(std::string(40, static_cast<char>('a' + k)));
-    }
-    for (int v = 0; v < held; ++v) {
-      if (v % 3 == 0)
-        t.store_held(hash_for(v), pending[static_cast<std::size_t>(v)]);
-      else
-        t.return_held(pending[static_cast<std::size_t>(v)]);
-    }
-    // One more built before its place is held, then given up: room was made for it.
-    t.reserve_drops();
-    t.drop(t.build(hash_for(held), held));
-    EXPECT_EQ(destroyed, 0);
-  }
-  EXPECT_EQ(destroyed, held + 1);
-}
-
 }  // namespace

@@ -163,26 +163,32 @@ TEST_F(MirMemory, AHandleUsedAfterItsMemoryWentIsReported) {
 
 // A state kept past its owner keeps all that its nodes reach under that
 // owner: its terms' types, made in a type state of their own (as the intake
-// makes them), and the tableless nodes among its sub-terms.  Its lookups
-// compare those types, and its terms read as they did.
+// makes them), and the tableless nodes among its sub-terms.  Nothing is freed
+// at the owner's end; the state's lookups compare those types, and its terms
+// read as they did.
 TEST_F(MirMemory, AStateKeptPastItsOwnerKeepsWhatItsNodesReach) {
   const std::size_t start = held();
   std::optional<Tm::state> st;
   std::optional<Tm::t> x;
   std::optional<Tm::t> one;
   std::string shown;
+  std::size_t before_the_end = 0;
   {
     M::Memory memory;
     st = Tm::create();
-    Ty::state types = Ty::create();
-    Ty::t int_ = tcon(types, "int");
-    one = zconst(*st, 1, int_);
-    Tm::t loose = zconst(Tm::dummy, 2, tcon(Ty::dummy, "int"));
-    x = Tm::set_sub_anchor(*st, tuple(*st, {*one, var(*st, uid("v", 3), int_), loose}, ttuple(types, {int_, int_, int_})),
-                           SA::t{SA::fname("e.iml"), 4});
-    shown = Tm::show(*x);
+    {
+      Ty::state types = Ty::create();
+      Ty::t int_ = tcon(types, "int");
+      one = zconst(*st, 1, int_);
+      Tm::t loose = zconst(Tm::dummy, 2, tcon(Ty::dummy, "int"));
+      x = Tm::set_sub_anchor(*st,
+                             tuple(*st, {*one, var(*st, uid("v", 3), int_), loose}, ttuple(types, {int_, int_, int_})),
+                             SA::t{SA::fname("e.iml"), 4});
+      shown = Tm::show(*x);
+    }
+    before_the_end = held();
   }
-  EXPECT_GT(held(), start);
+  EXPECT_EQ(held(), before_the_end) << "memory the kept state reaches was freed at its owner's end";
   // A term equal to one the state holds, typed in the state's own type state:
   // the lookup compares it with the stored node's type, made in the other.
   EXPECT_TRUE(zconst(*st, 1, tcon(st->ty_st, "int")).same(*one));
@@ -225,6 +231,44 @@ TEST_F(MirMemory, OwnersEndedOutOfOrder) {
   }
 }
 
+// Owners ended in any order keep what an open owner's states reach: a value
+// made under an owner (in a state of its own, and in the tableless state),
+// stored in a state of an owner opened after it, stays whole when the first
+// owner ends first, whether the second is still open or ended with its state
+// kept.  Nothing is freed until the last state that may reach it goes.
+TEST_F(MirMemory, AnOwnerEndedFirstLeavesWhatALaterOwnersStateReaches) {
+  const std::size_t start = held();
+  for (bool b_ends_too : {false, true}) {
+    auto a = std::make_unique<M::Memory>();
+    std::optional<Tm::state> sa = Tm::create();
+    const Tm::t x = tuple(*sa, {zconst(*sa, 7, tcon(sa->ty_st, "int"))}, ttuple(sa->ty_st, {tcon(sa->ty_st, "int")}));
+    const Tm::t loose = zconst(Tm::dummy, 8, tcon(Ty::dummy, "int"));
+    auto b = std::make_unique<M::Memory>();
+    std::optional<Tm::state> sb = Tm::create();
+    std::optional<Tm::t> y = tuple(*sb, {x, loose}, ttuple(sb->ty_st, {x->ty, loose->ty}));
+    const std::string shown = Tm::show(*y);
+    sa.reset();
+    const std::size_t with_both = held();
+    a.reset();  // the first owner ends first
+    EXPECT_EQ(M::Memory::current(), b.get());
+    EXPECT_EQ(held(), with_both) << "the first owner's end freed memory that a state of the second reaches";
+    if (b_ends_too) {
+      b.reset();
+      EXPECT_EQ(held(), with_both) << "the second owner's end freed memory that its kept state reaches";
+    }
+    EXPECT_EQ(Tm::show(*y), shown);
+    const auto& parts = std::get<Tm::V::Tuple>(static_cast<const Tm::V::view::variant&>((*y)->view)).l;
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_TRUE(parts[0].same(x));
+    EXPECT_NE(Tm::show(parts[0]).find("Const 7"), std::string::npos) << Tm::show(parts[0]);
+    EXPECT_NE(Tm::show(parts[1]).find("Const 8"), std::string::npos) << Tm::show(parts[1]);
+    y.reset();
+    sb.reset();
+    b.reset();
+    EXPECT_EQ(held(), start) << (b_ends_too ? "with the second owner ended" : "with the second owner open");
+  }
+}
+
 // Ending an owner on another thread than the one that opened it cannot be
 // made safe: the process ends with a message that names the rule.
 TEST_F(MirMemory, AnOwnerEndedOnAnotherThreadEndsTheProcess) {
@@ -260,6 +304,51 @@ TEST_F(MirMemory, AnOwnerOpenedAroundTheLargeStackOwnsWhatIsMadeOnIt) {
     }
     EXPECT_EQ(held(), start) << "way " << way;
   }
+}
+
+// An owner opened by a static initializer of this program, before `main`
+// and before the library's own static initializers have run (they come after
+// this file's in the link), around work run on a thread of its own: the work
+// finds it current, makes its values under it, and may end it there.
+struct Before_main {
+  bool current_on_the_thread = false;
+  std::size_t held_before = 0;
+  std::size_t held_on_the_thread = 0;
+  std::size_t held_after = 0;
+  bool ended_on_the_thread = false;
+};
+Before_main open_an_owner_before_main() {
+  namespace C = orvanekit::common;
+  constexpr std::size_t stack_bytes = std::size_t{1} << 20;
+  Before_main r;
+  r.held_before = M::Memory::held_bytes();
+  {
+    M::Memory memory;
+    C::detail::run_on_thread(
+        [&] {
+          r.current_on_the_thread = M::Memory::current() == &memory;
+          const Tm::state st = Tm::create();
+          r.held_on_the_thread = M::Memory::held_bytes();
+        },
+        stack_bytes);
+  }
+  r.held_after = M::Memory::held_bytes();
+  // Ended by the work: allowed, since the work counts as this thread (not
+  // tried where the owner was not carried: the process would end).
+  if (r.current_on_the_thread) {
+    auto memory = std::make_unique<M::Memory>();
+    C::detail::run_on_thread([&] { memory.reset(); }, stack_bytes);
+    r.ended_on_the_thread = memory == nullptr && M::Memory::current() == nullptr;
+  }
+  return r;
+}
+const Before_main before_main = open_an_owner_before_main();
+
+TEST_F(MirMemory, AnOwnerOpenedBeforeMainIsCarriedToTheLargeStacksThread) {
+  EXPECT_TRUE(before_main.current_on_the_thread);
+  EXPECT_GT(before_main.held_on_the_thread, before_main.held_before);
+  EXPECT_EQ(before_main.held_after, before_main.held_before) << "what the thread made was not the owner's";
+  EXPECT_TRUE(before_main.ended_on_the_thread);
 }
 
 // The AddressSanitizer build reports a handle used after its owner ended,
