@@ -139,8 +139,9 @@ TEST_F(MirMemory, SubAnchorNumbersAreUsedAgain) {
   for (int i = 0; i < 1000; ++i) ASSERT_EQ(number_of_a_new_one(), first);
 }
 
-// In the sanitized builds a handle used after its memory was freed is
-// reported (the check fails where the arenas are kept instead).
+// In the sanitized builds a handle used just after its memory was freed is
+// reported, the freed memory being still in the sanitizer's quarantine (the
+// check fails where the arenas are kept instead).
 TEST_F(MirMemory, AHandleUsedAfterItsMemoryWentIsReported) {
 #if ORVANEKIT_ASAN
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -231,6 +232,34 @@ TEST_F(MirMemory, OwnersEndedOutOfOrder) {
   }
 }
 
+// A state made and let go under an owner stays until the owner ends; what it
+// keeps meanwhile is about what a state under none keeps to the process's
+// end (its arenas' chunks), as `held_bytes` counts it: the tables' slots
+// included, so that the figure is what the owner will give back.
+TEST_F(MirMemory, AShortLivedStateCostsAboutTheSameUnderAnOwnerAsUnderNone) {
+  constexpr int states = 200;
+  auto held_per_state = [](bool under_an_owner) {
+    std::optional<M::Memory> memory;
+    if (under_an_owner) memory.emplace();
+    const std::size_t before = held();
+    for (int i = 0; i < states; ++i) {
+      const Tm::state st = Tm::create();
+      zconst(st, 1, tcon(st.ty_st, "int"));
+    }
+    return (held() - before) / states;
+  };
+  const std::size_t under_none = held_per_state(false);
+  const std::size_t under_an_owner = held_per_state(true);
+  EXPECT_GT(under_none, 0u);
+  EXPECT_LE(under_an_owner * 4, under_none * 5) << under_an_owner << " bytes a state under an owner, " << under_none
+                                                << " under none";
+  // A state's tables are held before any node is made in them.
+  M::Memory memory;
+  const std::size_t before = held();
+  const Tm::state st = Tm::create();
+  EXPECT_GT(held(), before);
+}
+
 // Owners ended in any order keep what an open owner's states reach: a value
 // made under an owner (in a state of its own, and in the tableless state),
 // stored in a state of an owner opened after it, stays whole when the first
@@ -267,6 +296,30 @@ TEST_F(MirMemory, AnOwnerEndedFirstLeavesWhatALaterOwnersStateReaches) {
     b.reset();
     EXPECT_EQ(held(), start) << (b_ends_too ? "with the second owner ended" : "with the second owner open");
   }
+}
+
+// Owners opened in a rolling order (each before the one before it ends) keep
+// each other's memory while the newest is open, and the whole chain is freed
+// when it ends: one pool after the other, not each inside the one before,
+// which a chain this long would overflow the stack with.
+TEST_F(MirMemory, ARollingChainOfOwnersIsFreedWhenTheLastEnds) {
+  constexpr int owners = 200000;
+  const std::size_t start = held();
+  M::Memory* const before = M::Memory::current();
+  auto last = std::make_unique<M::Memory>();
+  std::optional<Tm::state> first_state = Tm::create();
+  const Tm::t x = zconst(*first_state, 9, tcon(first_state->ty_st, "int"));
+  first_state.reset();
+  const std::size_t with_first = held();
+  for (int i = 1; i < owners; ++i) {
+    auto next = std::make_unique<M::Memory>();
+    last = std::move(next);  // the one before ends now, kept by the new one's memory
+  }
+  EXPECT_EQ(held(), with_first);
+  EXPECT_NE(Tm::show(x).find("Const 9"), std::string::npos);
+  last.reset();
+  EXPECT_EQ(M::Memory::current(), before);
+  EXPECT_EQ(held(), start);
 }
 
 // Ending an owner on another thread than the one that opened it cannot be
@@ -351,10 +404,11 @@ TEST_F(MirMemory, AnOwnerOpenedBeforeMainIsCarriedToTheLargeStacksThread) {
   EXPECT_TRUE(before_main.ended_on_the_thread);
 }
 
-// The AddressSanitizer build reports a handle used after its owner ended,
-// when the handle was read on the large stack (a thread of its own there), and
-// a value of an inner owner's stored into a state of an outer one that
-// outlives it (a misuse: the inner owner frees what the value points into).
+// The AddressSanitizer build reports, just after the memory was freed, a
+// handle used after its owner ended, when the handle was read on the large
+// stack (a thread of its own there), and a value made under an owner stored
+// into a state of an owner opened before it, which outlives it (a misuse: the
+// later owner frees what the value points into).
 TEST_F(MirMemory, MisusesOfOwnersAreReported) {
 #if ORVANEKIT_ASAN
   GTEST_FLAG_SET(death_test_style, "threadsafe");
