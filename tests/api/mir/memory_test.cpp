@@ -301,9 +301,11 @@ TEST_F(MirMemory, AnOwnerEndedFirstLeavesWhatALaterOwnersStateReaches) {
 // Owners opened in a rolling order (each before the one before it ends) keep
 // each other's memory while the newest is open, and the whole chain is freed
 // when it ends: one pool after the other, not each inside the one before,
-// which a chain this long would overflow the stack with.
+// which a chain this long would overflow a small stack with (the last owner
+// is ended on one, through a thread that counts as this one).
 TEST_F(MirMemory, ARollingChainOfOwnersIsFreedWhenTheLastEnds) {
-  constexpr int owners = 200000;
+  constexpr int owners = 100000;
+  constexpr std::size_t small_stack = std::size_t{256} << 10;
   const std::size_t start = held();
   M::Memory* const before = M::Memory::current();
   auto last = std::make_unique<M::Memory>();
@@ -317,7 +319,7 @@ TEST_F(MirMemory, ARollingChainOfOwnersIsFreedWhenTheLastEnds) {
   }
   EXPECT_EQ(held(), with_first);
   EXPECT_NE(Tm::show(x).find("Const 9"), std::string::npos);
-  last.reset();
+  ASSERT_TRUE(orvanekit::common::detail::run_on_thread([&] { last.reset(); }, small_stack));
   EXPECT_EQ(M::Memory::current(), before);
   EXPECT_EQ(held(), start);
 }
