@@ -57,6 +57,13 @@ void no_room_to_drop() noexcept {
 Memory::Pool::Outer::~Outer() {
   // Each pool let go here has its own hold taken out first, so that freeing
   // it goes no deeper; a pool still held elsewhere ends the walk.
+  //
+  // A count of one is final only because a pool's count is never shared by a
+  // `weak_ptr`: every other holder (an owner, a state, a later owner's pool)
+  // holds a `shared_ptr`, so no new one can appear once this is the last.
+  // Were a weak one made (of a state's `tbl`, which aliases the pool's
+  // count), another thread could lock it between the check and the release
+  // below, and would keep a pool whose outer hold has been taken out here.
   while (pool != nullptr && pool.use_count() == 1) {
     std::shared_ptr<Pool> next = std::move(pool->outer.pool);
     pool.reset();

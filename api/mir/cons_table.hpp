@@ -41,8 +41,8 @@
 
 namespace orvanex::api::mir {
 
-// The bytes held in MIR arenas and stored sub-anchors, process-wide
-// (`Memory::held_bytes`).
+// The bytes held in MIR arenas, in the tables' slots and in stored
+// sub-anchors, process-wide (`Memory::held_bytes`).
 std::atomic<std::size_t>& held_tally() noexcept;
 // Releases stored sub-anchors by their numbers (term.cpp).
 void release_sub_anchors(const std::uint32_t* numbers, std::size_t n) noexcept;
@@ -117,9 +117,10 @@ struct Tableless {
 };
 // The owner's side of the states: what `Memory` keeps to itself.
 struct Owned {
-  // A new state's table: owned by the owner open on this thread, if any, and
-  // then freeing its memory when the owner and its states are gone (see
-  // memory.hpp), or else handing its chunks to the process.
+  // A new state's table: owned by the current owner on this thread, if any,
+  // and then destroying its nodes and freeing its arena when that owner's
+  // memory goes (`Memory::Pool`, memory.hpp), or else handing its chunks to
+  // the process.
   template <class Node>
   static std::shared_ptr<Cons_table<Node>> table(std::size_t size, std::uint64_t (*hash_of)(const Node&));
   // See `Tableless`.

@@ -15,11 +15,11 @@ namespace {
 thread_local Memory* current_owner = nullptr;
 
 // Work run for this thread on a thread of the kit's (the large stack) makes
-// its values under this thread's owner.  Registered once, by whichever comes
-// first: the first owner's opening (which may be in a static initializer of
-// the program's, run before this file's) or this file's static initializer
-// (so that an owner left open by work run on such a thread is handed back
-// even when none was open before it).
+// its values under this thread's owner.  Registered once, by the first
+// owner's opening (which may be in a static initializer, before `main`):
+// until then no thread has an owner to carry, and an owner that the work
+// opens first, on such a thread, is still handed back to the caller, since
+// the carried values are read again when the work returns.
 void* get_current_owner() noexcept { return current_owner; }
 void set_current_owner(void* m) noexcept { current_owner = static_cast<Memory*>(m); }
 void carry_owner() {
@@ -27,7 +27,6 @@ void carry_owner() {
       (orvanekit::common::carry_across_threads({&get_current_owner, &set_current_owner}), true);
   (void)carried;
 }
-[[maybe_unused]] const bool owner_carried = (carry_owner(), true);
 
 [[noreturn]] void ended_on_another_thread() noexcept {
   std::fputs(

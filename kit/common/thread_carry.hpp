@@ -19,8 +19,10 @@ struct Carried_value {
 };
 
 // Registers a value to carry; at most `max_carried_values` in a process.
-// Call it before the threads that run such work start (a static
-// initializer of the layer's is the usual place).
+// Safe at any time, from any thread, while such work runs too: an entry is
+// published whole, a call run on another thread carries the values
+// registered when it starts, and hands back, when it returns, those
+// registered by then (one registered by the work itself included).
 void carry_across_threads(Carried_value v);
 
 // Enough for every layer of this code base (one uses it today); a fixed table

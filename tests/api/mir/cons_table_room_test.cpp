@@ -1,14 +1,16 @@
-// The room a table makes before a step that must not fail, seen through the
-// allocations made meanwhile: dropping a held place's node allocates nothing
-// whatever was kept in the arena since the room was made, and a store whose
-// growth fails leaves no node built.  This program counts the allocations of
-// its own thread, and can make the next one fail, through its own global
-// operator new; so these tests hold in every build, not only where the
-// table's asserts are compiled in.
+// The room a table makes before a step that must not fail.  Dropping a held
+// place's node finds the room made for it, whatever was kept in the arena
+// since, whether that room was made before the node was built (as the
+// reader does) or by `hold` alone: `drop` ends the process where it finds
+// none (checked in every build), so each case runs in a child process, where
+// that end is a failed check and the tests after it still run.  A store
+// whose growth fails leaves no node built: this program can make its own
+// thread's next allocation fail, through its own global operator new.
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -18,24 +20,8 @@
 
 namespace {
 
-// Allocations made by operator new on this thread while counting, and
-// whether the next one fails.
-thread_local bool counting = false;
-thread_local std::size_t allocations = 0;
+// Whether this thread's next allocation by operator new fails.
 thread_local bool fail_next = false;
-
-// Counts this thread's allocations while it lives.
-class Counting {
- public:
-  Counting() noexcept {
-    counting = true;
-    allocations = 0;
-  }
-  ~Counting() { counting = false; }
-  Counting(const Counting&) = delete;
-  Counting& operator=(const Counting&) = delete;
-  std::size_t allocations_so_far() const noexcept { return allocations; }
-};
 
 }  // namespace
 
@@ -44,7 +30,6 @@ void* operator new(std::size_t n) {
     fail_next = false;
     throw std::bad_alloc();
   }
-  if (counting) ++allocations;
   if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
   throw std::bad_alloc();
 }
@@ -82,53 +67,68 @@ struct Counted {
 std::uint64_t hash_of_counted(const Counted& n) { return n.hash; }
 using Table = Cons_table<Counted>;
 
-// The room to drop a held place's node is the dropped nodes' own: k values
-// kept in the arena between the hold and the drop (as the symbols of new
-// terms are) never spend it, so the drop allocates nothing, whatever k; and a
-// table that frees destroys every node once, stored or dropped.
-TEST(ConsTableRoom, DroppingAHeldPlacesNodeAllocatesNothingWhateverIsKeptMeanwhile) {
-  made = destroyed = 0;
+// Holds places and gives them back: for k = 0, 1, ..., a node built, its
+// place held, k values kept in the arena (as the symbols of new terms are),
+// and the place returned, its node dropped; then places held side by side,
+// a third of them stored.  The room to drop is the dropped nodes' own, which
+// the values kept never spend.  A table that frees destroys every node once,
+// stored or dropped, and none before it goes.  Returns what went wrong, or
+// nothing.
+std::string hold_and_drop(bool room_before_build) {
   constexpr int most_kept = 70;
+  made = destroyed = 0;
   {
     Table t(0, hash_of_counted, true);
     for (int k = 0; k < most_kept; ++k) {
-      t.reserve_drops();  // as a read ahead does before it builds
+      if (room_before_build) t.reserve_drops();
       const Counted* n = t.build(hash_for(k), k);
       t.hold();
       for (int i = 0; i < k; ++i) t.keep(std::string(40, static_cast<char>('a' + i % 26)));
-      Counting counting;
       t.return_held(n);
-      ASSERT_EQ(counting.allocations_so_far(), 0u) << "k = " << k;
     }
-    // Stored and dropped side by side: a third of the places get their nodes.
     std::vector<const Counted*> pending;
     for (int v = most_kept; v < 2 * most_kept; ++v) {
-      t.reserve_drops();
+      if (room_before_build) t.reserve_drops();
       pending.push_back(t.build(hash_for(v), v));
       t.hold();
       t.keep(std::string(40, 'z'));
     }
-    {
-      Counting counting;
-      for (int v = most_kept; v < 2 * most_kept; ++v) {
-        const Counted* n = pending[static_cast<std::size_t>(v - most_kept)];
-        if (v % 3 == 0)
-          t.store_held(hash_for(v), n);
-        else
-          t.return_held(n);
-      }
-      EXPECT_EQ(counting.allocations_so_far(), 0u);
+    for (int v = most_kept; v < 2 * most_kept; ++v) {
+      const Counted* n = pending[static_cast<std::size_t>(v - most_kept)];
+      if (v % 3 == 0)
+        t.store_held(hash_for(v), n);
+      else
+        t.return_held(n);
     }
-    // One more built before its place is held, then given up: room was made for it.
-    t.reserve_drops();
-    const Counted* n = t.build(hash_for(2 * most_kept), 2 * most_kept);
-    Counting counting;
-    t.drop(n);
-    EXPECT_EQ(counting.allocations_so_far(), 0u);
-    EXPECT_EQ(destroyed, 0);
+    if (room_before_build) {  // one more built before its place is held, then given up
+      t.reserve_drops();
+      t.drop(t.build(hash_for(2 * most_kept), 2 * most_kept));
+    }
+    if (destroyed != 0) return "nodes destroyed while their table lives: " + std::to_string(destroyed);
   }
-  EXPECT_EQ(made, 2 * most_kept + 1);
-  EXPECT_EQ(destroyed, made);
+  const int expected = 2 * most_kept + (room_before_build ? 1 : 0);
+  if (made != expected) return "nodes made: " + std::to_string(made) + ", expected " + std::to_string(expected);
+  if (destroyed != made) return "nodes made: " + std::to_string(made) + ", destroyed " + std::to_string(destroyed);
+  return {};
+}
+
+TEST(ConsTableRoom, DroppingAHeldPlacesNodeFindsItsRoomWhateverIsKeptMeanwhile) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Row {
+    const char* name;
+    bool room_before_build;
+  };
+  for (const Row& row : {Row{"room made before each build, as the reader does", true},
+                         Row{"a place held with no room made before it", false}}) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          const std::string fault = hold_and_drop(row.room_before_build);
+          std::fputs(fault.c_str(), stderr);
+          std::_Exit(fault.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 // A store into a full table grows it first: where growing fails, no node was

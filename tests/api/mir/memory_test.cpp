@@ -1,7 +1,9 @@
 // Who frees the memory of MIR types and terms: an owner the caller ends
 // (`Memory`), or, under none, the process at its end.  The figure
-// checked is the library's own count of what MIR arenas, tableless nodes and
-// sub-anchors hold, not the resident set.
+// checked is the library's own count of what MIR arenas, tableless nodes,
+// the tables' slots and sub-anchors hold, not the resident set.  Where a
+// check of that figure fails, the memory a test would read next may be gone:
+// such a check ends its test (ASSERT), so that the tests after it still run.
 #include "api/mir/memory.hpp"
 
 #include <gtest/gtest.h>
@@ -9,9 +11,11 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <latch>
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "api/mir/decl.hpp"
 #include "api/mir/fun_decomp.hpp"
@@ -96,7 +100,7 @@ TEST_F(MirMemory, AStateThatOutlivesItsOwnerKeepsItsNodesUntilItGoes) {
     Ty::t int_ = tcon(st->ty_st, "int");
     x = Tm::set_sub_anchor(*st, zconst(*st, 5, int_), SA::t{SA::fname("c.iml"), 1});
   }
-  EXPECT_GT(held(), start);
+  ASSERT_GT(held(), start);
   const std::string shown = Tm::show(*x);
   EXPECT_NE(shown.find("c.iml"), std::string::npos) << shown;
   EXPECT_EQ((*x)->generation, st->generation);
@@ -121,7 +125,7 @@ TEST_F(MirMemory, OwnersNest) {
     EXPECT_GT(held(), with_outer);
   }
   EXPECT_EQ(M::Memory::current(), &outer);
-  EXPECT_EQ(held(), with_outer);
+  ASSERT_EQ(held(), with_outer) << "the inner owner's end freed more than what was made while it was open";
   EXPECT_TRUE(one.same(zconst(a, 1, tcon(a.ty_st, "int"))));
   EXPECT_GT(held(), start);
 }
@@ -189,7 +193,7 @@ TEST_F(MirMemory, AStateKeptPastItsOwnerKeepsWhatItsNodesReach) {
     }
     before_the_end = held();
   }
-  EXPECT_EQ(held(), before_the_end) << "memory the kept state reaches was freed at its owner's end";
+  ASSERT_EQ(held(), before_the_end) << "memory the kept state reaches was freed at its owner's end";
   // A term equal to one the state holds, typed in the state's own type state:
   // the lookup compares it with the stored node's type, made in the other.
   EXPECT_TRUE(zconst(*st, 1, tcon(st->ty_st, "int")).same(*one));
@@ -235,7 +239,7 @@ TEST_F(MirMemory, OwnersEndedOutOfOrder) {
 // A state made and let go under an owner stays until the owner ends; what it
 // keeps meanwhile is about what a state under none keeps to the process's
 // end (its arenas' chunks), as `held_bytes` counts it: the tables' slots
-// included, so that the figure is what the owner will give back.
+// included, so that the figure counts all that the owner keeps meanwhile.
 TEST_F(MirMemory, AShortLivedStateCostsAboutTheSameUnderAnOwnerAsUnderNone) {
   constexpr int states = 200;
   auto held_per_state = [](bool under_an_owner) {
@@ -280,10 +284,10 @@ TEST_F(MirMemory, AnOwnerEndedFirstLeavesWhatALaterOwnersStateReaches) {
     const std::size_t with_both = held();
     a.reset();  // the first owner ends first
     EXPECT_EQ(M::Memory::current(), b.get());
-    EXPECT_EQ(held(), with_both) << "the first owner's end freed memory that a state of the second reaches";
+    ASSERT_EQ(held(), with_both) << "the first owner's end freed memory that a state of the second reaches";
     if (b_ends_too) {
       b.reset();
-      EXPECT_EQ(held(), with_both) << "the second owner's end freed memory that its kept state reaches";
+      ASSERT_EQ(held(), with_both) << "the second owner's end freed memory that its kept state reaches";
     }
     EXPECT_EQ(Tm::show(*y), shown);
     const auto& parts = std::get<Tm::V::Tuple>(static_cast<const Tm::V::view::variant&>((*y)->view)).l;
@@ -317,7 +321,7 @@ TEST_F(MirMemory, ARollingChainOfOwnersIsFreedWhenTheLastEnds) {
     auto next = std::make_unique<M::Memory>();
     last = std::move(next);  // the one before ends now, kept by the new one's memory
   }
-  EXPECT_EQ(held(), with_first);
+  ASSERT_EQ(held(), with_first) << "an owner's end freed memory that a later owner's memory keeps";
   EXPECT_NE(Tm::show(x).find("Const 9"), std::string::npos);
   ASSERT_TRUE(orvanekit::common::detail::run_on_thread([&] { last.reset(); }, small_stack));
   EXPECT_EQ(M::Memory::current(), before);
@@ -361,21 +365,32 @@ TEST_F(MirMemory, AnOwnerOpenedAroundTheLargeStackOwnsWhatIsMadeOnIt) {
   }
 }
 
-// An owner opened by a static initializer of this program, before `main`
-// and before the library's own static initializers have run (they come after
-// this file's in the link), around work run on a thread of its own: the work
-// finds it current, makes its values under it, and may end it there.
+// Owners opened by a static initializer of this program, before `main`,
+// around work run on a thread of its own.  The owner the work opens first
+// is the first of the process (nothing registers the owner's carry across
+// threads before an owner opens, and no static initializer of the library
+// opens one), so it is handed back to this thread when the work returns
+// though it was registered during the work.  An owner opened around the work
+// is current there, owns what the work makes, and may be ended by it.
 struct Before_main {
+  bool first_handed_back = false;
   bool current_on_the_thread = false;
   std::size_t held_before = 0;
   std::size_t held_on_the_thread = 0;
   std::size_t held_after = 0;
   bool ended_on_the_thread = false;
 };
-Before_main open_an_owner_before_main() {
+Before_main open_owners_before_main() {
   namespace C = orvanekit::common;
   constexpr std::size_t stack_bytes = std::size_t{1} << 20;
   Before_main r;
+  {
+    std::unique_ptr<M::Memory> first;
+    C::detail::run_on_thread([&] { first = std::make_unique<M::Memory>(); }, stack_bytes);
+    r.first_handed_back = first != nullptr && M::Memory::current() == first.get();
+    // Ended here only where it was handed back (the process would end otherwise).
+    if (!r.first_handed_back) (void)first.release();
+  }
   r.held_before = M::Memory::held_bytes();
   {
     M::Memory memory;
@@ -397,20 +412,87 @@ Before_main open_an_owner_before_main() {
   }
   return r;
 }
-const Before_main before_main = open_an_owner_before_main();
+const Before_main before_main = open_owners_before_main();
 
 TEST_F(MirMemory, AnOwnerOpenedBeforeMainIsCarriedToTheLargeStacksThread) {
+  EXPECT_TRUE(before_main.first_handed_back) << "the process's first owner, opened by the work, was not handed back";
   EXPECT_TRUE(before_main.current_on_the_thread);
   EXPECT_GT(before_main.held_on_the_thread, before_main.held_before);
   EXPECT_EQ(before_main.held_after, before_main.held_before) << "what the thread made was not the owner's";
   EXPECT_TRUE(before_main.ended_on_the_thread);
 }
 
+// An owner's memory may be freed on another thread than the one that opened
+// the owner: a state made under it is handed to a second thread and dropped
+// there before the owner ends on its own thread, after it, or at the same
+// moment, so that either thread is the one that frees it (the tables, the
+// tableless nodes, the sub-anchors, the hold on the outer owner's memory).
+// With an outer owner open, a value of the outer one's is among the state's,
+// and the outer memory stays until the outer owner ends.
+TEST_F(MirMemory, AnOwnersMemoryIsFreedWhereItsLastHolderGoes) {
+  enum class Order { state_first, owner_first, at_once };
+  constexpr int rounds = 40;  // of each order; at once, both threads end up last now and then
+  const std::size_t start = held();
+  for (bool outer_open : {false, true}) {
+    std::optional<M::Memory> outer;
+    std::optional<Tm::state> outer_state;
+    std::optional<Tm::t> outer_value;
+    if (outer_open) {
+      outer.emplace();
+      outer_state = Tm::create();
+      outer_value = zconst(*outer_state, -1, tcon(outer_state->ty_st, "int"));
+    }
+    const std::size_t with_outer = held();
+    for (Order order : {Order::state_first, Order::owner_first, Order::at_once}) {
+      for (int round = 0; round < rounds; ++round) {
+        auto owner = std::make_unique<M::Memory>();
+        Tm::state st = Tm::create();
+        const Ty::t int_ = tcon(st.ty_st, "int");
+        std::vector<Tm::t> parts = {zconst(st, round, int_), zconst(Tm::dummy, round, tcon(Ty::dummy, "int"))};
+        if (outer_value) parts.push_back(*outer_value);
+        std::vector<Ty::t> types(parts.size(), int_);
+        const Tm::t x =
+            Tm::set_sub_anchor(st, tuple(st, parts, ttuple(st.ty_st, types)), SA::t{SA::fname("f.iml"), round});
+        const std::string shown = Tm::show(x);
+        std::latch first(1);  // the one that goes first has gone
+        std::latch both(2);   // at once
+        std::string seen;
+        std::thread second([&, x, kept = std::optional<Tm::state>(std::move(st))]() mutable {
+          seen = Tm::show(x);
+          if (order == Order::owner_first) first.wait();
+          if (order == Order::at_once) both.arrive_and_wait();
+          kept.reset();  // the state goes on this thread
+          if (order == Order::state_first) first.count_down();
+        });
+        if (order == Order::state_first) first.wait();
+        if (order == Order::at_once) both.arrive_and_wait();
+        owner.reset();  // the owner ends on its own
+        if (order == Order::owner_first) first.count_down();
+        second.join();
+        EXPECT_EQ(seen, shown);
+        ASSERT_EQ(held(), with_outer) << (order == Order::state_first   ? "the state first"
+                                          : order == Order::owner_first ? "the owner first"
+                                                                        : "at once")
+                                      << ", round " << round << (outer_open ? ", with an outer owner open" : "");
+      }
+    }
+    if (outer_value) {
+      EXPECT_NE(Tm::show(*outer_value).find("Const -1"), std::string::npos);
+    }
+    outer_value.reset();
+    outer_state.reset();
+    outer.reset();
+    EXPECT_EQ(held(), start);
+  }
+}
+
 // The AddressSanitizer build reports, just after the memory was freed, a
 // handle used after its owner ended, when the handle was read on the large
-// stack (a thread of its own there), and a value made under an owner stored
-// into a state of an owner opened before it, which outlives it (a misuse: the
-// later owner frees what the value points into).
+// stack (a thread of its own there), and the misuses: a value stored into a
+// state whose owner did not open, on this thread, while the value's owner
+// was open, read after the value's owner's memory went.  That state's owner
+// is an outer one, or one opened after the value's owner ended (while a
+// state of that owner's still kept the value), or another thread's.
 TEST_F(MirMemory, MisusesOfOwnersAreReported) {
 #if ORVANEKIT_ASAN
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -439,6 +521,47 @@ TEST_F(MirMemory, MisusesOfOwnersAreReported) {
           Ty::t int_ = tcon(b.ty_st, "int");
           stored = tuple(a, {zconst(b, 13, int_)}, ttuple(a.ty_st, {tcon(a.ty_st, "int")}));
         }
+        std::string shown = Tm::show(*stored);
+        (void)shown;
+      },
+      "heap-use-after-free");
+  EXPECT_DEATH(
+      {
+        std::optional<Tm::state> a;
+        std::optional<Tm::t> x;
+        {
+          M::Memory first;
+          a = Tm::create();
+          x = zconst(*a, 14, tcon(a->ty_st, "int"));
+        }  // ended, its memory kept by `a`
+        M::Memory second;
+        Tm::state b = Tm::create();
+        const Tm::t stored = tuple(b, {*x}, ttuple(b.ty_st, {tcon(b.ty_st, "int")}));
+        x.reset();
+        a.reset();  // the first owner's memory goes: nothing of the second keeps it
+        std::string shown = Tm::show(stored);
+        (void)shown;
+      },
+      "heap-use-after-free");
+  EXPECT_DEATH(
+      {
+        M::Memory mine;
+        Tm::state b = Tm::create();
+        std::optional<Tm::t> x;
+        std::optional<Tm::t> stored;
+        std::latch made(1);
+        std::latch used(1);
+        std::thread theirs([&] {
+          M::Memory memory;
+          Tm::state a = Tm::create();
+          x = zconst(a, 15, tcon(a.ty_st, "int"));
+          made.count_down();
+          used.wait();
+        });  // its owner ends when the value has been stored
+        made.wait();
+        stored = tuple(b, {*x}, ttuple(b.ty_st, {tcon(b.ty_st, "int")}));
+        used.count_down();
+        theirs.join();
         std::string shown = Tm::show(*stored);
         (void)shown;
       },
