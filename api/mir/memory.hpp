@@ -23,13 +23,13 @@
 // - The misuse is what that leaves out.  A value belongs to its state's
 //   owner (a value of a tableless state, to the owner current when it is
 //   made; a value made under none, to the process, which keeps it).  Storing
-//   it into a state whose owner did not open, on this thread, while the
-//   value's owner was open is a misuse once that state outlives the value's
-//   owner's memory: a state of an outer owner, of an owner opened after the
-//   value's owner ended (even while a state of its own still keeps the
-//   value), of another thread's owner, or of none.  Its node then points
-//   into freed memory; the AddressSanitizer build usually reports its use
-//   (while the freed memory sits in its quarantine).
+//   it into a state whose owner is neither the value's owner nor one opened,
+//   on this thread, while the value's owner was open is a misuse once that
+//   state outlives the value's owner's memory: a state of an outer owner, of
+//   an owner opened after the value's owner ended (even while a state of its
+//   own still keeps the value), of another thread's owner, or of none.  Its
+//   node then points into freed memory; the AddressSanitizer build usually
+//   reports its use (while the freed memory sits in its quarantine).
 // - A state that goes under an open owner frees nothing until the owner ends,
 //   since other states' nodes may point into it: a long-lived program opens
 //   an owner per artifact, request or batch, not one for its whole life.

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <latch>
 #include <memory>
 #include <optional>
-#include <latch>
 #include <regex>
 #include <string>
 #include <thread>
@@ -489,8 +489,9 @@ TEST_F(MirMemory, AnOwnersMemoryIsFreedWhereItsLastHolderGoes) {
 // The AddressSanitizer build reports, just after the memory was freed, a
 // handle used after its owner ended, when the handle was read on the large
 // stack (a thread of its own there), and the misuses: a value stored into a
-// state whose owner did not open, on this thread, while the value's owner
-// was open, read after the value's owner's memory went.  That state's owner
+// state whose owner is neither the value's owner nor one opened, on this
+// thread, while the value's owner was open, read after the value's owner's
+// memory went.  That state's owner
 // is an outer one, or one opened after the value's owner ended (while a
 // state of that owner's still kept the value), or another thread's.
 TEST_F(MirMemory, MisusesOfOwnersAreReported) {
